@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/app/device.h"
+#include "engine/app/input_event.h"
+#include "engine/audio/audio_device.h"
+#include "engine/core/life_token.h"
+#include "engine/log/debug_log.h"
+#include "engine/random/random.h"
+#include "engine/store/settings_store.h"
+#include "engine/world/world.h"
+
+namespace coil {
+
+class FrameRenderer;
+class FrameService;
+
+struct AppOptions {
+  std::uint64_t seed = 1;
+  std::string settingsPath = ":memory:";  // one file per player profile
+  bool echoLog = false;                   // debug log to stderr too
+  DeviceInfo device;
+};
+
+// One phone: its world, clock, random numbers, settings, log, outputs, and everything the
+// game treats as process-wide. Two Apps in one process share nothing mutable.
+class App {
+ public:
+  explicit App(AppOptions options = {});
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  World& world() { return *world_; }
+  Time& time() { return world_->time(); }
+  Random& random() { return random_; }
+  SettingsStore& settings() { return *settings_; }
+  DebugLog& log() { return log_; }
+  Screen& screen() { return screen_; }
+  const DeviceInfo& device() const { return device_; }
+  AudioDevice& audio() { return *audio_; }
+  void SetAudioDevice(std::unique_ptr<AudioDevice> device) { audio_ = std::move(device); }
+  void SetRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
+
+  // A value the game keeps once per phone (shared match settings, currency, chosen power-ups),
+  // made on first use and alive as long as the App.
+  template <class T>
+  T& Shared() {
+    auto& slot = shared_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
+  // The one live component of a kind (`GameManager.Instance`); null once it is destroyed.
+  template <class T>
+  T* Instance() const {
+    auto it = instances_.find(std::type_index(typeid(T)));
+    if (it == instances_.end() || it->second.alive.expired()) return nullptr;
+    return static_cast<T*>(it->second.component);
+  }
+  template <class T>
+  void SetInstance(T* component) {
+    instances_[std::type_index(typeid(T))] = {component, component ? component->Watcher() : LifeToken::Watch{}};
+  }
+
+  void AddService(FrameService& service);
+  void RemoveService(FrameService& service);
+
+  void PushInput(InputEvent event) { input_.push_back(std::move(event)); }
+  void Tap(Vec2 point) { PushInput({InputEvent::Kind::Tap, point, {}, {}}); }
+  void TapObject(const std::string& name) { PushInput({InputEvent::Kind::TapObject, {}, name, {}}); }
+
+  // One frame of `seconds`, in the fixed order of the frame loop.
+  void Frame(double seconds);
+  bool paused() const { return paused_; }
+  bool quitting() const { return quitting_; }
+
+ private:
+  void HandleInput();
+
+  // Shared values outlive the world, whose components may read them while going away.
+  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+  struct InstanceSlot {
+    void* component;
+    LifeToken::Watch alive;
+  };
+  std::unordered_map<std::type_index, InstanceSlot> instances_;
+  DebugLog log_;
+  Random random_;
+  std::unique_ptr<SettingsStore> settings_;
+  Screen screen_;
+  DeviceInfo device_;
+  std::unique_ptr<AudioDevice> audio_;
+  FrameRenderer* renderer_ = nullptr;
+  std::vector<FrameService*> services_;
+  std::vector<InputEvent> input_;
+  bool paused_ = false;
+  bool quitting_ = false;
+  std::unique_ptr<World> world_;
+};
+
+}  // namespace coil

@@ -1,0 +1,53 @@
+#include "engine/physics/trigger_system.h"
+
+#include <algorithm>
+
+#include "engine/physics/trigger_area.h"
+#include "engine/world/game_object.h"
+
+namespace coil {
+
+void TriggerSystem::Add(TriggerArea& area) {
+  if (std::find(areas_.begin(), areas_.end(), &area) == areas_.end()) areas_.push_back(&area);
+}
+
+void TriggerSystem::Remove(TriggerArea& area) {
+  std::erase(areas_, &area);
+  // Parting by being switched off counts: a later overlap is a new one.
+  std::erase_if(touching_, [&](const auto& pair) { return pair.first == &area || pair.second == &area; });
+}
+
+void TriggerSystem::Tell(TriggerArea& receiver, TriggerArea& other) {
+  // Handlers may switch areas off or destroy objects: re-check before each call.
+  auto& components = receiver.gameObject().components();
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (!receiver.isActiveAndEnabled() || !other.isActiveAndEnabled()) return;
+    Component* c = components[i].get();
+    if (c->isActiveAndEnabled()) c->OnTriggerEnter2D(other);
+  }
+}
+
+void TriggerSystem::Step() {
+  std::vector<std::pair<TriggerArea*, TriggerArea*>> entered;
+  std::set<std::pair<const TriggerArea*, const TriggerArea*>> now;
+  for (std::size_t i = 0; i < areas_.size(); ++i) {
+    for (std::size_t j = i + 1; j < areas_.size(); ++j) {
+      TriggerArea* a = areas_[i];
+      TriggerArea* b = areas_[j];
+      if (&a->gameObject() == &b->gameObject() || !a->Overlaps(*b)) continue;
+      using Key = std::pair<const TriggerArea*, const TriggerArea*>;
+      Key key = a < b ? Key{a, b} : Key{b, a};
+      now.insert(key);
+      if (!touching_.contains(key)) entered.emplace_back(a, b);
+    }
+  }
+  touching_ = std::move(now);
+  for (auto [a, b] : entered) {
+    if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
+    Tell(*a, *b);
+    if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
+    Tell(*b, *a);
+  }
+}
+
+}  // namespace coil

@@ -1,0 +1,187 @@
+#include "engine/routine/routine_scheduler.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/time/time.h"
+#include "engine/world/component.h"
+#include "engine/world/game_object.h"
+
+namespace coil {
+
+struct RoutineHandle::Record {
+  Routine::Handle coroutine;
+  RoutineScheduler* scheduler = nullptr;
+  const Component* owner = nullptr;
+  const GameObject* object = nullptr;
+  LifeToken::Watch ownerAlive;
+  std::uint64_t waitPhase = 0;  // the phase counter when the current wait began
+  double dueAt = 0;             // Seconds and RealSeconds waits
+  bool executing = false;
+  bool stopped = false;
+};
+
+void RoutineHandle::Stop() {
+  if (auto record = record_.lock()) record->scheduler->Stop(*this);
+}
+
+RoutineScheduler::~RoutineScheduler() { Clear(); }
+
+void RoutineScheduler::Clear() {
+  for (auto& record : routines_) {
+    record->stopped = true;
+    if (record->coroutine) record->coroutine.destroy();
+    record->coroutine = {};
+  }
+  routines_.clear();
+  delayed_.clear();
+}
+
+RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
+  auto record = std::make_shared<Record>();
+  record->coroutine = routine.Release();
+  record->scheduler = this;
+  record->owner = &owner;
+  record->object = &owner.gameObject();
+  record->ownerAlive = owner.Watcher();
+  if (!record->coroutine) return {};
+  routines_.push_back(record);
+  RoutineHandle handle{record};
+  Resume(record);
+  return handle;
+}
+
+void RoutineScheduler::Stop(RoutineHandle& handle) {
+  auto record = handle.record_.lock();
+  if (!record || record->stopped) return;
+  record->stopped = true;
+  // A routine that stops itself is destroyed once it suspends, never while it runs.
+  if (!record->executing) Finish(record);
+}
+
+void RoutineScheduler::StopAllOf(const Component& owner) {
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    auto record = routines_[i];
+    if (record->owner != &owner || record->stopped) continue;
+    RoutineHandle handle{record};
+    Stop(handle);
+  }
+}
+
+void RoutineScheduler::StopAllOnObject(const GameObject& object) {
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    auto record = routines_[i];
+    if (record->object != &object || record->stopped) continue;
+    RoutineHandle handle{record};
+    Stop(handle);
+  }
+}
+
+void RoutineScheduler::Invoke(Component& owner, std::function<void()> call, double delaySeconds) {
+  delayed_.push_back({&owner, owner.Watcher(), std::move(call), time_.time + delaySeconds});
+}
+
+void RoutineScheduler::CancelInvokes(const Component& owner) {
+  for (auto& d : delayed_) {
+    if (d.owner == &owner) d.cancelled = true;
+  }
+}
+
+void RoutineScheduler::Resume(const std::shared_ptr<Record>& record) {
+  auto& promise = record->coroutine.promise();
+  promise.wait = {};
+  record->executing = true;
+  record->coroutine.resume();
+  record->executing = false;
+  if (promise.error) {
+    auto error = promise.error;
+    Finish(record);
+    std::rethrow_exception(error);
+  }
+  if (record->stopped || record->coroutine.done()) {
+    Finish(record);
+    return;
+  }
+  record->waitPhase = phaseCounter_;
+  switch (promise.wait.kind) {
+    case RoutineWait::Kind::Seconds: record->dueAt = time_.time + promise.wait.seconds; break;
+    case RoutineWait::Kind::RealSeconds: record->dueAt = time_.unscaledTime + promise.wait.seconds; break;
+    case RoutineWait::Kind::None:
+      assert(false && "a routine suspended on something other than a routine wait");
+      break;
+    default: break;
+  }
+}
+
+void RoutineScheduler::Finish(const std::shared_ptr<Record>& record) {
+  record->stopped = true;
+  if (record->coroutine) {
+    record->coroutine.destroy();
+    record->coroutine = {};
+  }
+  needsCompact_ = true;
+}
+
+void RoutineScheduler::RunFramePhase() {
+  std::uint64_t phase = ++phaseCounter_;
+  // Resuming may start or stop routines and grow the list: iterate by index over what existed
+  // when the phase began.
+  std::size_t count = routines_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto record = routines_[i];
+    if (record->stopped || record->waitPhase >= phase) continue;
+    if (record->ownerAlive.expired()) {
+      Finish(record);
+      continue;
+    }
+    const RoutineWait& wait = record->coroutine.promise().wait;
+    bool ready = false;
+    switch (wait.kind) {
+      case RoutineWait::Kind::NextFrame: ready = true; break;
+      case RoutineWait::Kind::Seconds: ready = time_.time >= record->dueAt; break;
+      case RoutineWait::Kind::RealSeconds: ready = time_.unscaledTime >= record->dueAt; break;
+      case RoutineWait::Kind::Condition: ready = wait.condition(); break;
+      default: break;
+    }
+    if (ready && !record->stopped) Resume(record);
+  }
+
+  std::size_t delayedCount = delayed_.size();
+  for (std::size_t i = 0; i < delayedCount; ++i) {
+    if (delayed_[i].cancelled || delayed_[i].ownerAlive.expired()) {
+      delayed_[i].cancelled = true;
+      continue;
+    }
+    if (time_.time < delayed_[i].dueAt) continue;
+    delayed_[i].cancelled = true;
+    auto call = std::move(delayed_[i].call);
+    call();
+  }
+  std::erase_if(delayed_, [](const Delayed& d) { return d.cancelled; });
+  Compact();
+}
+
+void RoutineScheduler::RunEndOfFramePhase() {
+  std::uint64_t phase = ++phaseCounter_;
+  std::size_t count = routines_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto record = routines_[i];
+    if (record->stopped || record->waitPhase >= phase) continue;
+    if (record->coroutine.promise().wait.kind != RoutineWait::Kind::EndOfFrame) continue;
+    Resume(record);
+  }
+  Compact();
+}
+
+void RoutineScheduler::Compact() {
+  if (!needsCompact_) return;
+  needsCompact_ = false;
+  std::erase_if(routines_, [](const std::shared_ptr<Record>& r) { return r->stopped && !r->executing; });
+}
+
+std::size_t RoutineScheduler::RunningCount() const {
+  return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                                [](const auto& r) { return !r->stopped; }));
+}
+
+}  // namespace coil

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+struct sqlite3;
+
+namespace coil {
+
+// The phone's key-value store of integers, floats and texts, one SQLite file per player
+// profile. Every write is committed and synced before it returns, so a crash right after
+// never loses it. Reading a key as the wrong kind gives the default, as if it were absent.
+class SettingsStore {
+ public:
+  using ErrorSink = std::function<void(const std::string&)>;
+
+  // ":memory:" keeps nothing on disk. Throws std::runtime_error naming the file when it
+  // cannot be opened.
+  explicit SettingsStore(const std::string& path, ErrorSink onError = {});
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  void SetInt(const std::string& key, int value);
+  int GetInt(const std::string& key, int defaultValue = 0) const;
+  void SetFloat(const std::string& key, float value);
+  float GetFloat(const std::string& key, float defaultValue = 0) const;
+  void SetString(const std::string& key, const std::string& value);
+  std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+  bool HasKey(const std::string& key) const;
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+  // Writes are durable already; kept for callers that ask for it.
+  void Save() {}
+
+  const std::string& path() const { return path_; }
+
+ private:
+  using Value = std::variant<int, float, std::string>;
+  void Write(const std::string& key, const Value& value);
+  void Exec(const char* sql);
+  void Report(const std::string& what) const;
+
+  std::string path_;
+  ErrorSink onError_;
+  sqlite3* db_ = nullptr;
+  std::map<std::string, Value> cache_;  // the whole store, read once at open
+};
+
+}  // namespace coil

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/core/life_token.h"
+#include "engine/routine/routine.h"
+
+namespace coil {
+
+class App;
+class GameObject;
+class TriggerArea;
+class Transform;
+class World;
+
+// A behaviour attached to an object. The world, not the component, decides when each hook
+// runs, following the explicit lifecycle state below; calling a hook twice or out of order
+// cannot happen.
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *object_; }
+  Transform& transform() const;
+  World& world() const;
+  App& app() const;
+
+  bool enabled() const { return enabled_; }
+  // Disabling stops updates and calls OnDisable; it does not stop routines.
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const;
+
+  // Runs the routine at once up to its first wait; it then lives until it ends, is stopped,
+  // or this component's object goes inactive or is destroyed.
+  RoutineHandle StartCoroutine(Routine routine);
+  void StopCoroutine(RoutineHandle& handle);
+  void StopAllCoroutines();
+  // Calls `call` after `delaySeconds` of scaled time, unless this component is destroyed first.
+  void Invoke(std::function<void()> call, double delaySeconds);
+  void CancelInvoke();
+
+  template <class T>
+  T* GetComponent() const;
+
+  LifeToken::Watch Watcher() const { return life_.Watcher(); }
+
+  enum class State { Created, Awoken, Started, Destroyed };
+  State state() const { return state_; }
+
+ protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+  virtual void OnTriggerEnter2D(TriggerArea& /*other*/) {}
+
+ private:
+  friend class World;
+  friend class GameObject;
+  friend class TriggerSystem;
+  GameObject* object_ = nullptr;
+  State state_ = State::Created;
+  bool enabled_ = true;
+  bool enableNotified_ = false;  // OnEnable ran and OnDisable has not
+  bool pendingDestroy_ = false;
+  LifeToken life_;
+};
+
+}  // namespace coil

@@ -1,0 +1,28 @@
+#include "engine/world/game_object.h"
+
+#include "engine/world/component.h"
+#include "engine/world/world.h"
+
+namespace coil {
+
+GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = &transform_; t; t = t->parent()) {
+    if (!t->gameObject().activeSelf_) return false;
+  }
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active == activeSelf_ || pendingDestroy_) return;
+  bool wasActive = activeInHierarchy();
+  activeSelf_ = active;
+  world_.OnHierarchyActivityMaybeChanged(*this, wasActive);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) { world_.Attach(*this, std::move(component)); }
+
+}  // namespace coil

@@ -1,0 +1,300 @@
+#include "engine/world/world.h"
+
+#include <algorithm>
+
+#include "engine/app/app.h"
+#include "engine/log/debug_log.h"
+#include "engine/physics/trigger_system.h"
+
+namespace coil {
+
+World::World(App& app) : app_(app), triggers_(std::make_unique<TriggerSystem>()) {}
+
+World::~World() {
+  // Tear down in creation order without hooks: the phone is going away, not the scene.
+  routines_.Clear();
+  components_.clear();
+  roots_.clear();
+  objects_.clear();
+}
+
+GameObject& World::CreateObject(std::string name, Transform* parent, bool active) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  GameObject& object = *objects_.back();
+  object.activeSelf_ = active;
+  if (parent) {
+    object.transform_.parent_ = parent;
+    parent->children_.push_back(&object.transform_);
+  } else {
+    roots_.push_back(&object);
+  }
+  return object;
+}
+
+void World::Attach(GameObject& object, std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.object_ = &object;
+  object.components_.push_back(std::move(component));
+  components_.push_back(&c);
+  if (object.pendingDestroy_) {
+    c.pendingDestroy_ = true;
+    sweepNeeded_ = true;
+    return;
+  }
+  if (building_) return;
+  if (object.activeInHierarchy()) Wake(c);
+}
+
+void World::Wake(Component& c) {
+  if (c.pendingDestroy_) return;
+  if (c.state_ == Component::State::Created) {
+    c.state_ = Component::State::Awoken;
+    c.Awake();
+  }
+  if (c.pendingDestroy_ || !c.enabled_ || c.enableNotified_ || !c.object_->activeInHierarchy()) return;
+  c.enableNotified_ = true;
+  c.OnEnable();
+}
+
+void World::OnHierarchyActivityMaybeChanged(GameObject& object, bool wasActive) {
+  if (building_) return;
+  bool now = object.activeInHierarchy();
+  if (now && !wasActive) Activate(object);
+  if (!now && wasActive) Deactivate(object);
+}
+
+void World::Activate(GameObject& object) {
+  // Hooks may change the hierarchy: index loops, re-checked activity.
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    if (!object.activeInHierarchy()) return;
+    Wake(*object.components_[i]);
+  }
+  for (std::size_t i = 0; i < object.transform_.children_.size(); ++i) {
+    GameObject& child = object.transform_.children_[i]->gameObject();
+    if (child.activeSelf_ && !child.pendingDestroy_) Activate(child);
+  }
+}
+
+void World::Deactivate(GameObject& object) {
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component& c = *object.components_[i];
+    if (c.enableNotified_) {
+      c.enableNotified_ = false;
+      c.OnDisable();
+    }
+  }
+  routines_.StopAllOnObject(object);
+  for (std::size_t i = 0; i < object.transform_.children_.size(); ++i) {
+    GameObject& child = object.transform_.children_[i]->gameObject();
+    if (child.activeSelf_) Deactivate(child);
+  }
+}
+
+void World::SetComponentEnabled(Component& c, bool enabled) {
+  if (c.enabled_ == enabled) return;
+  c.enabled_ = enabled;
+  if (building_ || c.state_ == Component::State::Created || !c.object_->activeInHierarchy()) return;
+  if (enabled && !c.enableNotified_) {
+    c.enableNotified_ = true;
+    c.OnEnable();
+  } else if (!enabled && c.enableNotified_) {
+    c.enableNotified_ = false;
+    c.OnDisable();
+  }
+}
+
+void World::Destroy(GameObject& object) { MarkDestroyed(object); }
+
+void World::MarkDestroyed(GameObject& object) {
+  if (object.pendingDestroy_) return;
+  object.pendingDestroy_ = true;
+  for (auto& c : object.components_) c->pendingDestroy_ = true;
+  for (Transform* child : object.transform_.children_) MarkDestroyed(child->gameObject());
+  sweepNeeded_ = true;
+}
+
+void World::Destroy(Component& component) {
+  component.pendingDestroy_ = true;
+  sweepNeeded_ = true;
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+  Transform* root = &object.transform_;
+  while (root->parent_) root = root->parent_;
+  root->gameObject().keptAcrossLoads_ = true;
+}
+
+void World::Sweep() {
+  while (sweepNeeded_) {
+    sweepNeeded_ = false;
+    std::vector<Component*> doomed;
+    for (Component* c : components_) {
+      if (c->pendingDestroy_ && c->state_ != Component::State::Destroyed) doomed.push_back(c);
+    }
+    // Hooks first, while the hierarchy is whole; they may mark more, handled next round.
+    for (Component* c : doomed) {
+      if (c->enableNotified_) {
+        c->enableNotified_ = false;
+        c->OnDisable();
+      }
+      if (c->state_ != Component::State::Created) c->OnDestroy();
+      c->state_ = Component::State::Destroyed;
+      routines_.StopAllOf(*c);
+      routines_.CancelInvokes(*c);
+    }
+    std::erase_if(components_, [](Component* c) { return c->state_ == Component::State::Destroyed; });
+    for (auto& object : objects_) {
+      std::erase_if(object->components_, [&](const std::unique_ptr<Component>& c) {
+        return c->state_ == Component::State::Destroyed && !object->pendingDestroy_;
+      });
+    }
+    for (auto& object : objects_) {
+      if (!object->pendingDestroy_) continue;
+      Transform* parent = object->transform_.parent_;
+      if (!parent) {
+        std::erase(roots_, object.get());
+      } else if (!parent->gameObject().pendingDestroy_) {
+        std::erase(parent->children_, &object->transform_);
+      }
+    }
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) {
+      if (!o->pendingDestroy_) return false;
+      // A doomed object's components are only freed once their hooks have run.
+      for (auto& c : o->components_) {
+        if (c->state_ != Component::State::Destroyed) return false;
+      }
+      return true;
+    });
+  }
+}
+
+void World::LoadScene(const std::string& name) {
+  auto scene = scenes_.Find(name);
+  if (!scene) {
+    app_.log().LogError("Scene '" + name + "' couldn't be loaded because it is not registered");
+    return;
+  }
+  pendingScene_ = std::move(scene);
+}
+
+void World::LoadScene(int buildIndex) {
+  auto scene = scenes_.Find(buildIndex);
+  if (!scene) {
+    app_.log().LogError("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
+    return;
+  }
+  pendingScene_ = std::move(scene);
+}
+
+void World::LoadSceneNow(const std::string& name) {
+  LoadScene(name);
+  ApplyPendingSceneLoad();
+}
+
+void World::DestroyAllExceptKept() {
+  for (GameObject* root : std::vector<GameObject*>(roots_)) {
+    if (!root->keptAcrossLoads_) MarkDestroyed(*root);
+  }
+  Sweep();
+}
+
+void World::ApplyPendingSceneLoad() {
+  if (!pendingScene_) return;
+  SceneInfo scene = std::move(*pendingScene_);
+  pendingScene_.reset();
+  DestroyAllExceptKept();
+  activeScene_ = scene;
+  std::size_t firstNew = components_.size();
+  building_ = true;
+  scene.build(*this);
+  building_ = false;
+  // The scene is complete: now its objects wake, in creation order.
+  for (std::size_t i = firstNew; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->object_->activeInHierarchy()) Wake(*c);
+  }
+  Sweep();
+}
+
+GameObject* World::FindObject(const std::string& name, bool includeInactive) const {
+  for (auto& o : objects_) {
+    if (o->pendingDestroy_ || o->name_ != name) continue;
+    if (includeInactive || o->activeInHierarchy()) return o.get();
+  }
+  return nullptr;
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+  for (auto& o : objects_) {
+    if (!o->pendingDestroy_ && o->tag_ == tag && o->activeInHierarchy()) return o.get();
+  }
+  return nullptr;
+}
+
+void World::RunUpdatePhase() {
+  // Starts run before the first update; a Start may create components, which start here too.
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->state_ == Component::State::Awoken && c->isActiveAndEnabled()) {
+      c->state_ = Component::State::Started;
+      c->Start();
+    }
+  }
+  // Updates may create objects and so grow the list: index loop, and what is created now
+  // is first updated next frame.
+  std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c->state_ == Component::State::Started && c->isActiveAndEnabled()) c->Update();
+  }
+  Sweep();
+}
+
+void World::RunRoutinePhase() {
+  routines_.RunFramePhase();
+  Sweep();
+}
+
+void World::RunTriggerPhase() {
+  triggers_->Step();
+  Sweep();
+}
+
+void World::RunEndOfFramePhase() {
+  routines_.RunEndOfFramePhase();
+  Sweep();
+}
+
+void World::BroadcastPause(bool paused) {
+  std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c->state_ != Component::State::Created && c->isActiveAndEnabled()) c->OnApplicationPause(paused);
+  }
+  Sweep();
+}
+
+void World::BroadcastQuit() {
+  std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c->state_ != Component::State::Created && c->isActiveAndEnabled()) c->OnApplicationQuit();
+  }
+  Sweep();
+}
+
+int World::RootIndexOf(const GameObject& object) const {
+  auto it = std::find(roots_.begin(), roots_.end(), &object);
+  return static_cast<int>(it - roots_.begin());
+}
+
+void World::MoveRootToEnd(GameObject& object) {
+  std::erase(roots_, &object);
+  roots_.push_back(&object);
+}
+
+void World::RemoveRoot(GameObject& object) { std::erase(roots_, &object); }
+
+void World::AddRoot(GameObject& object) { roots_.push_back(&object); }
+
+}  // namespace coil
