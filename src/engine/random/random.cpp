@@ -65,11 +65,12 @@ int Random::Range(int minInclusive, int maxExclusive, std::string_view purpose) 
 float Random::Range(float minInclusive, float maxInclusive, std::string_view purpose) {
   double scripted;
   if (TakeScripted(purpose, scripted)) {
-    if (scripted < minInclusive || scripted > maxInclusive) {
+    auto asFloat = static_cast<float>(scripted);
+    if (asFloat < minInclusive || asFloat > maxInclusive) {
       throw std::out_of_range("scripted draw " + std::to_string(scripted) + " for '" + std::string(purpose) +
                               "' is outside " + std::to_string(minInclusive) + ".." + std::to_string(maxInclusive));
     }
-    return static_cast<float>(scripted);
+    return asFloat;
   }
   // 53 random bits over 2^53 - 1 reach both ends.
   double unit = static_cast<double>(Next() >> 11) / static_cast<double>((1ULL << 53) - 1);

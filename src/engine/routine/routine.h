@@ -85,7 +85,7 @@ inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
 class RoutineHandle {
  public:
   RoutineHandle() = default;
-  bool IsRunning() const { return !record_.expired(); }
+  bool IsRunning() const;
   void Stop();
   explicit operator bool() const { return IsRunning(); }
 

@@ -15,11 +15,17 @@ struct RoutineHandle::Record {
   const Component* owner = nullptr;
   const GameObject* object = nullptr;
   LifeToken::Watch ownerAlive;
-  std::uint64_t waitPhase = 0;  // the phase counter when the current wait began
+  std::int64_t waitFrame = 0;   // the frame in which the current wait began
+  bool waitInEndOfFrame = false;  // ...and whether it began in that frame's end-of-frame phase
   double dueAt = 0;             // Seconds and RealSeconds waits
   bool executing = false;
   bool stopped = false;
 };
+
+bool RoutineHandle::IsRunning() const {
+  auto record = record_.lock();
+  return record && !record->stopped;
+}
 
 void RoutineHandle::Stop() {
   if (auto record = record_.lock()) record->scheduler->Stop(*this);
@@ -102,7 +108,8 @@ void RoutineScheduler::Resume(const std::shared_ptr<Record>& record) {
     Finish(record);
     return;
   }
-  record->waitPhase = phaseCounter_;
+  record->waitFrame = time_.frameCount;
+  record->waitInEndOfFrame = inEndOfFrame_;
   switch (promise.wait.kind) {
     case RoutineWait::Kind::Seconds: record->dueAt = time_.time + promise.wait.seconds; break;
     case RoutineWait::Kind::RealSeconds: record->dueAt = time_.unscaledTime + promise.wait.seconds; break;
@@ -123,13 +130,13 @@ void RoutineScheduler::Finish(const std::shared_ptr<Record>& record) {
 }
 
 void RoutineScheduler::RunFramePhase() {
-  std::uint64_t phase = ++phaseCounter_;
   // Resuming may start or stop routines and grow the list: iterate by index over what existed
   // when the phase began.
   std::size_t count = routines_.size();
   for (std::size_t i = 0; i < count; ++i) {
     auto record = routines_[i];
-    if (record->stopped || record->waitPhase >= phase) continue;
+    // A wait always lasts into a later frame than the one it began in.
+    if (record->stopped || record->waitFrame >= time_.frameCount) continue;
     if (record->ownerAlive.expired()) {
       Finish(record);
       continue;
@@ -162,14 +169,16 @@ void RoutineScheduler::RunFramePhase() {
 }
 
 void RoutineScheduler::RunEndOfFramePhase() {
-  std::uint64_t phase = ++phaseCounter_;
+  inEndOfFrame_ = true;
   std::size_t count = routines_.size();
   for (std::size_t i = 0; i < count; ++i) {
     auto record = routines_[i];
-    if (record->stopped || record->waitPhase >= phase) continue;
-    if (record->coroutine.promise().wait.kind != RoutineWait::Kind::EndOfFrame) continue;
+    if (record->stopped || record->coroutine.promise().wait.kind != RoutineWait::Kind::EndOfFrame) continue;
+    // One that began waiting in this very phase waits for the next frame's end.
+    if (record->waitFrame == time_.frameCount && record->waitInEndOfFrame) continue;
     Resume(record);
   }
+  inEndOfFrame_ = false;
   Compact();
 }
 

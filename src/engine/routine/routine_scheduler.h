@@ -58,7 +58,7 @@ class RoutineScheduler {
     bool cancelled = false;
   };
   std::vector<Delayed> delayed_;
-  std::uint64_t phaseCounter_ = 0;
+  bool inEndOfFrame_ = false;
   bool needsCompact_ = false;
 };
 

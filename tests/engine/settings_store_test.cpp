@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/store/settings_store.h"
+
+namespace coil {
+namespace {
+
+struct TempProfile : ::testing::Test {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("coilrush-store-" + std::to_string(::getpid()) + "-" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::string path = (dir / "profile.db").string();
+  void SetUp() override { std::filesystem::create_directories(dir); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(TempProfile, ValuesOfEveryKindSurviveAReopen) {
+  {
+    SettingsStore store(path);
+    store.SetInt("TotalCoins", 1250);
+    store.SetFloat("volume", 0.5f);
+    store.SetString("guest_name", "Guest_1234");
+    store.SetInt("gone", 1);
+    store.DeleteKey("gone");
+  }
+  SettingsStore store(path);
+  EXPECT_EQ(store.GetInt("TotalCoins"), 1250);
+  EXPECT_FLOAT_EQ(store.GetFloat("volume"), 0.5f);
+  EXPECT_EQ(store.GetString("guest_name"), "Guest_1234");
+  EXPECT_FALSE(store.HasKey("gone"));
+  EXPECT_EQ(store.GetInt("gone", -1), -1);
+}
+
+TEST_F(TempProfile, AKeyReadAsTheWrongKindGivesTheDefault) {
+  SettingsStore store(path);
+  store.SetString("avatar_id_v2", "three");
+  EXPECT_TRUE(store.HasKey("avatar_id_v2"));
+  EXPECT_EQ(store.GetInt("avatar_id_v2", -1), -1);
+  store.SetInt("avatar_id_v2", 3);
+  EXPECT_EQ(store.GetString("avatar_id_v2", "none"), "none");
+  EXPECT_EQ(store.GetInt("avatar_id_v2", -1), 3);
+}
+
+TEST_F(TempProfile, AWriteSurvivesTheProcessBeingKilledRightAfterItReturns) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SettingsStore store(path);
+    store.SetInt("TotalCoins", 777);
+    ::kill(::getpid(), SIGKILL);  // no destructors, no close
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  SettingsStore store(path);
+  EXPECT_EQ(store.GetInt("TotalCoins"), 777);
+}
+
+TEST_F(TempProfile, AStoreThatCannotBeOpenedNamesTheFile) {
+  try {
+    SettingsStore store((dir / "missing-folder" / "profile.db").string());
+    FAIL() << "expected an error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("missing-folder"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace coil
