@@ -1,0 +1,24 @@
+# Online play: the wire protocol, coilrush-server (library and program) and the phone's room client.
+
+find_path(COILRUSH_ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+find_path(COILRUSH_MSGPACK_INCLUDE_DIR msgpack.hpp REQUIRED)
+
+# Frame codec shared by both sides; msgpack stays private to it.
+add_library(coilrush_protocol STATIC ${CMAKE_SOURCE_DIR}/server/protocol/codec.cpp)
+target_include_directories(coilrush_protocol PUBLIC ${CMAKE_SOURCE_DIR}/server ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(coilrush_protocol SYSTEM PRIVATE ${COILRUSH_MSGPACK_INCLUDE_DIR})
+target_compile_definitions(coilrush_protocol PRIVATE MSGPACK_NO_BOOST)
+
+# Rooms, matchmaking and the TCP front; the game embeds this on loopback.
+coilrush_library(coilrush_server_core DIRS server/core DEPS coilrush_protocol Threads::Threads)
+target_include_directories(coilrush_server_core PUBLIC ${CMAKE_SOURCE_DIR}/server)
+target_include_directories(coilrush_server_core SYSTEM PRIVATE ${COILRUSH_ASIO_INCLUDE_DIR})
+target_compile_definitions(coilrush_server_core PRIVATE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+
+add_executable(coilrush-server ${CMAKE_SOURCE_DIR}/server/main.cpp)
+target_link_libraries(coilrush-server PRIVATE coilrush_server_core CLI11::CLI11 nlohmann_json::nlohmann_json)
+
+# The phone's client of coilrush-server, behind platform/multiplayer.h.
+coilrush_library(coilrush_net DIRS src/backends/net DEPS coilrush_engine coilrush_protocol Threads::Threads)
+target_include_directories(coilrush_net SYSTEM PRIVATE ${COILRUSH_ASIO_INCLUDE_DIR})
+target_compile_definitions(coilrush_net PRIVATE ASIO_STANDALONE ASIO_NO_DEPRECATED)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/server_settings.h"
+
+namespace coil::server {
+
+// coilrush-server's TCP front: accepts phones, frames bytes, enforces the transport's limits and
+// feeds the room service, all on one I/O thread. The game embeds it on loopback when no server
+// is configured; asio stays behind the pimpl.
+class RoomServer {
+ public:
+  using Log = std::function<void(std::string_view)>;
+
+  RoomServer(ServerSettings settings, Log log);
+  ~RoomServer();
+  RoomServer(const RoomServer&) = delete;
+  RoomServer& operator=(const RoomServer&) = delete;
+
+  // Binds and listens; throws std::runtime_error when the address is unusable or, without an
+  // app key, not a loopback address.
+  void Listen();
+  uint16_t Port() const;
+  std::string Address() const;
+
+  // Runs the I/O loop on the calling thread until Stop(), or until SIGTERM or SIGINT when
+  // `stopOnSignals` (the program's main uses that).
+  void Run(bool stopOnSignals);
+  // Runs the I/O loop on a thread of its own; Stop() or destruction joins it.
+  void Start();
+  // Closes every room and connection and ends the loop. Safe from any thread; idempotent.
+  void Stop();
+
+  struct Impl;  // opaque; public only so the transport's session type can name it
+
+ private:
+  std::shared_ptr<Impl> impl;
+};
+
+}  // namespace coil::server

@@ -1,0 +1,367 @@
+#include "protocol/codec.h"
+
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#ifndef MSGPACK_NO_BOOST
+#define MSGPACK_NO_BOOST
+#endif
+#include <msgpack.hpp>
+
+namespace coil::net {
+namespace {
+
+// Type tags of the first array element. Phone-to-server below 100, server-to-phone above.
+enum Tag : int32_t {
+  TAG_HELLO = 1, TAG_PING, TAG_JOIN_RANDOM, TAG_CREATE_ROOM, TAG_JOIN_BY_NAME, TAG_LEAVE,
+  TAG_SET_PLAYER_PROPERTIES, TAG_SET_MASTER, TAG_SET_ROOM_OPEN, TAG_CLOSE_CONNECTION, TAG_CALL_REQUEST,
+  TAG_LOAD_LEVEL,
+  TAG_WELCOME = 101, TAG_PONG, TAG_BYE, TAG_JOINED, TAG_OPERATION_FAILED, TAG_PLAYER_ENTERED,
+  TAG_PLAYER_LEFT, TAG_MASTER_CHANGED, TAG_PLAYER_PROPERTIES_CHANGED, TAG_ROOM_OPEN_CHANGED, TAG_CALL,
+  TAG_LEVEL_CHANGED, TAG_LEFT_ROOM,
+};
+
+constexpr int8_t VEC3_EXT_TYPE = 1;
+constexpr uint32_t VEC3_EXT_BYTES = 12;
+
+struct Sink {
+  std::string bytes;
+  void write(const char* data, size_t size) { bytes.append(data, size); }
+};
+using Packer = msgpack::packer<Sink>;
+
+// ---------- encoding ----------
+
+void Put(Packer& p, int32_t v) { p.pack_int32(v); }
+void Put(Packer& p, bool v) { v ? p.pack_true() : p.pack_false(); }
+void Put(Packer& p, const std::string& v) {
+  p.pack_str(static_cast<uint32_t>(v.size()));
+  p.pack_str_body(v.data(), static_cast<uint32_t>(v.size()));
+}
+void Put(Packer& p, const std::vector<int32_t>& v) {
+  p.pack_array(static_cast<uint32_t>(v.size()));
+  for (int32_t x : v) p.pack_int32(x);
+}
+void Put(Packer& p, const Vec3& v) {
+  // Little-endian IEEE floats, whatever the host order.
+  char body[VEC3_EXT_BYTES];
+  const float parts[3] = {v.x, v.y, v.z};
+  for (int i = 0; i < 3; ++i) {
+    uint32_t bits = std::bit_cast<uint32_t>(parts[i]);
+    for (int b = 0; b < 4; ++b) body[i * 4 + b] = static_cast<char>((bits >> (8 * b)) & 0xff);
+  }
+  p.pack_ext(VEC3_EXT_BYTES, VEC3_EXT_TYPE);
+  p.pack_ext_body(body, VEC3_EXT_BYTES);
+}
+void Put(Packer& p, const Value& v) {
+  std::visit([&](const auto& x) { Put(p, x); }, v);
+}
+void Put(Packer& p, const std::vector<Value>& v) {
+  p.pack_array(static_cast<uint32_t>(v.size()));
+  for (const Value& x : v) Put(p, x);
+}
+void Put(Packer& p, const std::vector<std::string>& v) {
+  p.pack_array(static_cast<uint32_t>(v.size()));
+  for (const std::string& x : v) Put(p, x);
+}
+void Put(Packer& p, const Properties& v) {
+  p.pack_map(static_cast<uint32_t>(v.size()));
+  for (const auto& [key, value] : v) {
+    Put(p, key);
+    Put(p, value);
+  }
+}
+template <class E>
+  requires std::is_enum_v<E>
+void Put(Packer& p, E v) {
+  p.pack_int32(static_cast<int32_t>(v));
+}
+void Put(Packer& p, const PlayerState& v) {
+  p.pack_array(2);
+  Put(p, v.actor);
+  Put(p, v.properties);
+}
+void Put(Packer& p, const std::vector<PlayerState>& v) {
+  p.pack_array(static_cast<uint32_t>(v.size()));
+  for (const PlayerState& x : v) Put(p, x);
+}
+
+template <class... F>
+void PutMessage(Packer& p, Tag tag, const F&... fields) {
+  p.pack_array(static_cast<uint32_t>(1 + sizeof...(fields)));
+  p.pack_int32(tag);
+  (Put(p, fields), ...);
+}
+
+void Encode(Packer& p, const Hello& m) { PutMessage(p, TAG_HELLO, m.version, m.appKey); }
+void Encode(Packer& p, const Ping&) { PutMessage(p, TAG_PING); }
+void Encode(Packer& p, const JoinRandom& m) { PutMessage(p, TAG_JOIN_RANDOM, m.maxPlayers, m.expected); }
+void Encode(Packer& p, const CreateRoom& m) {
+  PutMessage(p, TAG_CREATE_ROOM, m.name, m.isOpen, m.isVisible, m.maxPlayers, m.properties, m.lobbyProperties);
+}
+void Encode(Packer& p, const JoinByName& m) { PutMessage(p, TAG_JOIN_BY_NAME, m.name); }
+void Encode(Packer& p, const Leave&) { PutMessage(p, TAG_LEAVE); }
+void Encode(Packer& p, const SetPlayerProperties& m) { PutMessage(p, TAG_SET_PLAYER_PROPERTIES, m.changed); }
+void Encode(Packer& p, const SetMaster& m) { PutMessage(p, TAG_SET_MASTER, m.actor); }
+void Encode(Packer& p, const SetRoomOpen& m) { PutMessage(p, TAG_SET_ROOM_OPEN, m.isOpen); }
+void Encode(Packer& p, const CloseConnection& m) { PutMessage(p, TAG_CLOSE_CONNECTION, m.actor); }
+void Encode(Packer& p, const CallRequest& m) {
+  PutMessage(p, TAG_CALL_REQUEST, m.viewId, m.method, m.args, m.recipients, m.buffered);
+}
+void Encode(Packer& p, const LoadLevel& m) { PutMessage(p, TAG_LOAD_LEVEL, m.buildIndex); }
+
+void Encode(Packer& p, const Welcome& m) { PutMessage(p, TAG_WELCOME, m.version); }
+void Encode(Packer& p, const Pong&) { PutMessage(p, TAG_PONG); }
+void Encode(Packer& p, const Bye& m) { PutMessage(p, TAG_BYE, m.code, m.reason); }
+void Encode(Packer& p, const Joined& m) {
+  PutMessage(p, TAG_JOINED, m.name, m.actor, m.master, m.isOpen, m.isVisible, m.maxPlayers, m.properties,
+             m.lobbyProperties, m.players, m.level);
+}
+void Encode(Packer& p, const OperationFailed& m) { PutMessage(p, TAG_OPERATION_FAILED, m.op, m.code, m.message); }
+void Encode(Packer& p, const PlayerEntered& m) {
+  PutMessage(p, TAG_PLAYER_ENTERED, m.player.actor, m.player.properties);
+}
+void Encode(Packer& p, const PlayerLeft& m) { PutMessage(p, TAG_PLAYER_LEFT, m.actor); }
+void Encode(Packer& p, const MasterChanged& m) { PutMessage(p, TAG_MASTER_CHANGED, m.actor); }
+void Encode(Packer& p, const PlayerPropertiesChanged& m) {
+  PutMessage(p, TAG_PLAYER_PROPERTIES_CHANGED, m.actor, m.changed);
+}
+void Encode(Packer& p, const RoomOpenChanged& m) { PutMessage(p, TAG_ROOM_OPEN_CHANGED, m.isOpen); }
+void Encode(Packer& p, const Call& m) { PutMessage(p, TAG_CALL, m.sender, m.viewId, m.method, m.args); }
+void Encode(Packer& p, const LevelChanged& m) { PutMessage(p, TAG_LEVEL_CHANGED, m.buildIndex); }
+void Encode(Packer& p, const LeftRoom&) { PutMessage(p, TAG_LEFT_ROOM); }
+
+template <class M>
+Frame EncodeAny(const M& message) {
+  Sink sink;
+  sink.bytes.assign(FRAME_HEADER_BYTES, '\0');
+  Packer packer(sink);
+  std::visit([&](const auto& m) { Encode(packer, m); }, message);
+  const size_t size = sink.bytes.size() - FRAME_HEADER_BYTES;
+  for (size_t i = 0; i < FRAME_HEADER_BYTES; ++i) {
+    sink.bytes[i] = static_cast<char>((size >> (8 * (FRAME_HEADER_BYTES - 1 - i))) & 0xff);
+  }
+  return std::make_shared<const std::string>(std::move(sink.bytes));
+}
+
+// ---------- decoding ----------
+
+// Thrown inside the decoder only; never crosses its boundary.
+struct Malformed {};
+
+using Object = msgpack::object;
+
+void Get(const Object& o, int32_t& out) {
+  if (o.type == msgpack::type::POSITIVE_INTEGER) {
+    if (o.via.u64 > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) throw Malformed{};
+    out = static_cast<int32_t>(o.via.u64);
+  } else if (o.type == msgpack::type::NEGATIVE_INTEGER) {
+    if (o.via.i64 < std::numeric_limits<int32_t>::min()) throw Malformed{};
+    out = static_cast<int32_t>(o.via.i64);
+  } else {
+    throw Malformed{};
+  }
+}
+void Get(const Object& o, bool& out) {
+  if (o.type != msgpack::type::BOOLEAN) throw Malformed{};
+  out = o.via.boolean;
+}
+void Get(const Object& o, std::string& out) {
+  if (o.type != msgpack::type::STR) throw Malformed{};
+  out.assign(o.via.str.ptr, o.via.str.size);
+}
+void Get(const Object& o, std::vector<int32_t>& out) {
+  if (o.type != msgpack::type::ARRAY) throw Malformed{};
+  out.resize(o.via.array.size);
+  for (uint32_t i = 0; i < o.via.array.size; ++i) Get(o.via.array.ptr[i], out[i]);
+}
+void Get(const Object& o, Vec3& out) {
+  if (o.type != msgpack::type::EXT || o.via.ext.type() != VEC3_EXT_TYPE || o.via.ext.size != VEC3_EXT_BYTES) {
+    throw Malformed{};
+  }
+  const auto* body = reinterpret_cast<const unsigned char*>(o.via.ext.data());
+  float parts[3];
+  for (int i = 0; i < 3; ++i) {
+    uint32_t bits = 0;
+    for (int b = 0; b < 4; ++b) bits |= static_cast<uint32_t>(body[i * 4 + b]) << (8 * b);
+    parts[i] = std::bit_cast<float>(bits);
+  }
+  out = {parts[0], parts[1], parts[2]};
+}
+void Get(const Object& o, Value& out) {
+  switch (o.type) {
+    case msgpack::type::POSITIVE_INTEGER:
+    case msgpack::type::NEGATIVE_INTEGER: { int32_t v; Get(o, v); out = v; return; }
+    case msgpack::type::BOOLEAN: out = o.via.boolean; return;
+    case msgpack::type::STR: { std::string v; Get(o, v); out = std::move(v); return; }
+    case msgpack::type::ARRAY: { std::vector<int32_t> v; Get(o, v); out = std::move(v); return; }
+    case msgpack::type::EXT: { Vec3 v; Get(o, v); out = v; return; }
+    default: throw Malformed{};
+  }
+}
+void Get(const Object& o, std::vector<Value>& out) {
+  if (o.type != msgpack::type::ARRAY) throw Malformed{};
+  out.resize(o.via.array.size);
+  for (uint32_t i = 0; i < o.via.array.size; ++i) Get(o.via.array.ptr[i], out[i]);
+}
+void Get(const Object& o, std::vector<std::string>& out) {
+  if (o.type != msgpack::type::ARRAY) throw Malformed{};
+  out.resize(o.via.array.size);
+  for (uint32_t i = 0; i < o.via.array.size; ++i) Get(o.via.array.ptr[i], out[i]);
+}
+void Get(const Object& o, Properties& out) {
+  if (o.type != msgpack::type::MAP) throw Malformed{};
+  out.clear();
+  for (uint32_t i = 0; i < o.via.map.size; ++i) {
+    std::string key;
+    Value value;
+    Get(o.via.map.ptr[i].key, key);
+    Get(o.via.map.ptr[i].val, value);
+    if (!out.emplace(std::move(key), std::move(value)).second) throw Malformed{};  // duplicate key
+  }
+}
+void Get(const Object& o, PlayerState& out) {
+  if (o.type != msgpack::type::ARRAY || o.via.array.size != 2) throw Malformed{};
+  Get(o.via.array.ptr[0], out.actor);
+  Get(o.via.array.ptr[1], out.properties);
+}
+void Get(const Object& o, std::vector<PlayerState>& out) {
+  if (o.type != msgpack::type::ARRAY) throw Malformed{};
+  out.resize(o.via.array.size);
+  for (uint32_t i = 0; i < o.via.array.size; ++i) Get(o.via.array.ptr[i], out[i]);
+}
+template <class E>
+  requires std::is_enum_v<E>
+void Get(const Object& o, E& out) {
+  int32_t v;
+  Get(o, v);
+  out = static_cast<E>(v);
+}
+
+// Reads the fields after the tag; the array must hold exactly that many.
+template <class... F>
+void GetFields(const msgpack::object_array& a, F&... fields) {
+  if (a.size != 1 + sizeof...(fields)) throw Malformed{};
+  uint32_t i = 1;
+  (Get(a.ptr[i++], fields), ...);
+}
+
+bool Known(Recipients r) { return r == Recipients::Others || r == Recipients::All; }
+
+ClientMessage ReadClient(int32_t tag, const msgpack::object_array& a) {
+  switch (tag) {
+    case TAG_HELLO: { Hello m; GetFields(a, m.version, m.appKey); return m; }
+    case TAG_PING: { GetFields(a); return Ping{}; }
+    case TAG_JOIN_RANDOM: { JoinRandom m; GetFields(a, m.maxPlayers, m.expected); return m; }
+    case TAG_CREATE_ROOM: {
+      CreateRoom m;
+      GetFields(a, m.name, m.isOpen, m.isVisible, m.maxPlayers, m.properties, m.lobbyProperties);
+      return m;
+    }
+    case TAG_JOIN_BY_NAME: { JoinByName m; GetFields(a, m.name); return m; }
+    case TAG_LEAVE: { GetFields(a); return Leave{}; }
+    case TAG_SET_PLAYER_PROPERTIES: { SetPlayerProperties m; GetFields(a, m.changed); return m; }
+    case TAG_SET_MASTER: { SetMaster m; GetFields(a, m.actor); return m; }
+    case TAG_SET_ROOM_OPEN: { SetRoomOpen m; GetFields(a, m.isOpen); return m; }
+    case TAG_CLOSE_CONNECTION: { CloseConnection m; GetFields(a, m.actor); return m; }
+    case TAG_CALL_REQUEST: {
+      CallRequest m;
+      GetFields(a, m.viewId, m.method, m.args, m.recipients, m.buffered);
+      if (!Known(m.recipients)) throw Malformed{};
+      return m;
+    }
+    case TAG_LOAD_LEVEL: { LoadLevel m; GetFields(a, m.buildIndex); return m; }
+    default: throw Malformed{};
+  }
+}
+
+ServerMessage ReadServer(int32_t tag, const msgpack::object_array& a) {
+  switch (tag) {
+    case TAG_WELCOME: { Welcome m; GetFields(a, m.version); return m; }
+    case TAG_PONG: { GetFields(a); return Pong{}; }
+    case TAG_BYE: { Bye m; GetFields(a, m.code, m.reason); return m; }
+    case TAG_JOINED: {
+      Joined m;
+      GetFields(a, m.name, m.actor, m.master, m.isOpen, m.isVisible, m.maxPlayers, m.properties,
+                m.lobbyProperties, m.players, m.level);
+      return m;
+    }
+    case TAG_OPERATION_FAILED: { OperationFailed m; GetFields(a, m.op, m.code, m.message); return m; }
+    case TAG_PLAYER_ENTERED: { PlayerEntered m; GetFields(a, m.player.actor, m.player.properties); return m; }
+    case TAG_PLAYER_LEFT: { PlayerLeft m; GetFields(a, m.actor); return m; }
+    case TAG_MASTER_CHANGED: { MasterChanged m; GetFields(a, m.actor); return m; }
+    case TAG_PLAYER_PROPERTIES_CHANGED: { PlayerPropertiesChanged m; GetFields(a, m.actor, m.changed); return m; }
+    case TAG_ROOM_OPEN_CHANGED: { RoomOpenChanged m; GetFields(a, m.isOpen); return m; }
+    case TAG_CALL: { Call m; GetFields(a, m.sender, m.viewId, m.method, m.args); return m; }
+    case TAG_LEVEL_CHANGED: { LevelChanged m; GetFields(a, m.buildIndex); return m; }
+    case TAG_LEFT_ROOM: { GetFields(a); return LeftRoom{}; }
+    default: throw Malformed{};
+  }
+}
+
+template <class M, class Read>
+std::optional<M> DecodeAny(std::string_view payload, Read read) {
+  // Every element takes at least one byte, so no honest count exceeds the payload size; this
+  // keeps a forged header from making the unpacker reserve gigabytes.
+  const size_t n = payload.size();
+  const msgpack::unpack_limit limit(n, n, n, n, n, 16);
+  try {
+    size_t offset = 0;
+    msgpack::object_handle handle = msgpack::unpack(payload.data(), payload.size(), offset, nullptr, nullptr, limit);
+    if (offset != payload.size()) return std::nullopt;
+    const Object& root = handle.get();
+    if (root.type != msgpack::type::ARRAY || root.via.array.size == 0) return std::nullopt;
+    int32_t tag = 0;
+    Get(root.via.array.ptr[0], tag);
+    return read(tag, root.via.array);
+  } catch (const Malformed&) {
+    return std::nullopt;
+  } catch (const std::exception&) {  // msgpack's own parse and size errors
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+Frame EncodeFrame(const ClientMessage& message) { return EncodeAny(message); }
+Frame EncodeFrame(const ServerMessage& message) { return EncodeAny(message); }
+
+std::optional<ClientMessage> DecodeClientMessage(std::string_view payload) {
+  return DecodeAny<ClientMessage>(payload, ReadClient);
+}
+std::optional<ServerMessage> DecodeServerMessage(std::string_view payload) {
+  return DecodeAny<ServerMessage>(payload, ReadServer);
+}
+
+bool FrameReader::Feed(std::string_view bytes) {
+  if (failed) return false;
+  // Drop consumed bytes before growing, so a long-lived stream does not keep its history.
+  if (offset > 0 && offset * 2 >= buffer.size()) {
+    buffer.erase(0, offset);
+    offset = 0;
+  }
+  buffer.append(bytes);
+  if (Pending() >= FRAME_HEADER_BYTES) {
+    size_t size = 0;
+    for (size_t i = 0; i < FRAME_HEADER_BYTES; ++i) size = (size << 8) | static_cast<unsigned char>(buffer[offset + i]);
+    if (size > maxPayloadBytes) failed = true;
+  }
+  return !failed;
+}
+
+std::optional<std::string> FrameReader::Next() {
+  if (failed || Pending() < FRAME_HEADER_BYTES) return std::nullopt;
+  size_t size = 0;
+  for (size_t i = 0; i < FRAME_HEADER_BYTES; ++i) size = (size << 8) | static_cast<unsigned char>(buffer[offset + i]);
+  if (size > maxPayloadBytes) {
+    failed = true;
+    return std::nullopt;
+  }
+  if (Pending() < FRAME_HEADER_BYTES + size) return std::nullopt;
+  std::string payload = buffer.substr(offset + FRAME_HEADER_BYTES, size);
+  offset += FRAME_HEADER_BYTES + size;
+  return payload;
+}
+
+}  // namespace coil::net

@@ -1,0 +1,139 @@
+#pragma once
+
+// The wire messages between a phone and coilrush-server. Each frame is a 4-byte big-endian
+// payload length followed by one msgpack array: [type, fields...]. docs/server.md has the table.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/core/vec.h"
+
+namespace coil::net {
+
+// Bumped on any change a peer of the previous version would misread.
+inline constexpr int32_t PROTOCOL_VERSION = 1;
+inline constexpr size_t MAX_ROOM_NAME_BYTES = 255;
+inline constexpr size_t MAX_METHOD_NAME_BYTES = 64;
+
+// Typed values of remote-call arguments and custom properties.
+using Value = std::variant<int32_t, bool, std::vector<int32_t>, Vec3, std::string>;
+using Properties = std::map<std::string, Value, std::less<>>;
+
+// Who a relayed call reaches besides later joiners (when buffered).
+enum class Recipients : int32_t { Others = 0, All = 1 };
+
+// Why a connection is closed; sent in Bye so the phone can tell the player's cause apart.
+enum class CloseCode : int32_t {
+  Normal = 0,
+  BadFrame = 1,
+  FrameTooLarge = 2,
+  UnsupportedVersion = 3,
+  BadAppKey = 4,
+  HelloExpected = 5,
+  Flood = 6,
+  IdleTimeout = 7,
+  ClosedByMaster = 8,
+  ServerShutdown = 9,
+  LimitExceeded = 10,
+  ServerFull = 11,
+};
+
+// Which request an OperationFailed answers.
+enum class Operation : int32_t {
+  JoinRandom = 1,
+  CreateRoom = 2,
+  JoinByName = 3,
+  SetMaster = 4,
+  SetRoomOpen = 5,
+  CloseConnection = 6,
+  LoadLevel = 7,
+  Leave = 8,
+};
+
+// Return codes of OperationFailed.
+enum class FailCode : int32_t {
+  NoMatchFound = 32760,
+  RoomNameTaken = 32766,
+  RoomMissing = 32758,
+  RoomFull = 32765,
+  RoomClosed = 32764,
+  TooManyRooms = 32762,
+  AlreadyInRoom = 32749,
+  NotInRoom = 32748,
+  NotMaster = 32747,
+  NoSuchPlayer = 32746,
+  InvalidRequest = 32745,
+  TryLater = 32744,
+};
+
+// ---- phone to server ----
+struct Hello { int32_t version = 0; std::string appKey; };
+struct Ping {};
+struct JoinRandom { int32_t maxPlayers = 0; Properties expected; };
+struct CreateRoom {
+  std::string name;
+  bool isOpen = true;
+  bool isVisible = true;
+  int32_t maxPlayers = 0;
+  Properties properties;
+  std::vector<std::string> lobbyProperties;
+};
+struct JoinByName { std::string name; };
+struct Leave {};
+struct SetPlayerProperties { Properties changed; };
+struct SetMaster { int32_t actor = 0; };
+struct SetRoomOpen { bool isOpen = false; };
+struct CloseConnection { int32_t actor = 0; };
+struct CallRequest {
+  int32_t viewId = 0;
+  std::string method;
+  std::vector<Value> args;
+  Recipients recipients = Recipients::All;
+  bool buffered = false;
+};
+struct LoadLevel { int32_t buildIndex = 0; };
+
+using ClientMessage = std::variant<Hello, Ping, JoinRandom, CreateRoom, JoinByName, Leave,
+                                   SetPlayerProperties, SetMaster, SetRoomOpen, CloseConnection,
+                                   CallRequest, LoadLevel>;
+
+// ---- server to phone ----
+struct Welcome { int32_t version = 0; };
+struct Pong {};
+struct Bye { CloseCode code = CloseCode::Normal; std::string reason; };
+struct PlayerState { int32_t actor = 0; Properties properties; };
+struct Joined {
+  std::string name;
+  int32_t actor = 0;
+  int32_t master = 0;
+  bool isOpen = true;
+  bool isVisible = true;
+  int32_t maxPlayers = 0;
+  Properties properties;
+  std::vector<std::string> lobbyProperties;
+  std::vector<PlayerState> players;  // ascending actor numbers, the joiner included
+  int32_t level = -1;                // the master's last loaded level, -1 when none
+};
+struct OperationFailed { Operation op = Operation::JoinRandom; FailCode code = FailCode::InvalidRequest; std::string message; };
+struct PlayerEntered { PlayerState player; };
+struct PlayerLeft { int32_t actor = 0; };
+struct MasterChanged { int32_t actor = 0; };
+struct PlayerPropertiesChanged { int32_t actor = 0; Properties changed; };
+struct RoomOpenChanged { bool isOpen = false; };
+struct Call {
+  int32_t sender = 0;
+  int32_t viewId = 0;
+  std::string method;
+  std::vector<Value> args;
+};
+struct LevelChanged { int32_t buildIndex = 0; };
+struct LeftRoom {};
+
+using ServerMessage = std::variant<Welcome, Pong, Bye, Joined, OperationFailed, PlayerEntered,
+                                   PlayerLeft, MasterChanged, PlayerPropertiesChanged,
+                                   RoomOpenChanged, Call, LevelChanged, LeftRoom>;
+
+}  // namespace coil::net

@@ -1,0 +1,129 @@
+#pragma once
+
+// Internals of the room client shared by its .cpp files only; this is where asio comes in.
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include <asio.hpp>
+
+#include "backends/net/client_settings.h"
+#include "backends/net/net_runtime.h"
+#include "platform/multiplayer.h"
+#include "protocol/codec.h"
+
+namespace coil::net {
+
+struct EventSignal {
+  void Notify() {
+    {
+      std::lock_guard lock(mutex);
+      ++count;
+    }
+    changed.notify_all();
+  }
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  uint64_t count = 0;
+};
+
+struct NetRuntime::Impl {
+  Impl() : work(asio::make_work_guard(io)), thread([this] { io.run(); }) {}
+  ~Impl() {
+    work.reset();
+    io.stop();
+    thread.join();
+  }
+  asio::io_context io;
+  asio::executor_work_guard<asio::io_context::executor_type> work;
+  EventSignal signal;
+  std::thread thread;
+};
+
+struct ConnectionClosed {
+  platform::DisconnectCause cause = platform::DisconnectCause::Exception;
+  std::string reason;
+};
+
+struct ClientEvent {
+  uint64_t connectionId = 0;
+  std::variant<ServerMessage, ConnectionClosed> what;
+};
+
+// Hands events from the I/O thread to the main thread.
+class EventQueue {
+ public:
+  explicit EventQueue(EventSignal& signal) : signal(signal) {}
+  void Push(ClientEvent event) {
+    {
+      std::lock_guard lock(mutex);
+      events.push_back(std::move(event));
+    }
+    arrived.notify_all();
+    signal.Notify();
+  }
+  std::deque<ClientEvent> TakeAll() {
+    std::lock_guard lock(mutex);
+    return std::exchange(events, {});
+  }
+  bool Wait(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex);
+    return arrived.wait_until(lock, deadline, [&] { return !events.empty(); });
+  }
+  bool Empty() const {
+    std::lock_guard lock(mutex);
+    return events.empty();
+  }
+
+ private:
+  EventSignal& signal;
+  mutable std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<ClientEvent> events;
+};
+
+// One TCP connection to the server, living on the I/O thread. Reports what it receives, and its
+// end (once), to the queue; the room client ignores reports of connections it has dropped.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(asio::io_context& io, std::shared_ptr<EventQueue> queue, uint64_t id, const ClientSettings& settings);
+  // All three are safe from the main thread.
+  void Open();
+  void Send(std::vector<Frame> frames);
+  void Close();
+
+ private:
+  void Connected();
+  void Read();
+  void Enqueue(Frame frame);
+  void Write();
+  void Tick();
+  void End(platform::DisconnectCause cause, std::string reason);
+
+  asio::io_context& io;
+  std::shared_ptr<EventQueue> queue;
+  uint64_t id;
+  std::string host;
+  uint16_t port;
+  std::string appKey;
+  std::chrono::milliseconds heartbeatInterval;
+  std::chrono::milliseconds serverTimeout;
+  asio::ip::tcp::resolver resolver;
+  asio::ip::tcp::socket socket;
+  asio::steady_timer ticker;
+  FrameReader reader;
+  std::array<char, 16 * 1024> readBuffer;
+  std::deque<Frame> outgoing;
+  bool writing = false;
+  bool connected = false;
+  bool ended = false;
+  std::chrono::steady_clock::time_point lastHeard;
+  std::chrono::steady_clock::time_point lastSent;
+};
+
+}  // namespace coil::net

@@ -1,0 +1,328 @@
+#include "backends/net/room_client.h"
+
+#include "backends/net/io_internals.h"
+
+namespace coil::net {
+
+using platform::ClientState;
+using platform::DisconnectCause;
+using platform::Player;
+using platform::RpcTarget;
+
+RoomClient::RoomClient(ClientSettings settings, std::shared_ptr<NetRuntime> runtime)
+    : settings(std::move(settings)),
+      runtime(runtime ? std::move(runtime) : std::make_shared<NetRuntime>()),
+      events(std::make_shared<EventQueue>(this->runtime->Internals().signal)),
+      endpoints([this](std::string_view line) { Log(line); }) {}
+
+RoomClient::~RoomClient() {
+  if (connection) connection->Close();
+}
+
+void RoomClient::Log(std::string_view line) const {
+  if (settings.log) settings.log(line);
+}
+
+bool RoomClient::WaitForEvents(std::chrono::steady_clock::time_point deadline) {
+  return !localNotices.empty() || events->Wait(deadline);
+}
+
+template <class F>
+void RoomClient::Notify(F&& f) {
+  // By index, and removals only blank their slot: a callback may add or remove targets.
+  ++notifyDepth;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    if (targets[i]) f(*targets[i]);
+  }
+  if (--notifyDepth == 0) std::erase(targets, nullptr);
+}
+
+void RoomClient::RemoveCallbackTarget(platform::MultiplayerCallbacks& target) {
+  for (auto& t : targets) {
+    if (t == &target) t = nullptr;
+  }
+  if (notifyDepth == 0) std::erase(targets, nullptr);
+}
+
+// ---- connection ----
+
+bool RoomClient::ConnectUsingSettings() {
+  if (state != ClientState::Disconnected) return false;
+  state = ClientState::Connecting;
+  outbox.clear();
+  connection = std::make_shared<Connection>(runtime->Internals().io, events, ++connectionId, settings);
+  connection->Open();
+  Log("connecting to " + settings.host + ":" + std::to_string(settings.port));
+  return true;
+}
+
+void RoomClient::Disconnect() {
+  if (state == ClientState::Disconnected) return;
+  SendAllOutgoingCommands();
+  connection->Close();
+  connection.reset();
+  ++connectionId;  // whatever the old connection still reports is stale
+  state = ClientState::Disconnected;
+  ResetRoom();
+  localNotices.push_back([this] { Notify([](auto& t) { t.OnDisconnected(DisconnectCause::DisconnectByClientLogic); }); });
+}
+
+void RoomClient::Queue(const ClientMessage& message) { outbox.push_back(EncodeFrame(message)); }
+
+void RoomClient::SendAllOutgoingCommands() {
+  if (!connection || outbox.empty()) return;
+  connection->Send(std::exchange(outbox, {}));
+}
+
+// ---- matchmaking ----
+
+bool RoomClient::StartJoin() {
+  if (state != ClientState::ConnectedToMaster) return false;
+  state = ClientState::Joining;
+  return true;
+}
+
+bool RoomClient::JoinRandomRoom(const platform::Properties& expectedProperties, int maxPlayers) {
+  if (!StartJoin()) return false;
+  Queue(JoinRandom{maxPlayers, expectedProperties});
+  return true;
+}
+
+bool RoomClient::CreateRoom(std::string_view name, const platform::RoomOptions& options) {
+  if (!StartJoin()) return false;
+  Queue(net::CreateRoom{std::string(name), options.isOpen, options.isVisible, options.maxPlayers,
+                        options.customRoomProperties, options.customRoomPropertiesForLobby});
+  return true;
+}
+
+bool RoomClient::JoinRoom(std::string_view name) {
+  if (!StartJoin()) return false;
+  Queue(JoinByName{std::string(name)});
+  return true;
+}
+
+bool RoomClient::LeaveRoom() {
+  if (state != ClientState::Joined) return false;
+  state = ClientState::Leaving;
+  Queue(Leave{});
+  return true;
+}
+
+void RoomClient::ResetRoom() {
+  room.reset();
+  players.clear();
+  master = 0;
+  local.actorNumber = 0;
+  endpoints.ClearHeld();
+}
+
+// ---- room ----
+
+std::vector<Player> RoomClient::PlayerList() const {
+  std::vector<Player> list;
+  for (const auto& [actor, player] : players) list.push_back(player);
+  return list;
+}
+
+const Player* RoomClient::FindPlayer(int actorNumber) const {
+  auto it = players.find(actorNumber);
+  return it == players.end() ? nullptr : &it->second;
+}
+
+// The server decides who may; a refusal comes back as OnOperationRefused.
+bool RoomClient::SetMasterClient(int actorNumber) {
+  if (!InRoom()) return false;
+  Queue(SetMaster{actorNumber});
+  return true;
+}
+
+bool RoomClient::SetRoomOpen(bool isOpen) {
+  if (!InRoom()) return false;
+  Queue(net::SetRoomOpen{isOpen});
+  return true;
+}
+
+bool RoomClient::CloseConnection(int actorNumber) {
+  if (!InRoom() || !enableCloseConnection) return false;
+  Queue(net::CloseConnection{actorNumber});
+  return true;
+}
+
+void RoomClient::SetLocalPlayerProperties(const platform::Properties& changed) {
+  for (const auto& [key, value] : changed) local.customProperties[key] = value;
+  if (!InRoom()) return;  // sent on entry
+  players[local.actorNumber] = local;
+  Queue(SetPlayerProperties{changed});
+  localNotices.push_back([this, changed] {
+    if (InRoom()) Notify([&](auto& t) { t.OnPlayerPropertiesUpdate(local, changed); });
+  });
+}
+
+// ---- remote calls ----
+
+bool RoomClient::Rpc(int viewId, std::string_view method, RpcTarget target, std::vector<platform::RpcArg> args) {
+  if (!InRoom()) {
+    Log("remote call " + std::string(method) + " outside a room dropped");
+    return false;
+  }
+  const bool viaServer = target == RpcTarget::AllViaServer || target == RpcTarget::AllBufferedViaServer;
+  const bool runHere = target == RpcTarget::All || target == RpcTarget::AllBuffered;
+  const bool buffered = target == RpcTarget::AllBuffered || target == RpcTarget::AllBufferedViaServer ||
+                        target == RpcTarget::OthersBuffered;
+  Queue(CallRequest{viewId, std::string(method), args, viaServer ? Recipients::All : Recipients::Others, buffered});
+  if (runHere) endpoints.Deliver({local.actorNumber, viewId, std::string(method), std::move(args)});
+  return true;
+}
+
+// ---- scenes ----
+
+void RoomClient::FollowLevel(int buildIndex) {
+  endpoints.RetireAll();
+  if (onLoadScene) onLoadScene(buildIndex);
+}
+
+void RoomClient::LoadLevel(int buildIndex) {
+  if (IsMasterClient()) Queue(net::LoadLevel{buildIndex});
+  FollowLevel(buildIndex);
+}
+
+// ---- what the server says ----
+
+template <>
+void RoomClient::Apply(const Welcome&) {
+  if (state != ClientState::Connecting) return;
+  state = ClientState::ConnectedToMaster;
+  Log("connected to the server");
+  Notify([](auto& t) { t.OnConnectedToMaster(); });
+}
+
+template <>
+void RoomClient::Apply(const Pong&) {}
+template <>
+void RoomClient::Apply(const Bye&) {}  // the connection turns it into its end
+
+template <>
+void RoomClient::Apply(const Joined& m) {
+  state = ClientState::Joined;
+  room = platform::RoomInfo{m.name, m.isOpen, m.isVisible, m.maxPlayers, m.properties, m.lobbyProperties,
+                            static_cast<int>(m.players.size())};
+  players.clear();
+  for (const PlayerState& p : m.players) players[p.actor] = Player{p.actor, p.actor == m.actor, p.properties};
+  local.actorNumber = m.actor;
+  players[m.actor] = local;
+  master = m.master;
+  if (!local.customProperties.empty()) Queue(SetPlayerProperties{local.customProperties});
+  Notify([](auto& t) { t.OnJoinedRoom(); });
+  if (automaticallySyncScene && m.level >= 0 && InRoom()) FollowLevel(m.level);
+}
+
+template <>
+void RoomClient::Apply(const OperationFailed& m) {
+  const int code = static_cast<int>(m.code);
+  const bool joining = state == ClientState::Joining;
+  switch (m.op) {
+    case Operation::JoinRandom:
+    case Operation::CreateRoom:
+    case Operation::JoinByName:
+      if (!joining) return;
+      state = ClientState::ConnectedToMaster;
+      if (m.op == Operation::JoinRandom) Notify([&](auto& t) { t.OnJoinRandomFailed(code, m.message); });
+      if (m.op == Operation::CreateRoom) Notify([&](auto& t) { t.OnCreateRoomFailed(code, m.message); });
+      if (m.op == Operation::JoinByName) Notify([&](auto& t) { t.OnJoinRoomFailed(code, m.message); });
+      return;
+    case Operation::Leave:
+      return;
+    default:
+      Notify([&](auto& t) { t.OnOperationRefused(code, m.message); });
+  }
+}
+
+template <>
+void RoomClient::Apply(const PlayerEntered& m) {
+  if (!room) return;
+  const Player player{m.player.actor, false, m.player.properties};
+  players[player.actorNumber] = player;
+  room->playerCount = static_cast<int>(players.size());
+  Notify([&](auto& t) { t.OnPlayerEnteredRoom(player); });
+}
+
+template <>
+void RoomClient::Apply(const PlayerLeft& m) {
+  auto it = players.find(m.actor);
+  if (!room || it == players.end()) return;
+  const Player player = it->second;
+  players.erase(it);
+  room->playerCount = static_cast<int>(players.size());
+  Notify([&](auto& t) { t.OnPlayerLeftRoom(player); });
+}
+
+template <>
+void RoomClient::Apply(const MasterChanged& m) {
+  if (!room) return;
+  master = m.actor;
+  const Player player = players.contains(m.actor) ? players[m.actor] : Player{m.actor, false, {}};
+  Notify([&](auto& t) { t.OnMasterClientSwitched(player); });
+}
+
+template <>
+void RoomClient::Apply(const PlayerPropertiesChanged& m) {
+  auto it = players.find(m.actor);
+  if (!room || it == players.end() || m.actor == local.actorNumber) return;
+  for (const auto& [key, value] : m.changed) it->second.customProperties[key] = value;
+  const Player player = it->second;
+  Notify([&](auto& t) { t.OnPlayerPropertiesUpdate(player, m.changed); });
+}
+
+template <>
+void RoomClient::Apply(const RoomOpenChanged& m) {
+  if (!room) return;
+  room->isOpen = m.isOpen;
+  Notify([&](auto& t) { t.OnRoomOpenChanged(m.isOpen); });
+}
+
+template <>
+void RoomClient::Apply(const Call& m) {
+  if (state != ClientState::Joined) return;  // calls racing our own leave
+  endpoints.Deliver({m.sender, m.viewId, m.method, m.args});
+}
+
+template <>
+void RoomClient::Apply(const LevelChanged& m) {
+  if (automaticallySyncScene && InRoom()) FollowLevel(m.buildIndex);
+}
+
+template <>
+void RoomClient::Apply(const LeftRoom&) {
+  if (state != ClientState::Leaving) return;
+  state = ClientState::ConnectedToMaster;
+  ResetRoom();
+  Notify([](auto& t) { t.OnLeftRoom(); });
+  if (state == ClientState::ConnectedToMaster) Notify([](auto& t) { t.OnConnectedToMaster(); });
+}
+
+void RoomClient::Dispatch() {
+  SendAllOutgoingCommands();
+  while (!localNotices.empty()) {
+    auto notice = std::move(localNotices.front());
+    localNotices.pop_front();
+    notice();
+  }
+  endpoints.Release();
+  for (ClientEvent& event : events->TakeAll()) {
+    if (event.connectionId != connectionId) continue;  // from a connection we have dropped
+    if (auto* closed = std::get_if<ConnectionClosed>(&event.what)) {
+      connection.reset();
+      ++connectionId;
+      state = ClientState::Disconnected;
+      ResetRoom();
+      Log("disconnected: " + closed->reason);
+      const DisconnectCause cause = closed->cause;
+      Notify([&](auto& t) { t.OnDisconnected(cause); });
+      continue;
+    }
+    std::visit([&](const auto& m) { Apply(m); }, std::get<ServerMessage>(event.what));
+  }
+  SendAllOutgoingCommands();
+}
+
+}  // namespace coil::net

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "backends/net/client_settings.h"
+#include "backends/net/net_runtime.h"
+#include "engine/app/frame_service.h"
+#include "platform/message_endpoint.h"
+#include "platform/multiplayer.h"
+#include "protocol/messages.h"
+
+namespace coil::net {
+
+class Connection;
+class EventQueue;
+
+// The phone's client of coilrush-server. Network I/O runs on the runtime's thread; everything
+// it receives waits in a queue until Dispatch(), which the frame loop calls once per frame and
+// which runs every callback and remote call. Outgoing requests are batched until Dispatch() or
+// SendAllOutgoingCommands().
+class RoomClient final : public platform::Multiplayer, public FrameService {
+ public:
+  // Without a runtime the client starts its own I/O thread.
+  explicit RoomClient(ClientSettings settings, std::shared_ptr<NetRuntime> runtime = nullptr);
+  ~RoomClient() override;
+  RoomClient(const RoomClient&) = delete;
+  RoomClient& operator=(const RoomClient&) = delete;
+
+  void Dispatch() override;
+  // Waits, at most until the deadline, for something to dispatch; for tools and tests.
+  bool WaitForEvents(std::chrono::steady_clock::time_point deadline);
+  size_t HeldCallCount() const { return endpoints.HeldCount(); }
+
+  bool ConnectUsingSettings() override;
+  void Disconnect() override;
+  platform::ClientState State() const override { return state; }
+
+  bool JoinRandomRoom(const platform::Properties& expectedProperties, int maxPlayers) override;
+  bool CreateRoom(std::string_view name, const platform::RoomOptions& options) override;
+  bool JoinRoom(std::string_view name) override;
+  bool LeaveRoom() override;
+
+  const platform::RoomInfo* CurrentRoom() const override { return room ? &*room : nullptr; }
+  std::vector<platform::Player> PlayerList() const override;
+  const platform::Player* FindPlayer(int actorNumber) const override;
+  const platform::Player& LocalPlayer() const override { return local; }
+  int MasterClientActorNumber() const override { return master; }
+
+  bool SetMasterClient(int actorNumber) override;
+  bool SetRoomOpen(bool isOpen) override;
+  bool CloseConnection(int actorNumber) override;
+  void SetEnableCloseConnection(bool enabled) override { enableCloseConnection = enabled; }
+  void SetLocalPlayerProperties(const platform::Properties& changed) override;
+
+  bool Rpc(int viewId, std::string_view method, platform::RpcTarget target, std::vector<platform::RpcArg> args) override;
+  void SendAllOutgoingCommands() override;
+
+  void SetAutomaticallySyncScene(bool enabled) override { automaticallySyncScene = enabled; }
+  bool AutomaticallySyncScene() const override { return automaticallySyncScene; }
+  void LoadLevel(int buildIndex) override;
+  void SetLoadSceneHook(std::function<void(int)> hook) override { onLoadScene = std::move(hook); }
+
+  void RegisterEndpoint(platform::MessageEndpoint& endpoint) override { endpoints.Register(endpoint); }
+  void UnregisterEndpoint(platform::MessageEndpoint& endpoint) override { endpoints.Unregister(endpoint); }
+  void RemoveCallbackTarget(platform::MultiplayerCallbacks& target) override;
+
+ protected:
+  void AddTarget(platform::MultiplayerCallbacks& target) override { targets.push_back(&target); }
+
+ private:
+  template <class F>
+  void Notify(F&& f);
+  template <class M>
+  void Apply(const M& message);
+  void Queue(const ClientMessage& message);
+  bool StartJoin();
+  void ResetRoom();
+  void FollowLevel(int buildIndex);
+  void Log(std::string_view line) const;
+
+  ClientSettings settings;
+  std::shared_ptr<NetRuntime> runtime;
+  std::shared_ptr<EventQueue> events;
+  std::shared_ptr<Connection> connection;
+  uint64_t connectionId = 0;
+  std::vector<std::shared_ptr<const std::string>> outbox;
+  std::deque<std::function<void()>> localNotices;  // reports of local changes, run at the next dispatch
+
+  platform::ClientState state = platform::ClientState::Disconnected;
+  std::optional<platform::RoomInfo> room;
+  std::map<int, platform::Player> players;
+  platform::Player local{0, true, {}};
+  int master = 0;
+  bool enableCloseConnection = false;
+  bool automaticallySyncScene = false;
+  std::function<void(int)> onLoadScene;
+
+  platform::EndpointTable endpoints;
+  std::vector<platform::MultiplayerCallbacks*> targets;
+  int notifyDepth = 0;
+};
+
+}  // namespace coil::net
