@@ -1,0 +1,125 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "phones.h"
+#include "platform/message_endpoint.h"
+#include "protocol/codec.h"
+
+namespace coil::net::testing {
+namespace {
+
+// A hand-driven TCP connection for sending what no real phone would.
+class RawConnection {
+ public:
+  explicit RawConnection(uint16_t port) : fd(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "connect failed";
+  }
+  ~RawConnection() { close(fd); }
+
+  void Send(std::string_view bytes) { ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
+  void EndSending() { shutdown(fd, SHUT_WR); }
+
+  // Reads until the server closes, at most until the deadline; returns the Bye, if one came.
+  std::optional<Bye> WaitForClose(std::chrono::seconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    FrameReader reader(1 << 20);
+    std::optional<Bye> bye;
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd, POLLIN, 0};
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 1))) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        closed = true;
+        return bye;
+      }
+      reader.Feed({buffer, static_cast<size_t>(n)});
+      while (auto payload = reader.Next()) {
+        if (auto m = DecodeServerMessage(*payload); m && std::holds_alternative<Bye>(*m)) bye = std::get<Bye>(*m);
+      }
+    }
+    return bye;
+  }
+  bool closed = false;
+
+ private:
+  int fd;
+};
+
+std::string Header(uint32_t size) {
+  return {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8), static_cast<char>(size)};
+}
+std::string FrameOf(const ClientMessage& m) { return *EncodeFrame(m); }
+std::string Hello() { return FrameOf(net::Hello{PROTOCOL_VERSION, TEST_APP_KEY}); }
+
+class BadFramesTest : public OnlineTest {};
+
+TEST_F(BadFramesTest, EachBadStreamClosesOnlyItsOwnConnection) {
+  Phone& a = Host("room", 2);
+  Phone& b = Joiner("room");
+  platform::MessageEndpoint viewA(a.client, 7);
+  platform::MessageEndpoint viewB(b.client, 7);
+  int received = 0;
+  viewB.On("Ping", [&](int32_t) { ++received; });
+
+  const std::string join = FrameOf(JoinByName{"room"});
+  const std::string call = FrameOf(CallRequest{7, "Ping", {int32_t{1}}, Recipients::All, false});
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool endStream;
+    std::optional<CloseCode> code;
+  };
+  const Case cases[] = {
+      {"garbage", Hello() + Header(5) + "\xc1\xc1\xc1\xc1\xc1", false, CloseCode::BadFrame},
+      {"msgpack cut short inside a frame", Hello() + Header(static_cast<uint32_t>(call.size() - 6)) + call.substr(4, call.size() - 6), false, CloseCode::BadFrame},
+      {"a frame cut off by the end of the stream", Hello() + call.substr(0, call.size() - 3), true, CloseCode::BadFrame},
+      {"an oversized frame", Hello() + Header(0x7fffffff) + "xx", false, CloseCode::FrameTooLarge},
+      {"a wrong protocol version", FrameOf(net::Hello{PROTOCOL_VERSION + 1, TEST_APP_KEY}), false, CloseCode::UnsupportedVersion},
+      {"no hello first", join, false, CloseCode::HelloExpected},
+      {"an unknown message type", Hello() + Header(3) + std::string("\x92\x63\x00", 3), false, CloseCode::BadFrame},
+      {"an empty frame", Hello() + Header(0), false, CloseCode::BadFrame},
+  };
+  for (const Case& c : cases) {
+    RawConnection raw(server.port);
+    raw.Send(c.bytes);
+    if (c.endStream) raw.EndSending();
+    const auto bye = raw.WaitForClose();
+    EXPECT_TRUE(raw.closed) << c.what;
+    ASSERT_TRUE(bye) << c.what;
+    EXPECT_EQ(bye->code, *c.code) << c.what;
+  }
+
+  // The room's own phones never noticed.
+  viewA.Rpc("Ping", platform::RpcTarget::AllViaServer, int32_t{1});
+  ASSERT_TRUE(PumpUntil([&] { return received == 1; }));
+  EXPECT_TRUE(a.client.InRoom());
+  EXPECT_TRUE(b.client.InRoom());
+}
+
+TEST_F(BadFramesTest, AFloodingPhoneIsClosedAndTheRoomGoesOn) {
+  Phone& a = Host("room", 3);
+  Phone& b = Joiner("room");
+  RawConnection flooder(server.port);
+  std::string burst = Hello() + FrameOf(JoinByName{"room"});
+  for (int i = 0; i < 500; ++i) burst += FrameOf(CallRequest{7, "Spam", {}, Recipients::Others, false});
+  flooder.Send(burst);
+  const auto bye = flooder.WaitForClose();
+  ASSERT_TRUE(bye);
+  EXPECT_EQ(bye->code, CloseCode::Flood);
+  ASSERT_TRUE(PumpUntil([&] { return a.Got("gone 3") && b.Got("gone 3"); }));
+  EXPECT_TRUE(a.client.InRoom());
+}
+
+}  // namespace
+}  // namespace coil::net::testing
