@@ -1,0 +1,2 @@
+# The game: every subsystem folder in one library; new files join by globbing.
+coilrush_library(coilrush_game DIRS src/match src/powerups src/frontend src/scenes src/online src/services DEPS coilrush_engine)

@@ -1,0 +1,38 @@
+#pragma once
+
+// Every sprite id the scenes use: a path under assets/ without ".svg".
+namespace coil::art {
+
+// Boards, one per kind.
+inline constexpr const char* BOARD_CLASSIC = "board/classic";
+inline constexpr const char* BOARD_COBRA = "board/cobra";
+inline constexpr const char* BOARD_RATTLESNAKE = "board/rattlesnake";
+inline constexpr const char* BOARD_RAINFOREST = "board/rainforest";
+inline constexpr const char* BOARD_SQUARE_LIGHT = "board/square_light";
+inline constexpr const char* BOARD_SQUARE_DARK = "board/square_dark";
+
+// One picture of all ladders, of all snakes and of all cobras of each of the three layouts.
+inline constexpr const char* LADDERS_LAYOUT[3] = {"ladders/layout_0", "ladders/layout_1", "ladders/layout_2"};
+inline constexpr const char* SNAKES_LAYOUT[3] = {"snakes/layout_0", "snakes/layout_1", "snakes/layout_2"};
+inline constexpr const char* COBRAS_LAYOUT[3] = {"cobras/layout_0", "cobras/layout_1", "cobras/layout_2"};
+
+// Pieces by player colour: red, green, blue, yellow.
+inline constexpr const char* PIECES[4] = {"pieces/piece_red", "pieces/piece_green", "pieces/piece_blue",
+                                          "pieces/piece_yellow"};
+
+// Dice faces by face index (0 = one pip).
+inline constexpr const char* DICE_FACES[6] = {"dice/face_1", "dice/face_2", "dice/face_3",
+                                              "dice/face_4", "dice/face_5", "dice/face_6"};
+
+inline constexpr int AVATAR_COUNT = 8;
+inline constexpr const char* AVATARS[AVATAR_COUNT] = {"avatars/avatar_0", "avatars/avatar_1", "avatars/avatar_2",
+                                                      "avatars/avatar_3", "avatars/avatar_4", "avatars/avatar_5",
+                                                      "avatars/avatar_6", "avatars/avatar_7"};
+
+inline constexpr const char* PANEL = "ui/panel";
+inline constexpr const char* PANEL_TIMER = "ui/panel_timer";
+inline constexpr const char* BUTTON = "ui/button";
+inline constexpr const char* LOADING_COVER = "ui/loading_cover";
+inline constexpr const char* MENU_BUTTON = "ui/menu_button";
+
+}  // namespace coil::art

@@ -1,0 +1,2 @@
+coilrush_tests(game_tests match coilrush_game coilrush_headless)
+coilrush_tests(scene_tests scenes coilrush_game coilrush_headless)
