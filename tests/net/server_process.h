@@ -113,6 +113,8 @@ class ServerProcess {
     return exitStatus;
   }
 
+  int Pid() const { return pid; }
+
   uint16_t port = 0;
 
  private:
