@@ -19,6 +19,8 @@ inline constexpr const char* COBRAS_LAYOUT[3] = {"cobras/layout_0", "cobras/layo
 // Pieces by player colour: red, green, blue, yellow.
 inline constexpr const char* PIECES[4] = {"pieces/piece_red", "pieces/piece_green", "pieces/piece_blue",
                                           "pieces/piece_yellow"};
+inline constexpr const char* PIECE_FROZEN = "pieces/piece_frozen";
+inline constexpr const char* PIECE_SHIELDED = "pieces/piece_shielded";
 
 // Dice faces by face index (0 = one pip).
 inline constexpr const char* DICE_FACES[6] = {"dice/face_1", "dice/face_2", "dice/face_3",
@@ -30,7 +32,11 @@ inline constexpr const char* AVATARS[AVATAR_COUNT] = {"avatars/avatar_0", "avata
                                                       "avatars/avatar_6", "avatars/avatar_7"};
 
 inline constexpr const char* PANEL = "ui/panel";
-inline constexpr const char* PANEL_TIMER = "ui/panel_timer";
+inline constexpr const char* PANEL_LEFT = "ui/panel_left";
+inline constexpr const char* AVATAR_BORDER = "ui/avatar_border";
+inline constexpr const char* DICE_BUTTON = "dice/button";
+inline constexpr const char* TARGET = "ui/target";
+inline constexpr const char* POWERUP_PANEL = "ui/powerup_panel";
 inline constexpr const char* BUTTON = "ui/button";
 inline constexpr const char* LOADING_COVER = "ui/loading_cover";
 inline constexpr const char* MENU_BUTTON = "ui/menu_button";

@@ -20,6 +20,14 @@ struct MatchOptions {
   std::vector<int> powerups;          // loadout ids, later
 };
 
+// What "MainScene" takes from the launch beyond DataTransferInfo and LudoController:
+// app.Shared<LaunchedMatch>().
+struct LaunchedMatch {
+  bool playerAuto = false;
+  std::vector<int> powerups;
+  int bet = 0;
+};
+
 // From a running "MainMenu": fills DataTransferInfo and LudoController as the menu does,
 // charges the stake, and loads "MainScene" at the end of the frame.
 void LaunchMatch(App& app, const MatchOptions& options);

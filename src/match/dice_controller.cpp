@@ -1,0 +1,187 @@
+#include "match/dice_controller.h"
+
+#include "engine/anim/animator.h"
+#include "engine/app/app.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "match/board_mode.h"
+#include "match/game_manager.h"
+#include "match/ludo_controller.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
+#include "match/sound_manager.h"
+#include "powerups/re_roll_controller.h"
+
+namespace coil {
+
+namespace {
+constexpr int SFX_ROLL = 0;
+}
+
+const char* RankText(int rank) {
+  switch (rank) {
+    case 1: return "1st";
+    case 2: return "2nd";
+    case 3: return "3rd";
+    default: return "4th";
+  }
+}
+
+void DiceController::Awake() {
+  diceAnim = GetComponent<Animator>();
+  if (diceAnim) diceAnim->Event("DiceResult").Add([this](int isPlayer) { DiceResult(isPlayer); }, Watcher());
+}
+
+bool DiceController::IsHumanPiece() const { return playerMovement && playerMovement->isPlayer; }
+
+Image* DiceController::ButtonImage() const { return diceButton ? diceButton->GetComponent<Image>() : nullptr; }
+
+void DiceController::SetDiceButtonInteractable(bool interactable) {
+  if (Button* button = diceButton ? diceButton->GetComponent<Button>() : nullptr) button->interactable = interactable;
+}
+
+void DiceController::RollDiceButton() {
+  ManagerOfGame* manager = app().Instance<ManagerOfGame>();
+  if (!manager || manager->isGameOver || !playerMovement) return;
+  if (!manager->IsOfflineMatch()) return;  // online rolls travel as messages, with online play
+  const LudoController& ludo = app().Shared<LudoController>();
+  BoardMode* board = app().Instance<BoardMode>();
+  bool humansTurn = ludo.whosTurn >= 0 && ludo.whosTurn < static_cast<int>(manager->activePlayers.size()) &&
+                    manager->activePlayers[ludo.whosTurn] == 0;
+  if (!humansTurn || manager->isRolling || playerMovement->isMoveAllow) return;
+  if (board && board->HazardRunning()) return;
+  RollDice("Button");
+}
+
+void DiceController::RollDice(const std::string& /*dice*/) {
+  ManagerOfGame* manager = app().Instance<ManagerOfGame>();
+  if (!manager) return;
+  PlaySfx(app(), SFX_ROLL);
+  if (diceCounter) {
+    if (Image* image = ButtonImage()) image->fillAmount = 1;
+    diceCounter = false;
+    StopCoroutine(diceCoroutine);
+  }
+  if (IsHumanPiece()) StopCoroutine(rollCoroutine);
+  bool offline = manager->IsOfflineMatch();
+  if (offline) {
+    if (IsHumanPiece() && manager->isPowerupSelected) manager->ActivatePowerup();
+    if (IsHumanPiece() && manager->powerupObject) manager->powerupObject->SetActive(false);
+  } else {
+    if (manager->isPowerupSelected) manager->ActivatePowerup();
+    if (manager->powerupObject) manager->powerupObject->SetActive(false);
+  }
+  manager->isRolling = true;
+  if (diceAnim) {
+    diceAnim->SetEnabled(true);
+    diceAnim->SetTrigger("Dice");
+  }
+  SetDiceButtonInteractable(false);
+  if (!IsHumanPiece() && manager->powerupObject) manager->powerupObject->SetActive(false);
+}
+
+void DiceController::DiceResult(int isPlayer) {
+  ManagerOfGame* manager = app().Instance<ManagerOfGame>();
+  if (!manager || !playerMovement) return;
+  bool offline = manager->IsOfflineMatch();
+  bool human = IsHumanPiece();
+  if (rollController) {
+    bool open = offline ? (isPlayer == 0 && human && !rollController->reRollDone) : rollController->canStart;
+    if (open) rollCoroutine = StartCoroutine(rollController->ReRollCountActivated(isFreezeActivate));
+  }
+  PlayerMovement& piece = *playerMovement;
+  piece.movingSpeed = 1;
+  int face = (human && dicetemp >= 1) ? dicetemp : offline ? app().random().Range(0, 6, "dice") : dicetemp;
+  if (diceAnim) diceAnim->SetEnabled(false);
+  if (diceImage && face >= 0 && face < static_cast<int>(manager->diceSprites.size())) {
+    diceImage->sprite = manager->diceSprites[face];
+  }
+  int pips = face + 1;
+  if (manager->isCatapultActive) {
+    pips *= 2;
+    piece.moveForwardCount = pips;
+    piece.movingSpeed = 2;
+  } else if (isFreezeActivate) {
+    if (face == 5) {
+      piece.SetPieceDefault();
+      isFreezeActivate = false;
+      std::erase(manager->selectedPlayers, &piece);
+      if (targetImg) targetImg->SetActive(false);
+      manager->isFreezePowerup = false;
+      manager->isPowerupActivated = false;
+      pips = 6;
+    }
+    piece.moveForwardCount = 0;
+  } else {
+    piece.moveForwardCount = pips;
+  }
+  if (piece.currentBoardIndex + pips > piece.totalWayPoint) {
+    piece.moveForwardCount = 0;
+    app().log().Log("NotPossible");
+  }
+  if (!human) {
+    manager->isRolling = false;
+    manager->isBotRolling = false;
+    piece.isMoveAllow = true;
+  } else if (rollController && rollController->reRollDone) {
+    manager->isRolling = false;
+    piece.isMoveAllow = true;
+    rollController->reRollDone = false;
+  } else if (!rollController) {
+    // A panel without a re-roll window moves at once rather than never.
+    manager->isRolling = false;
+    piece.isMoveAllow = true;
+  }
+  if (human && rollController) rollController->reRollDone = false;
+  piece.samePos.clear();
+  if (manager->isShieldActive || manager->isSwapActive || manager->isFreezePowerup || manager->isMagnetActive ||
+      manager->isRerollActive || manager->isCatapultActive) {
+    piece.isPowerOnPlayerActive = true;
+  }
+  manager->ResetEnemyPowerup();
+}
+
+void DiceController::StartDiceCountdown(float waitTime) {
+  diceCounter = true;
+  if (rollController && rollController->rollButton) rollController->rollButton->interactable = false;
+  diceCoroutine = StartCoroutine(CountdownPlayerTurn(waitTime));
+}
+
+Routine DiceController::CountdownPlayerTurn(float waitTime) {
+  double i = 0;
+  double j = 0;
+  while (true) {
+    if (i >= 1) {
+      RollDice();
+      co_return;
+    }
+    double dt = app().time().deltaTime;
+    i += waitTime > 0 ? dt / waitTime : 1;
+    j += dt / FILL_SECONDS;
+    if (Image* image = ButtonImage()) image->fillAmount = static_cast<float>(j);
+    co_await NextFrame();
+  }
+}
+
+void DiceController::GameFinished(int rank) {
+  if (rankText) rankText->text = RankText(rank);
+  LeaveGame();
+}
+
+void DiceController::LeaveGame() {
+  hasLeft = true;
+  if (leftPanel) leftPanel->SetActive(true);
+  if (diceAnim) diceAnim->SetEnabled(false);
+  if (playerMovement) playerMovement->gameObject().SetActive(false);
+  if (connectingPanel) connectingPanel->SetActive(false);
+  diceCounter = false;
+  StopCoroutine(diceCoroutine);
+  if (IsHumanPiece()) StopCoroutine(rollCoroutine);
+}
+
+void DiceController::ShowConnectingPanel(bool show) {
+  if (connectingPanel) connectingPanel->SetActive(show);
+}
+
+}  // namespace coil

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+
+#include "engine/world/component.h"
+
+namespace coil {
+
+class Animator;
+class Button;
+class GameObject;
+class Image;
+class PlayerMovement;
+class ReRollController;
+class Text;
+
+// The dice of one panel: turns a roll into a face and a move count, and runs the turn countdown
+// that fills the dice button and rolls by itself when it runs out.
+class DiceController : public Component {
+ public:
+  static constexpr double FILL_SECONDS = 5;  // one full button
+
+  Animator* diceAnim = nullptr;  // taken from the dice's own object
+  Image* diceImage = nullptr;
+  GameObject* diceButton = nullptr;
+  bool isFreezeSelected = false, isMagneticSelected = false, isFreezeActivate = false, isMagneticActivate = false;
+  GameObject* targetImg = nullptr;
+  PlayerMovement* playerMovement = nullptr;
+  ReRollController* rollController = nullptr;
+  bool diceCounter = false;  // the countdown is running
+  GameObject* leftPanel = nullptr;
+  Text* rankText = nullptr;
+  bool hasLeft = false;
+  GameObject* connectingPanel = nullptr;
+  RoutineHandle rollCoroutine;
+  RoutineHandle diceCoroutine;
+  int dicetemp = 0;  // online: face index chosen by the rolling phone
+
+  void RollDiceButton();
+  void RollDice(const std::string& dice = {});
+  void DiceResult(int isPlayer);
+  void StartDiceCountdown(float waitTime);
+  Routine CountdownPlayerTurn(float waitTime);
+  void GameFinished(int rank);
+  void LeaveGame();
+  void ShowConnectingPanel(bool show);
+
+  void SetDiceButtonInteractable(bool interactable);
+
+ protected:
+  void Awake() override;
+
+ private:
+  bool IsHumanPiece() const;
+  Image* ButtonImage() const;
+};
+
+// "1st", "2nd", "3rd", and "4th" for any other rank.
+const char* RankText(int rank);
+
+}  // namespace coil

@@ -1,0 +1,108 @@
+#include "match/manager_of_game.h"
+
+#include "engine/app/app.h"
+#include "match/board_mode.h"
+#include "match/dice_controller.h"
+#include "match/frontend_seams.h"
+#include "match/game_manager.h"
+#include "match/ludo_controller.h"
+#include "match/player_controller.h"
+#include "match/player_movement.h"
+
+namespace coil {
+
+bool ManagerOfGame::IsOfflineMatch() const {
+  GameManager* gm = app().Instance<GameManager>();
+  return !gm || gm->DataTransferInfo.IsOffline;
+}
+
+void ManagerOfGame::Awake() {
+  app().SetInstance<ManagerOfGame>(this);
+  LudoController& ludo = app().Shared<LudoController>();
+  if (ludo.numberOfPlayers < 3) ludo.numberOfPlayers = 2;
+  // More seats than the scene has would index past the pieces.
+  if (ludo.numberOfPlayers > MAX_PLAYERS) ludo.numberOfPlayers = MAX_PLAYERS;
+  if (IsOfflineMatch()) {
+    if (GameManager* gm = app().Instance<GameManager>()) gm->DisablePlayer(0);
+  }
+}
+
+void ManagerOfGame::Start() { StartCoroutine(StartRoutine()); }
+
+Routine ManagerOfGame::StartRoutine() {
+  LudoController& ludo = app().Shared<LudoController>();
+  GameManager* gm = app().Instance<GameManager>();
+  if (IsOfflineMatch()) {
+    InitBoard();
+    InitPowers();
+    InitOfflineAvatars();
+    if (loading) loading->SetActive(false);
+    bool botMatch = gm && gm->DataTransferInfo.IsBotMatch;
+    app().log().Log("game_started:" + std::string(botMatch ? "online_bot" : "offline") + ":players_" +
+                    std::to_string(ludo.numberOfPlayers));
+    for (int seat = 1; seat < ludo.numberOfPlayers; ++seat) botPowerups[seat] = {"shield", "boost", "magnet"};
+  }
+  // Online set-up ("InitBoard" from the master client, the roster wait) arrives with online play.
+  co_await WaitUntil([this, gm] { return IsOfflineMatch() || (gm && gm->PlayersInitialized); });
+  ludo.whosTurn = activePlayers.empty() ? 0 : activePlayers.front();
+  if (IsOfflineMatch()) {
+    ludo.whosTurn = 0;
+    if (powerupObject) powerupObject->SetActive(true);
+  }
+}
+
+void ManagerOfGame::InitBoard() {
+  LudoController& ludo = app().Shared<LudoController>();
+  BoardMode* board = app().Instance<BoardMode>();
+  for (int i = 0; i < ludo.numberOfPlayers; ++i) activePlayers.push_back(i);
+  int layouts = static_cast<int>(ladders.size());
+  randomBoard = layouts > 0 ? app().random().Range(0, layouts, "layout") : 0;
+  if (layouts > 0 && ladders[randomBoard]) ladders[randomBoard]->SetActive(true);
+  bool cobraBoard = board && board->currentBoard == Boards::Cobra;
+  if (cobraBoard) {
+    if (randomBoard < static_cast<int>(cobraSnakes.size()) && cobraSnakes[randomBoard]) {
+      cobraSnakes[randomBoard]->SetActive(true);
+      board->CollectCobras(cobraSnakes[randomBoard]->transform());
+    }
+  } else if (randomBoard < static_cast<int>(snakes.size()) && snakes[randomBoard]) {
+    snakes[randomBoard]->SetActive(true);
+  }
+  // The pieces read the layout when they wake, so they are shown last.
+  for (int i = 0; i < ludo.numberOfPlayers; ++i) {
+    if (playersDiceUI[i]) playersDiceUI[i]->SetActive(true);
+    if (dicePlayers[i]) dicePlayers[i]->gameObject().SetActive(true);
+  }
+}
+
+PlayerMovement* ManagerOfGame::GetPlayer(int multiplayerId) const {
+  for (PlayerMovement* piece : dicePlayers) {
+    if (piece && piece->multiplayerId == multiplayerId) return piece;
+  }
+  return nullptr;
+}
+
+int ManagerOfGame::GetPerspectiveIndex(int playerId) const {
+  auto it = playersMapping.find(playerId);
+  return it == playersMapping.end() ? playerId : it->second;
+}
+
+DiceController* ManagerOfGame::DiceAtSeat(int seat) const {
+  if (seat < 0 || seat >= MAX_PLAYERS || !playersDiceUI[seat]) return nullptr;
+  auto* controller = playersDiceUI[seat]->GetComponent<PlayerController>();
+  return controller ? controller->playerDice : nullptr;
+}
+
+void ManagerOfGame::GameOver(int /*_playerID*/, int currentPlayer, const std::string& message) {
+  const LudoController& ludo = app().Shared<LudoController>();
+  int playerCount = static_cast<int>(activePlayers.size());
+  int ranked = static_cast<int>(playerRanking.size());
+  if (ranked + 1 >= playerCount && ranked != ludo.numberOfPlayers) {
+    for (int i = 0; i < ludo.numberOfPlayers; ++i) {
+      if (std::find(playerRanking.begin(), playerRanking.end(), i) == playerRanking.end()) playerRanking.push_back(i);
+    }
+  }
+  ShowResults(app(), currentPlayer, message);
+  isGameOver = true;
+}
+
+}  // namespace coil

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/vec.h"
+#include "engine/world/component.h"
+
+namespace coil {
+
+class Button;
+class DiceController;
+class GameObject;
+class Image;
+class PlayerMovement;
+class Text;
+
+// A seat's avatar controls.
+struct PlayerUI {
+  Button* avatarBg = nullptr;
+  Image* border = nullptr;
+  Image* avatar = nullptr;
+  Text* playerName = nullptr;
+};
+
+// A seat's piece, re-roll price and avatar controls.
+struct Reroll {
+  PlayerMovement* player = nullptr;
+  Button* reroll = nullptr;
+  Text* gemsAmount = nullptr;
+  Image* gemsIcon = nullptr;
+  PlayerUI ui;
+};
+
+// The controller of one match: sets up the board and seats, runs the offline turn loop and
+// ends the match with the ranking. app.Instance<ManagerOfGame>().
+class ManagerOfGame : public Component {
+ public:
+  static constexpr int MAX_PLAYERS = 4;
+  static constexpr float HUMAN_COUNTDOWN = 5;  // seconds
+  static constexpr float BOT_WAIT_MIN = 0.3f;  // seconds
+  static constexpr float BOT_WAIT_MAX = 4.7f;
+  static constexpr int BOT_POWER_CHANCE = 16;  // in 100
+
+  std::array<PlayerMovement*, MAX_PLAYERS> dicePlayers{};
+  std::array<GameObject*, MAX_PLAYERS> playersDiceUI{};  // by seat
+  std::vector<GameObject*> ladders, snakes, cobraSnakes;  // one per layout
+  GameObject* powerupObject = nullptr;
+  GameObject* loading = nullptr;
+  bool isPlayerAuto = false;
+  bool isSnakeDisable = false;
+  bool isFourPlayer = false;
+  bool isGameOver = false;
+  bool isPowerupSelected = false;
+  std::string selectedPower;
+  bool isPowerupActivated = false;
+  std::array<Color, MAX_PLAYERS> playerColors{};
+  std::array<Reroll, MAX_PLAYERS> playersRerolls{};  // by seat
+  std::vector<int> activePlayers;
+  std::vector<int> playerRanking;
+  std::vector<std::string> diceSprites = std::vector<std::string>(6);  // by face index
+  bool isRolling = false;
+  bool isBotRolling = false;
+  std::vector<float> resizePos;
+  int randomBoard = 0;
+
+  // Power-ups.
+  GameObject *powerSheild = nullptr, *powerCatapult = nullptr, *powerMagnet = nullptr, *powerFreeze = nullptr,
+             *powerSwap = nullptr, *powerReroll = nullptr;
+  std::array<GameObject*, 5> allPowerups{};  // by loadout id − 1
+  std::array<Text*, 5> powerupCounts{};
+  int shieldCount = 0, boostCount = 0, magnetCount = 0, freezeCount = 0, swapCount = 0;
+  std::vector<int> addedPowerups;  // the loadout ids chosen for this match
+  bool isShieldActive = false, isCatapultActive = false, isMagnetActive = false, isFreezePowerup = false,
+       isSwapActive = false, isRerollActive = false;
+  std::vector<PlayerMovement*> selectedPlayers;
+  bool isEnemymover = false, isPlayerMover = false;
+  std::map<int, std::vector<std::string>> botPowerups;  // by seat
+
+  std::vector<int> playersKicked;
+  std::map<int, int> playersMapping;  // player index → seat, online
+  double pausedAtTime = 0;            // seconds
+
+  PlayerMovement* GetPlayer(int multiplayerId) const;
+  int GetPerspectiveIndex(int playerId) const;
+  DiceController* DiceAtSeat(int seat) const;
+  void InitBoard();
+  void GameOver(int _playerID, int currentPlayer, const std::string& message);
+  void InitOfflineAvatars();
+
+  void InitPowers();
+  void ActivatePowerup();
+  void ResetEnemyPowerup();
+  void RefreshTargets();
+  // A bot's turn start in a bot match: 16 chances in 100 to use one of its power-ups. The
+  // effects come with the power-ups; for now the draw is made and nothing is used.
+  void BotTurnPowerup(int seat);
+
+  bool IsOfflineMatch() const;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  Routine StartRoutine();
+  void OfflineTurnLoop();
+};
+
+}  // namespace coil

@@ -1,0 +1,200 @@
+#include "match/player_movement.h"
+
+#include "engine/app/app.h"
+#include "engine/physics/trigger_area.h"
+#include "engine/render/sprite_renderer.h"
+#include "match/board_mode.h"
+#include "match/manager_of_game.h"
+#include "match/sound_manager.h"
+#include "powerups/cobra_controller.h"
+
+namespace coil {
+
+namespace {
+constexpr float ARRIVED_SQR = 1e-10f;
+constexpr int SFX_LADDER = 4;
+constexpr int SFX_SNAKE = 7;
+constexpr int SFX_BACKWARD = 9;
+}  // namespace
+
+ManagerOfGame* PlayerMovement::Manager() const { return app().Instance<ManagerOfGame>(); }
+
+Transform* PlayerMovement::Picture() const {
+  return transform().childCount() > 0 ? transform().GetChild(0) : nullptr;
+}
+
+void PlayerMovement::Start() {
+  currentBoardIndex = 0;
+  totalWayPoint = static_cast<int>(boardWayPoints.size()) - 1;
+  transform().SetPosition(boardWayPoints[0]);
+  InitRandomBoard();
+}
+
+void PlayerMovement::InitRandomBoard() {
+  ManagerOfGame* manager = Manager();
+  BoardMode* board = app().Instance<BoardMode>();
+  int layout = manager ? manager->randomBoard : 0;
+  bool cobraBoard = board && board->currentBoard == Boards::Cobra;
+  specialPos = LaddersOfLayout(layout);
+  if (cobraBoard) {
+    // One destination per square: a cobra never shares a ladder's foot (scene content).
+    for (CobraController* cobra : board->allCobras) specialPos.emplace(cobra->currentIndex, 1);
+  } else if (!(manager && manager->isSnakeDisable)) {
+    for (auto [from, to] : SnakesOfLayout(layout)) specialPos.emplace(from, to);
+  }
+}
+
+bool PlayerMovement::HazardInProgress() const {
+  BoardMode* board = app().Instance<BoardMode>();
+  return (board && board->HazardRunning()) || rattleAttack || isCobraIndex;
+}
+
+void PlayerMovement::Update() {
+  // Online pieces not on turn wait here; the online turn arrives with online play.
+  if (isMoveAllow) {
+    if (HazardInProgress()) {
+      if (rattleAttack && jumpIndex >= 0) {
+        jump();
+        return;
+      }
+    } else {
+      if (jumpIndex > 0) {
+        jump();
+        return;
+      }
+      if (moveForwardCount == 0) {
+        isMoveAllow = false;
+        MoveStop("");
+        return;
+      }
+      if (Transform* picture = Picture()) {
+        picture->localScale = {PICTURE_SCALE, PICTURE_SCALE, PICTURE_SCALE};
+        picture->localPosition = {0, 0, 0};
+      }
+      MovePlayerDice();
+      return;
+    }
+  }
+  if (isMoveAllow && isCobraIndex && jumpIndex == 0) jump();
+}
+
+bool PlayerMovement::StepTowards(Vec3 target, float maxDelta) {
+  Vec3 from = transform().position();
+  Vec3 flatFrom{from.x, from.y, 0};
+  Vec3 flatTarget{target.x, target.y, 0};
+  Vec3 next = MoveTowards(flatFrom, flatTarget, maxDelta);
+  transform().SetPosition(next);
+  return (next - flatTarget).SqrMagnitude() < ARRIVED_SQR;
+}
+
+void PlayerMovement::MovePlayerDice() {
+  int& c = currentBoardIndex;
+  int& r = moveForwardCount;
+  BoardMode* board = app().Instance<BoardMode>();
+  auto puddle = [&](int square) {
+    return board && std::find(board->puddlePos.begin(), board->puddlePos.end(), square) != board->puddlePos.end();
+  };
+  float step = movingSpeed * static_cast<float>(app().time().deltaTime);
+  if (c < totalWayPoint) {
+    if (isMagnetPower && c - r >= 0) {
+      PlaySfx(app(), SFX_BACKWARD);
+      if (puddle(c - r + 1) && puddle(c)) {
+        app().log().Log("Illegal_M");
+        --r;
+      } else if (StepTowards(boardWayPoints[c - 1], step)) {
+        --c;
+        --r;
+      }
+    } else {
+      bool rainforest = board && board->currentBoard == Boards::Rainforest;
+      if (rainforest && puddle(c + r + 1) && puddle(c + 2)) {
+        app().log().Log("Illegal");
+        --r;
+      } else if (StepTowards(boardWayPoints[c + 1], step)) {
+        ++c;
+        --r;
+      }
+    }
+    if (r < 0) {
+      app().log().Log("LESS THAN 0!!!");
+      isMoveAllow = false;
+      MoveStop("");
+      return;
+    }
+    if (r == 0) {
+      auto special = specialPos.find(c + 1);
+      if (special == specialPos.end()) {
+        isMoveAllow = false;
+        MoveStop("");
+      } else {
+        int destination = special->second;
+        jumpIndex = destination - 1;
+        PlaySfx(app(), c < destination - 1 ? SFX_LADDER : SFX_SNAKE);
+        ManagerOfGame* manager = Manager();
+        bool shield = manager && manager->isShieldActive;
+        if (board && board->currentBoard == Boards::Cobra && jumpIndex < 1 && !shield) isCobraIndex = true;
+        if (jumpIndex < c && isPowerOnPlayerActive && shield) {
+          // The shield stops the descent: the piece stays where the walk ended.
+          jumpIndex = 0;
+          isMoveAllow = false;
+          isPowerOnPlayerActive = false;
+          manager->isShieldActive = false;
+          manager->isPowerupActivated = false;
+          SetPieceDefault();
+          app().log().Log("USELESS_CODE_IF_TEST");
+          MoveStop("");
+        }
+      }
+    }
+  }
+  if (c == totalWayPoint && !isReachedEnd) {
+    isMoveAllow = false;
+    Finish();
+  }
+}
+
+void PlayerMovement::jump() {
+  float step = 2 * movingSpeed * static_cast<float>(app().time().deltaTime);
+  if (!StepTowards(boardWayPoints[jumpIndex], step)) return;
+  currentBoardIndex = jumpIndex;
+  jumpIndex = 0;
+  BoardMode* board = app().Instance<BoardMode>();
+  if (rattleAttack) {
+    isMoveAllow = false;
+    rattleAttack = false;
+    if (board) std::erase(board->rattledPlayers, this);
+  } else if (isCobraIndex) {
+    isMoveAllow = false;
+    isCobraIndex = false;
+    if (!isCobraAttack) {
+      MoveStop("");
+    } else {
+      isCobraAttack = false;
+      if (board) board->CheckCobra(this);
+    }
+  } else if (isCobraAttack) {
+    isMoveAllow = false;
+    isCobraAttack = false;
+    if (board) board->CheckCobra(this);
+  }
+  // A ladder or snake: the next update finds no steps left and ends the move.
+}
+
+void PlayerMovement::OnTriggerEnter2D(TriggerArea& other) {
+  if (rattleAttack || !other.gameObject().CompareTag("Rattle") || currentBoardIndex > totalWayPoint - 1) return;
+  if (BoardMode* board = app().Instance<BoardMode>()) board->rattledPlayers.push_back(this);
+  jumpIndex = 0;
+  isMoveAllow = true;
+  rattleAttack = true;
+}
+
+void PlayerMovement::SetPieceSprite(const std::string& sprite) {
+  if (Transform* picture = Picture()) {
+    if (auto* renderer = picture->gameObject().GetComponent<SpriteRenderer>()) renderer->sprite = sprite;
+  }
+}
+void PlayerMovement::SetPieceDefault() { SetPieceSprite(playerPiece); }
+void PlayerMovement::SetPieceFreeze() { SetPieceSprite(freezePiece); }
+void PlayerMovement::SetPieceSheild() { SetPieceSprite(shieldPiece); }
+
+}  // namespace coil

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/vec.h"
+#include "engine/world/component.h"
+
+namespace coil {
+
+class DiceController;
+class ManagerOfGame;
+class TriggerArea;
+
+// One player's piece: walks a dice result square by square along the 100 waypoints, takes
+// ladders and snakes, and runs the end-of-move step that ranks finishers and passes the turn.
+class PlayerMovement : public Component {
+ public:
+  static constexpr int WAYPOINT_COUNT = 100;
+  static constexpr float PICTURE_SCALE = 0.04f;  // the picture child's scale at rest
+
+  DiceController* diceController = nullptr;
+  int playerId = 0;       // player index
+  int multiplayerId = 0;  // actor number online; 0 offline
+  int currentBoardIndex = 0;
+  std::vector<Vec3> boardWayPoints = std::vector<Vec3>(WAYPOINT_COUNT);
+  int totalWayPoint = WAYPOINT_COUNT - 1;
+  bool isPlayer = false;
+  bool isMoveAllow = false;
+  bool isReachedEnd = false;
+  float movingSpeed = 1;  // scene units per second; slides go twice as fast
+  bool isPowerOnPlayerActive = false;
+  bool isMagnetPower = false;
+  bool isSwapActive = false;
+  int moveForwardCount = 0;
+  bool rattleAttack = false;
+  std::string playerPiece, freezePiece, shieldPiece;  // sprite ids
+  std::map<int, int> specialPos;  // square → square the piece ends up on
+  int jumpIndex = 0;              // waypoint a slide heads for; 0 when none is pending
+  bool isResized = false;
+  std::vector<PlayerMovement*> samePos;
+  bool isCobraIndex = false;
+  bool isCobraAttack = false;
+
+  void InitRandomBoard();
+  void MovePlayerDice();
+  void jump();
+  void MoveStop(const std::string& stop = {});
+  void SetPieceDefault();
+  void SetPieceFreeze();
+  void SetPieceSheild();
+
+  // Square number, 1..100.
+  int Square() const { return currentBoardIndex + 1; }
+
+ protected:
+  void Start() override;
+  void Update() override;
+  void OnTriggerEnter2D(TriggerArea& other) override;
+
+ private:
+  bool HazardInProgress() const;
+  bool StepTowards(Vec3 target, float maxDelta);  // true on arrival
+  void Finish();
+  void ArrangeSharedSquare();
+  void SetPieceSprite(const std::string& sprite);
+  Transform* Picture() const;
+  ManagerOfGame* Manager() const;
+};
+
+// The ladders and snakes of a layout (0, 1, anything else is 2), square → square.
+const std::map<int, int>& LaddersOfLayout(int layout);
+const std::map<int, int>& SnakesOfLayout(int layout);
+
+}  // namespace coil

@@ -1,0 +1,154 @@
+// The end of a move: finishing, passing the turn, and the shared-square arrangement.
+#include <algorithm>
+
+#include "engine/app/app.h"
+#include "engine/render/sprite_renderer.h"
+#include "match/board_mode.h"
+#include "match/dice_controller.h"
+#include "match/game_manager.h"
+#include "match/ludo_controller.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
+#include "match/sound_manager.h"
+
+namespace coil {
+
+namespace {
+constexpr int SFX_MOVE_END = 2;
+constexpr int ATTACK_EVERY = 10;  // ends of moves between hazard attacks
+constexpr int SECOND_ROW_END = 20;  // waypoint of square 21
+
+void ShowPowerupPanel(ManagerOfGame& manager, bool show) {
+  if (manager.powerupObject) manager.powerupObject->SetActive(show);
+}
+}  // namespace
+
+void PlayerMovement::Finish() {
+  ManagerOfGame* manager = Manager();
+  if (manager && manager->IsOfflineMatch()) {
+    manager->playerRanking.push_back(playerId);
+    if (isPlayer) {
+      manager->GameOver(playerId, 0, "");
+    } else {
+      if (diceController) diceController->GameFinished(static_cast<int>(manager->playerRanking.size()));
+      if (manager->playerRanking.size() + 1 >= manager->activePlayers.size()) manager->GameOver(playerId, 0, "");
+    }
+  }
+  // Online finishes are announced by the finisher's phone; online play arrives in its own work.
+  isReachedEnd = true;
+}
+
+void PlayerMovement::MoveStop(const std::string& /*stop*/) {
+  ManagerOfGame* manager = Manager();
+  BoardMode* board = app().Instance<BoardMode>();
+  LudoController& ludo = app().Shared<LudoController>();
+  bool offline = manager && manager->IsOfflineMatch();
+
+  if (offline || !(diceController && diceController->isFreezeActivate && !isPlayer)) PlaySfx(app(), SFX_MOVE_END);
+  Boards kind = board ? board->currentBoard : Boards::Classic;
+  if (kind == Boards::Cobra) board->CheckCobra(nullptr);
+  if (currentBoardIndex == totalWayPoint && !isReachedEnd) Finish();
+  if (!manager) return;
+  int playerCount = static_cast<int>(manager->activePlayers.size());
+
+  if (board && currentBoardIndex >= SECOND_ROW_END && !board->isAbove2ndRow &&
+      (kind == Boards::Rattlesnake || kind == Boards::Cobra)) {
+    if (std::find(board->above2ndRow.begin(), board->above2ndRow.end(), this) == board->above2ndRow.end()) {
+      board->above2ndRow.push_back(this);
+    }
+    if (static_cast<int>(board->above2ndRow.size()) == playerCount && offline) {
+      if (kind == Boards::Rattlesnake) board->EnableRattleSnakes();
+      else board->EnableCobraSnakes();
+      board->isAbove2ndRow = true;
+    }
+  }
+
+  ++ludo.whosTurn;
+
+  if (board && board->isAbove2ndRow && (kind == Boards::Rattlesnake || kind == Boards::Cobra)) {
+    ++board->boardTurn;
+    if (board->boardTurn % ATTACK_EVERY == 0 && offline) {
+      if (kind == Boards::Rattlesnake) board->EnableRattleSnakes();
+      else board->EnableCobraSnakes();
+    }
+  }
+
+  bool rattling = board && board->startRattle;
+  if (ludo.whosTurn >= playerCount) {
+    ludo.whosTurn = 0;
+    if (offline && !rattling) ShowPowerupPanel(*manager, true);
+  }
+
+  // Finished players are skipped until everyone is ranked.
+  auto finishedOnTurn = [&] {
+    PlayerMovement* piece = ludo.whosTurn < ManagerOfGame::MAX_PLAYERS ? manager->dicePlayers[ludo.whosTurn] : nullptr;
+    return piece && piece->isReachedEnd && static_cast<int>(manager->playerRanking.size()) < playerCount;
+  };
+  while (finishedOnTurn()) {
+    app().log().Log("stuck in loop");
+    ++ludo.whosTurn;
+    if (ludo.whosTurn >= playerCount) {
+      ludo.whosTurn = 0;
+      if (offline && !rattling) ShowPowerupPanel(*manager, true);
+    } else if (offline) {
+      ShowPowerupPanel(*manager, false);
+    }
+  }
+
+  bool rerollWasActive = manager->isRerollActive;
+  if (manager->isRerollActive && isPlayer && !isReachedEnd) {
+    ludo.whosTurn = manager->activePlayers.empty() ? 0 : manager->activePlayers.front();
+    manager->isRerollActive = false;
+  }
+
+  if (isPowerOnPlayerActive && !isReachedEnd &&
+      (manager->isCatapultActive || manager->isShieldActive || rerollWasActive)) {
+    app().log().Log("DisablePlayerPower");
+    isPowerOnPlayerActive = false;
+    manager->isPowerupActivated = false;
+    manager->isRerollActive = false;
+    manager->isShieldActive = false;
+    manager->isCatapultActive = false;
+    manager->isPowerupSelected = false;
+    manager->selectedPower = "NONE";
+    SetPieceDefault();
+  }
+
+  if (isMagnetPower) {
+    isMagnetPower = false;
+    if (diceController) {
+      if (diceController->targetImg) diceController->targetImg->SetActive(false);
+      diceController->isMagneticActivate = false;
+    }
+    std::erase(manager->selectedPlayers, this);
+    manager->ResetEnemyPowerup();
+    isPowerOnPlayerActive = false;
+    manager->isPowerupSelected = false;
+    manager->isPowerupActivated = false;
+    manager->isMagnetActive = false;
+  }
+
+  ArrangeSharedSquare();
+}
+
+void PlayerMovement::ArrangeSharedSquare() {
+  ManagerOfGame* manager = Manager();
+  if (!manager) return;
+  for (PlayerMovement* piece : manager->dicePlayers) {
+    if (piece && piece->currentBoardIndex == currentBoardIndex) samePos.push_back(piece);
+  }
+  // Offsets in the piece's local units, by how many pieces share the square.
+  static constexpr float OFFSETS[5][4] = {{}, {}, {-0.06f, 0.06f}, {-0.06f, 0, 0.06f}, {-0.09f, -0.03f, 0.03f, 0.09f}};
+  std::size_t count = samePos.size();
+  if (count < 2 || count > 4) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    Transform* picture = samePos[i]->Picture();
+    if (!picture) continue;
+    picture->localPosition = {OFFSETS[count][i], 0, 0};
+    if (auto* renderer = picture->gameObject().GetComponent<SpriteRenderer>()) {
+      renderer->sortingOrder = 5 + static_cast<int>(i);
+    }
+  }
+}
+
+}  // namespace coil

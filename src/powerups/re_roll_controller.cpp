@@ -1,0 +1,49 @@
+#include "powerups/re_roll_controller.h"
+
+#include "engine/app/app.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
+#include "match/sound_manager.h"
+
+namespace coil {
+
+namespace {
+constexpr int SFX_CATAPULT = 10;
+}
+
+void ReRollController::Start() {
+  if (rollButton) rollButton->interactable = false;
+  if (backgroundImg) backgroundImg->SetActive(true);
+  if (timerImage) timerImage->fillAmount = 0;
+  gemIncrementer = 2;
+  if (gemsCount) gemsCount->text = std::to_string(gemIncrementer);
+}
+
+Routine ReRollController::ReRollCountActivated(bool /*isFreezeActive*/) {
+  pressed = false;
+  double t = 0;
+  if (rollButton) rollButton->interactable = true;
+  if (backgroundImg) backgroundImg->SetActive(false);
+  while (t < REROLL_TIME) {
+    t += app().time().deltaTime;
+    if (timerImage) timerImage->fillAmount = static_cast<float>(t * 0.5);
+    co_await NextFrame();
+  }
+  CloseWindow();
+  // Online windows report their steps to the room; that arrives with online play.
+  if (playerController) playerController->isMoveAllow = true;
+}
+
+void ReRollController::CloseWindow() {
+  ManagerOfGame* manager = app().Instance<ManagerOfGame>();
+  if (manager) manager->isRolling = false;
+  if (rollButton) rollButton->interactable = false;
+  if (backgroundImg) backgroundImg->SetActive(true);
+  if (timerImage) timerImage->fillAmount = 0;
+  if (manager && manager->isCatapultActive) PlaySfx(app(), SFX_CATAPULT);
+}
+
+}  // namespace coil

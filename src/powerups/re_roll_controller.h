@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/world/component.h"
+
+namespace coil {
+
+class Button;
+class DiceController;
+class GameObject;
+class Image;
+class ManagerOfGame;
+class PlayerMovement;
+class Text;
+
+// The human's window after a roll in which a re-roll can be bought; the move starts when the
+// window ends.
+class ReRollController : public Component {
+ public:
+  static constexpr float REROLL_TIME = 2.0f;  // seconds
+
+  ManagerOfGame* gameManager = nullptr;
+  PlayerMovement* playerController = nullptr;
+  DiceController* diceController = nullptr;
+  Button* rollButton = nullptr;
+  GameObject* backgroundImg = nullptr;
+  Image* timerImage = nullptr;
+  Text* gemsCount = nullptr;
+  int gemIncrementer = 1;  // gems the next re-roll costs
+  bool pressed = false;
+  bool canStart = false;
+  bool reRollDone = false;  // the last window ended in a bought re-roll
+
+  Routine ReRollCountActivated(bool isFreezeActive);
+
+ protected:
+  void Start() override;
+
+ private:
+  void CloseWindow();
+};
+
+}  // namespace coil

@@ -1,0 +1,76 @@
+#include "scenes/main_scene.h"
+
+#include "engine/app/app.h"
+#include "engine/audio/audio_source.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/world/world.h"
+#include "match/board_mode.h"
+#include "match/frontend_seams.h"
+#include "match/game_manager.h"
+#include "match/manager_of_game.h"
+#include "match/sound_manager.h"
+#include "scenes/art_ids.h"
+#include "scenes/match_launch.h"
+
+namespace coil {
+
+namespace {
+constexpr Vec2 SCREEN_SIZE{5.4f, 9.6f};
+constexpr int ORDER_COVER = 5000;  // above everything until the panels are filled
+}  // namespace
+
+void BuildMainMenu(World& world) {
+  GameObject& managerObject = world.CreateObject("GameManager");
+  auto& manager = managerObject.AddComponent<GameManager>();
+  for (const char* avatar : art::AVATARS) manager.avatars.emplace_back(avatar);
+
+  GameObject& soundObject = world.CreateObject("SoundManager");
+  auto& music = soundObject.AddComponent<AudioSource>();
+  music.clip = "music/main";
+  music.loop = true;
+  music.playOnAwake = true;
+  auto& sound = soundObject.AddComponent<SoundManager>();
+  sound.musicSource = &music;
+  sound.sfxSource = &soundObject.AddComponent<AudioSource>();
+
+  BuildMenuFrontend(world);
+}
+
+void BuildMainScene(World& world) {
+  App& app = world.app();
+  GameObject& managerObject = world.CreateObject("ManagerOfGame");
+  auto& manager = managerObject.AddComponent<ManagerOfGame>();
+  managerObject.AddComponent<BoardMode>();
+  const LaunchedMatch& launched = app.Shared<LaunchedMatch>();
+  manager.isPlayerAuto = launched.playerAuto;
+  manager.addedPowerups = launched.powerups;
+  for (int i = 0; i < ManagerOfGame::MAX_PLAYERS; ++i) manager.playerColors[i] = PLAYER_COLORS[i];
+  for (int f = 0; f < 6; ++f) manager.diceSprites[f] = art::DICE_FACES[f];
+
+  BuildBoard(world, manager);
+  BuildPieces(world, manager);
+  BuildPanels(world, manager);
+
+  GameObject& powerups = world.CreateObject("PowerupPanel", nullptr, false);
+  powerups.transform().localPosition = {0, -2.75f, 0};
+  powerups.transform().size = {5.2f, 0.5f};
+  manager.powerupObject = &powerups;
+
+  BuildMatchFrontend(world);
+
+  GameObject& loading = world.CreateObject("Loading");
+  loading.transform().size = SCREEN_SIZE;
+  auto& cover = loading.AddComponent<Image>();
+  cover.sprite = art::LOADING_COVER;
+  cover.color = Color::Black();
+  cover.sortingOrder = ORDER_COVER;
+  GameObject& label = world.CreateObject("LoadingText", &loading.transform());
+  label.transform().size = {3, 0.5f};
+  auto& text = label.AddComponent<Text>();
+  text.text = "Loading...";
+  text.sortingOrder = ORDER_COVER + 1;
+  manager.loading = &loading;
+}
+
+}  // namespace coil

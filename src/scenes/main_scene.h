@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+
+#include "engine/core/vec.h"
+
+namespace coil {
+
+class GameObject;
+class ManagerOfGame;
+class World;
+
+// Player colours by player index: red, green, blue, yellow.
+inline constexpr std::array<Color, 4> PLAYER_COLORS = {Color{0.90f, 0.22f, 0.21f, 1}, Color{0.26f, 0.70f, 0.29f, 1},
+                                                      Color{0.20f, 0.45f, 0.90f, 1}, Color{0.98f, 0.80f, 0.18f, 1}};
+inline constexpr double DICE_CLIP_SECONDS = 0.6;
+
+void BuildMainMenu(World& world);
+void BuildMainScene(World& world);
+
+// Parts of "MainScene".
+void BuildBoard(World& world, ManagerOfGame& manager);
+void BuildPieces(World& world, ManagerOfGame& manager);
+void BuildPanels(World& world, ManagerOfGame& manager);
+
+}  // namespace coil

@@ -1,0 +1,89 @@
+// The board of "MainScene": picture, the three layouts' ladders, snakes and cobras, the pieces.
+#include "engine/physics/trigger_area.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/world/world.h"
+#include "match/board_mode.h"
+#include "match/ludo_controller.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
+#include "engine/app/app.h"
+#include "powerups/cobra_controller.h"
+#include "scenes/art_ids.h"
+#include "scenes/board_geometry.h"
+#include "scenes/main_scene.h"
+
+namespace coil {
+
+namespace {
+constexpr int ORDER_BOARD = 0, ORDER_LADDERS = 1, ORDER_SNAKES = 2, ORDER_PIECE = 5;
+constexpr float PIECE_PICTURE_SIZE = 10;  // local units; drawn at PICTURE_SCALE
+
+GameObject& Picture(World& world, const std::string& name, const char* sprite, int order, bool active,
+                    Transform* parent = nullptr) {
+  GameObject& object = world.CreateObject(name, parent, active);
+  object.transform().localPosition = {0, BOARD_CENTER_Y, 0};
+  object.transform().size = {BOARD_SIZE, BOARD_SIZE};
+  auto& renderer = object.AddComponent<SpriteRenderer>();
+  renderer.sprite = sprite;
+  renderer.sortingOrder = order;
+  return object;
+}
+
+const char* BoardSprite(Boards board) {
+  switch (board) {
+    case Boards::Cobra: return art::BOARD_COBRA;
+    case Boards::Rattlesnake: return art::BOARD_RATTLESNAKE;
+    case Boards::Rainforest: return art::BOARD_RAINFOREST;
+    default: return art::BOARD_CLASSIC;
+  }
+}
+}  // namespace
+
+void BuildBoard(World& world, ManagerOfGame& manager) {
+  Picture(world, "Board", BoardSprite(world.app().Shared<LudoController>().boards), ORDER_BOARD, true);
+  std::vector<Vec3> waypoints = BoardWaypoints();
+  for (int layout = 0; layout < 3; ++layout) {
+    std::string n = std::to_string(layout);
+    manager.ladders.push_back(&Picture(world, "Ladders_" + n, art::LADDERS_LAYOUT[layout], ORDER_LADDERS, false));
+    manager.snakes.push_back(&Picture(world, "Snakes_" + n, art::SNAKES_LAYOUT[layout], ORDER_SNAKES, false));
+    GameObject& cobras = Picture(world, "Cobras_" + n, art::COBRAS_LAYOUT[layout], ORDER_SNAKES, false);
+    cobras.transform().localPosition = {};
+    for (int c = 0; c < 3; ++c) {
+      int square = COBRA_SQUARES[layout][c];
+      GameObject& cobra = world.CreateObject("Cobra_" + n + "_" + std::to_string(c), &cobras.transform());
+      cobra.transform().localPosition = waypoints[square - 1];
+      cobra.transform().size = {SQUARE_SPACING, SQUARE_SPACING};
+      cobra.AddComponent<CobraController>().currentIndex = square;
+    }
+    manager.cobraSnakes.push_back(&cobras);
+  }
+}
+
+void BuildPieces(World& world, ManagerOfGame& manager) {
+  std::vector<Vec3> waypoints = BoardWaypoints();
+  for (int i = 0; i < ManagerOfGame::MAX_PLAYERS; ++i) {
+    // Pieces wake when the board set-up shows them, after the layout is chosen.
+    GameObject& object = world.CreateObject("Piece_" + std::to_string(i), nullptr, false);
+    object.transform().size = {SQUARE_SPACING, SQUARE_SPACING};
+    auto& area = object.AddComponent<TriggerArea>();
+    area.shape = TriggerArea::Shape::Circle;
+    area.radius = SQUARE_SPACING / 4;
+    auto& piece = object.AddComponent<PlayerMovement>();
+    piece.playerId = i;
+    piece.boardWayPoints = waypoints;
+    piece.playerPiece = art::PIECES[i];
+    piece.freezePiece = art::PIECE_FROZEN;
+    piece.shieldPiece = art::PIECE_SHIELDED;
+    GameObject& picture = world.CreateObject("PiecePicture_" + std::to_string(i), &object.transform());
+    picture.transform().size = {PIECE_PICTURE_SIZE, PIECE_PICTURE_SIZE};
+    float s = PlayerMovement::PICTURE_SCALE;
+    picture.transform().localScale = {s, s, s};
+    auto& renderer = picture.AddComponent<SpriteRenderer>();
+    renderer.sprite = art::PIECES[i];
+    renderer.sortingOrder = ORDER_PIECE;
+    manager.dicePlayers[i] = &piece;
+    manager.playersRerolls[i].player = &piece;
+  }
+}
+
+}  // namespace coil

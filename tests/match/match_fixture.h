@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "backends/headless/headless_runner.h"
+#include "engine/app/app.h"
+#include "match/dice_controller.h"
+#include "match/game_manager.h"
+#include "match/ludo_controller.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
+#include "scenes/match_launch.h"
+#include "scenes/scenes.h"
+
+namespace coil::test {
+
+// One phone started as the game starts, with a match launched from the menu.
+class MatchFixture : public ::testing::Test {
+ protected:
+  void Boot(std::uint64_t seed = 1) {
+    app = std::make_unique<App>(AppOptions{seed});
+    runner = std::make_unique<HeadlessRunner>(*app);
+    StartApp(*app);
+    runner->Step();
+  }
+
+  // Launches and steps until the match scene has run its first frame.
+  void Launch(const MatchOptions& options, std::uint64_t seed = 1) {
+    if (!app) Boot(seed);
+    LaunchMatch(*app, options);
+    runner->Step(2);
+    ASSERT_NE(Manager(), nullptr);
+  }
+
+  ManagerOfGame* Manager() const { return app->Instance<ManagerOfGame>(); }
+  GameManager* Game() const { return app->Instance<GameManager>(); }
+  LudoController& Ludo() const { return app->Shared<LudoController>(); }
+  PlayerMovement& Piece(int i) const { return *Manager()->dicePlayers[i]; }
+  DiceController& Dice(int seat) const { return *Manager()->DiceAtSeat(seat); }
+  int Turn() const { return Ludo().whosTurn; }
+
+  bool Step(const std::function<bool()>& until, std::int64_t maxFrames = 60 * 600) {
+    return runner->RunUntil(until, maxFrames);
+  }
+  bool RunToGameOver(std::int64_t maxFrames = 60 * 60 * 30) {
+    return Step([&] { return Manager() && Manager()->isGameOver; }, maxFrames);
+  }
+  // Every piece at rest, no roll under way.
+  bool Idle() const {
+    for (int i = 0; i < ManagerOfGame::MAX_PLAYERS; ++i) {
+      if (Piece(i).isMoveAllow) return false;
+    }
+    return !Manager()->isRolling;
+  }
+
+  std::unique_ptr<App> app;
+  std::unique_ptr<HeadlessRunner> runner;
+};
+
+}  // namespace coil::test
