@@ -1,0 +1,23 @@
+# The programs. Each needs the game library, which appears once the match code exists.
+if(TARGET coilrush_game)
+  # The shared match flags; coilrush and coilrush-headless both start matches from them.
+  add_library(coilrush_match_flags STATIC ${CMAKE_SOURCE_DIR}/src/app/match_flags.cpp)
+  target_include_directories(coilrush_match_flags PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(coilrush_match_flags PUBLIC coilrush_game CLI11::CLI11)
+
+  # The headless tools (simulator, scenario runner) as a library so tests can drive them.
+  file(GLOB coilrush_scenario_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/scenario/*.cpp)
+  add_library(coilrush_headless_tools STATIC
+    ${coilrush_scenario_sources}
+    ${CMAKE_SOURCE_DIR}/src/app/headless_match.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/headless_sim.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/headless_run.cpp)
+  target_link_libraries(coilrush_headless_tools PUBLIC
+    coilrush_match_flags coilrush_game coilrush_headless CLI11::CLI11 nlohmann_json::nlohmann_json)
+
+  # headless_shot*.cpp: the weak stub, and the renderer's `shot` once it exists.
+  file(GLOB coilrush_shot_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/headless_shot*.cpp)
+  add_executable(coilrush-headless ${CMAKE_SOURCE_DIR}/src/app/headless_main.cpp ${coilrush_shot_sources})
+  target_link_libraries(coilrush-headless PRIVATE
+    coilrush_headless_tools coilrush_game coilrush_headless CLI11::CLI11 nlohmann_json::nlohmann_json)
+endif()

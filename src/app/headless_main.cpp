@@ -1,0 +1,32 @@
+// coilrush-headless: the game with no window, for tests, bug reports, balancing and benchmarks.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "app/headless_run.h"
+#include "app/headless_shot.h"
+#include "app/headless_sim.h"
+
+namespace {
+
+using Register = void (*)(CLI::App&, int&);
+// Every subcommand, in the order --help lists them.
+constexpr Register COMMANDS[] = {coil::RegisterSimCommand, coil::RegisterRunCommand, coil::RegisterShotCommand};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App program("Coil Rush with no window: whole matches at full speed, scenario scripts, screenshots",
+                   "coilrush-headless");
+  program.require_subcommand(1);
+  int exitCode = 0;
+  for (Register add : COMMANDS) add(program, exitCode);
+  try {
+    program.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return program.exit(error);
+  } catch (const std::exception& error) {
+    std::cerr << "coilrush-headless: error: " << error.what() << "\n";
+    return 1;
+  }
+  return exitCode;
+}

@@ -1,0 +1,41 @@
+#include "app/headless_match.h"
+
+#include <stdexcept>
+
+#include "scenes/scenes.h"
+
+namespace coil {
+
+namespace {
+AppOptions OptionsFor(std::uint64_t seed, bool echoLog) {
+  AppOptions options;
+  options.seed = seed;
+  options.echoLog = echoLog;
+  return options;
+}
+
+constexpr int MAIN_MENU = 0;
+constexpr int MAIN_SCENE = 1;
+constexpr int LAUNCH_FRAMES = 600;  // the load is due at the end of the first frame; this is slack
+}  // namespace
+
+HeadlessMatch::HeadlessMatch(std::uint64_t seed, double frameTime, bool echoLog)
+    : app_(std::make_unique<App>(OptionsFor(seed, echoLog))), runner_(*app_, frameTime) {
+  StartApp(*app_);
+}
+
+void HeadlessMatch::Launch(const MatchOptions& options) {
+  World& world = app_->world();
+  if (world.activeSceneBuildIndex() != MAIN_MENU) {
+    throw std::runtime_error("a match starts from \"MainMenu\", but \"" + world.activeSceneName() +
+                             "\" is showing");
+  }
+  LaunchMatch(*app_, options);
+  bool loaded = runner_.RunUntil([&] { return world.activeSceneBuildIndex() == MAIN_SCENE; }, LAUNCH_FRAMES);
+  if (!loaded) {
+    throw std::runtime_error("\"MainScene\" did not load within " + std::to_string(LAUNCH_FRAMES) +
+                             " frames of LaunchMatch");
+  }
+}
+
+}  // namespace coil

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "backends/headless/headless_runner.h"
+#include "engine/app/app.h"
+#include "scenes/match_launch.h"
+
+namespace coil {
+
+// One phone with no window, started as the game starts (StartApp: "MainMenu" with the
+// persistent GameManager), driven by a fixed-step HeadlessRunner. Matches begin from the menu
+// through LaunchMatch, exactly as the menu's "Play" does.
+class HeadlessMatch {
+ public:
+  explicit HeadlessMatch(std::uint64_t seed, double frameTime = HeadlessRunner::DEFAULT_FRAME_TIME,
+                         bool echoLog = false);
+
+  App& app() { return *app_; }
+  HeadlessRunner& runner() { return runner_; }
+
+  // From the menu only; returns once "MainScene" is the active scene. Throws std::runtime_error
+  // when the menu is not showing or the match scene does not come up.
+  void Launch(const MatchOptions& options);
+
+ private:
+  std::unique_ptr<App> app_;
+  HeadlessRunner runner_;
+};
+
+}  // namespace coil

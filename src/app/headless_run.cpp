@@ -1,0 +1,32 @@
+#include "app/headless_run.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+
+#include "app/scenario/scenario_runner.h"
+
+namespace coil {
+
+void RegisterRunCommand(CLI::App& program, int& exitCode) {
+  struct RunArgs {
+    std::string script;
+    scenario::RunnerOptions options;
+  };
+  auto args = std::make_shared<RunArgs>();
+  CLI::App* run = program.add_subcommand(
+      "run", "Replay a scenario script (docs/scenarios.md); each `dump` prints the state as one JSON line");
+  run->add_option("SCRIPT", args->script, "the scenario file (.scn)")->required();
+  run->add_option("--frame-time", args->options.frameTime, "seconds of one frame (default 1/60)")
+      ->check(CLI::Range(0.001, 1.0));
+  run->add_option("--log-lines", args->options.logLines, "debug log lines in a dump (default 10)")
+      ->check(CLI::Range(0, 5000));
+  run->add_flag("--pretty", args->options.pretty, "indented dumps");
+  run->add_flag("--trace", args->options.trace, "print each line to stderr before it runs");
+  run->add_flag("--echo-log", args->options.echoLog, "the phone's debug log to stderr as it is written");
+  run->callback([args, &exitCode] {
+    exitCode = scenario::RunScenarioFile(args->script, args->options, std::cout, std::cerr);
+  });
+}
+
+}  // namespace coil

@@ -1,0 +1,194 @@
+#include "app/headless_sim.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/headless_match.h"
+#include "app/scenario/game_probe.h"
+
+namespace coil {
+
+namespace {
+
+struct MatchRecord {
+  bool ended = false;
+  std::string error;
+  std::vector<int> ranking;
+  std::int64_t turns = 0;
+  std::int64_t frames = 0;
+  double seconds = 0;  // simulated
+  nlohmann::json line;
+};
+
+MatchRecord PlayOne(const SimOptions& options, int index) {
+  const std::uint64_t seed = options.match.seed + static_cast<std::uint64_t>(index);
+  MatchOptions matchOptions = options.match.options;
+  matchOptions.playerAuto = true;
+
+  HeadlessMatch phone(seed, options.frameTime);
+  phone.Launch(matchOptions);
+  App& app = phone.app();
+  HeadlessRunner& runner = phone.runner();
+  const std::int64_t firstFrame = runner.frames();
+  const double startTime = app.time().unscaledTime;
+  const auto maxFrames = static_cast<std::int64_t>(options.maxSeconds / options.frameTime);
+
+  MatchRecord record;
+  int lastTurn = probe::WhosTurn(app);
+  // A turn is a change of whosTurn between frames; a skipped finished player is not counted.
+  while (!probe::IsGameOver(app) && record.turns < options.maxTurns && runner.frames() - firstFrame < maxFrames) {
+    runner.Step();
+    int turn = probe::WhosTurn(app);
+    if (turn != lastTurn) ++record.turns;
+    lastTurn = turn;
+    if (!probe::InMatchScene(app)) break;
+  }
+  record.ended = probe::IsGameOver(app);
+  record.frames = runner.frames() - firstFrame;
+  record.seconds = app.time().unscaledTime - startTime;
+  record.ranking = probe::PlayerRanking(app);
+
+  nlohmann::json& line = record.line;
+  line["match"] = index;
+  line["seed"] = seed;
+  line["players"] = matchOptions.players;
+  line["board"] = BoardName(matchOptions.board);
+  line["bot"] = matchOptions.botMatch;
+  line["bet"] = matchOptions.bet;
+  line["ranking"] = record.ranking;
+  line["turns"] = record.turns;
+  line["frames"] = record.frames;
+  line["seconds"] = record.seconds;
+  if (record.ended) {
+    line["results"] = probe::ResultsRows(app);
+    line["currency"] = probe::CurrencyTotals(app);
+  } else {
+    if (!probe::InMatchScene(app)) {
+      record.error = "the match scene closed before game over (scene \"" + app.world().activeSceneName() + "\")";
+    } else if (record.turns >= options.maxTurns) {
+      record.error = "no game over after " + std::to_string(record.turns) + " turns";
+    } else {
+      record.error = "no game over after " + std::to_string(record.seconds) + " simulated seconds";
+    }
+    line["error"] = record.error;
+    line["state"] = probe::DumpState(app, 5);
+  }
+  return record;
+}
+
+// Counts of each finishing place per player index, and the means of a run.
+struct Summary {
+  int matches = 0;
+  int ended = 0;
+  std::vector<std::vector<int>> places;  // [player index][rank - 1]
+  std::vector<int> unranked;             // per player index
+  double turns = 0, frames = 0, seconds = 0;
+
+  explicit Summary(int players)
+      : places(players, std::vector<int>(players, 0)), unranked(players, 0) {}
+
+  void Add(const MatchRecord& record) {
+    ++matches;
+    if (!record.ended) return;
+    ++ended;
+    std::vector<bool> ranked(places.size(), false);
+    for (std::size_t rank = 0; rank < record.ranking.size(); ++rank) {
+      auto player = static_cast<std::size_t>(record.ranking[rank]);
+      if (player < places.size() && rank < places.size()) {
+        ++places[player][rank];
+        ranked[player] = true;
+      }
+    }
+    for (std::size_t p = 0; p < ranked.size(); ++p) unranked[p] += ranked[p] ? 0 : 1;
+    turns += static_cast<double>(record.turns);
+    frames += static_cast<double>(record.frames);
+    seconds += record.seconds;
+  }
+};
+
+void PrintProgress(std::ostream& err, int done, int total, double wall) {
+  err << "sim: " << done << "/" << total << " matches, " << static_cast<int>(wall) << " s\n";
+  err.flush();
+}
+
+}  // namespace
+
+int RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
+  using Clock = std::chrono::steady_clock;  // the tool's own timing; the game never sees it
+  const auto started = Clock::now();
+  auto lastProgress = started;
+  int lastStep = 0;
+  Summary summary(options.match.options.players);
+  int errors = 0;
+
+  for (int i = 0; i < options.matches; ++i) {
+    MatchRecord record;
+    try {
+      record = PlayOne(options, i);
+    } catch (const std::exception& error) {
+      record.error = std::string("the game failed: ") + error.what();
+      record.line = {{"match", i}, {"seed", options.match.seed + static_cast<std::uint64_t>(i)}, {"error", record.error}};
+    }
+    summary.Add(record);
+    if (!record.ended) {
+      ++errors;
+      out << record.line.dump() << "\n";
+    } else if (options.perMatchLines) {
+      out << record.line.dump() << "\n";
+    }
+
+    const auto now = Clock::now();
+    const int step = (i + 1) * 20 / options.matches;  // 5% steps
+    if (options.progress && options.matches >= 100 && (step > lastStep || now - lastProgress >= std::chrono::seconds(1))) {
+      PrintProgress(err, i + 1, options.matches, std::chrono::duration<double>(now - started).count());
+      lastProgress = now;
+      lastStep = step;
+    }
+  }
+
+  const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+  const double ended = std::max(1, summary.ended);
+  nlohmann::json line;
+  line["summary"] = true;
+  line["matches"] = summary.matches;
+  line["ended"] = summary.ended;
+  line["errors"] = errors;
+  line["players"] = options.match.options.players;
+  line["board"] = BoardName(options.match.options.board);
+  line["bot"] = options.match.options.botMatch;
+  line["seed"] = options.match.seed;
+  line["places"] = summary.places;  // places[player index][rank - 1]: how often
+  line["unranked"] = summary.unranked;
+  line["meanTurns"] = summary.turns / ended;
+  line["meanFrames"] = summary.frames / ended;
+  line["meanSeconds"] = summary.seconds / ended;
+  line["wallSeconds"] = wall;
+  line["matchesPerSecond"] = wall > 0 ? summary.matches / wall : 0.0;
+  line["framesPerSecond"] = wall > 0 ? summary.frames / wall : 0.0;
+  out << line.dump() << "\n";
+  out.flush();
+  return errors == 0 ? 0 : 1;
+}
+
+void RegisterSimCommand(CLI::App& program, int& exitCode) {
+  auto options = std::make_shared<SimOptions>();
+  CLI::App* sim = program.add_subcommand(
+      "sim", "Play whole matches at full speed, the human on auto-roll; one JSON line per match and a summary");
+  sim->add_option("--matches", options->matches, "matches to play (default 1)")->check(CLI::Range(1, 100'000'000));
+  AddMatchFlags(*sim, options->match, /*withAuto=*/false);
+  sim->add_option("--frame-time", options->frameTime, "seconds of one frame (default 1/60)")
+      ->check(CLI::Range(0.001, 1.0));
+  sim->add_option("--max-turns", options->maxTurns, "turns after which a match counts as stuck (default 5000)")
+      ->check(CLI::Range(1, 10'000'000));
+  sim->add_option("--max-seconds", options->maxSeconds,
+                  "simulated seconds after which a match counts as stuck (default 36000)")
+      ->check(CLI::Range(1.0, 1e7));
+  sim->add_flag("!--no-match-lines", options->perMatchLines, "print only error lines and the summary");
+  sim->add_flag("!--no-progress", options->progress, "no progress lines on stderr");
+  sim->callback([options, &exitCode] { exitCode = RunSim(*options, std::cout, std::cerr); });
+}
+
+}  // namespace coil

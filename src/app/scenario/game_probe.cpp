@@ -1,0 +1,124 @@
+#include "app/scenario/game_probe.h"
+
+#include "engine/app/app.h"
+#include "engine/ui/text.h"
+#include "match/dice_controller.h"
+#include "match/game_manager.h"
+#include "match/ludo_controller.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
+
+namespace coil::probe {
+
+namespace {
+constexpr int MATCH_SCENE = 1;
+
+ManagerOfGame* Match(App& app) { return InMatchScene(app) ? app.Instance<ManagerOfGame>() : nullptr; }
+
+nlohmann::json TextOf(const Text* text) { return text ? nlohmann::json(text->text) : nlohmann::json(nullptr); }
+
+nlohmann::json Piece(const PlayerMovement& piece) {
+  return {
+      {"playerId", piece.playerId},
+      {"square", piece.Square()},
+      {"currentBoardIndex", piece.currentBoardIndex},
+      {"shown", piece.gameObject().activeInHierarchy()},
+      {"isMoveAllow", piece.isMoveAllow},
+      {"isReachedEnd", piece.isReachedEnd},
+      {"isPlayer", piece.isPlayer},
+      {"multiplayerId", piece.multiplayerId},
+      {"moveForwardCount", piece.moveForwardCount},
+      {"jumpIndex", piece.jumpIndex},
+      {"movingSpeed", piece.movingSpeed},
+      {"isPowerOnPlayerActive", piece.isPowerOnPlayerActive},
+      {"samePos", piece.samePos.size()},
+  };
+}
+
+nlohmann::json Dice(const DiceController& dice) {
+  return {
+      {"diceCounter", dice.diceCounter},
+      {"hasLeft", dice.hasLeft},
+      {"rankText", TextOf(dice.rankText)},
+  };
+}
+}  // namespace
+
+bool InMatchScene(App& app) { return app.world().activeSceneBuildIndex() == MATCH_SCENE; }
+
+int WhosTurn(App& app) { return app.Shared<LudoController>().whosTurn; }
+
+bool IsGameOver(App& app) {
+  ManagerOfGame* match = Match(app);
+  return match && match->isGameOver;
+}
+
+bool IsRollingOrMoving(App& app) {
+  ManagerOfGame* match = Match(app);
+  if (!match) return false;
+  if (match->isRolling) return true;
+  for (PlayerMovement* piece : match->dicePlayers) {
+    if (piece && piece->isMoveAllow) return true;
+  }
+  return false;
+}
+
+std::vector<int> PlayerRanking(App& app) {
+  ManagerOfGame* match = Match(app);
+  return match ? match->playerRanking : std::vector<int>{};
+}
+
+nlohmann::json ResultsRows(App&) { return nlohmann::json::array(); }
+
+nlohmann::json CurrencyTotals(App&) { return nullptr; }
+
+nlohmann::json DumpState(App& app, std::size_t logLines) {
+  World& world = app.world();
+  const LudoController& shared = app.Shared<LudoController>();
+  nlohmann::json state;
+  state["scene"] = world.activeSceneName();
+  state["buildIndex"] = world.activeSceneBuildIndex();
+  state["frame"] = app.time().frameCount;
+  state["time"] = app.time().unscaledTime;
+  state["timeScale"] = app.time().timeScale;
+  state["numberOfPlayers"] = shared.numberOfPlayers;
+  state["board"] = BoardName(shared.boards);
+  state["whosTurn"] = shared.whosTurn;
+
+  if (GameManager* manager = app.Instance<GameManager>()) {
+    const DataTransferInfo& setup = manager->DataTransferInfo;
+    state["setup"] = {{"IsOffline", setup.IsOffline},
+                      {"NrOfPlayers", setup.NrOfPlayers},
+                      {"IsBotMatch", setup.IsBotMatch},
+                      {"BotNames", setup.BotNames},
+                      {"Avatars", setup.Avatars}};
+  }
+
+  ManagerOfGame* match = Match(app);
+  state["isGameOver"] = match && match->isGameOver;
+  state["activePlayers"] = match ? match->activePlayers : std::vector<int>{};
+  state["playerRanking"] = match ? match->playerRanking : std::vector<int>{};
+  nlohmann::json pieces = nlohmann::json::array();
+  nlohmann::json dice = nlohmann::json::array();
+  if (match) {
+    state["isRolling"] = match->isRolling;
+    state["isBotRolling"] = match->isBotRolling;
+    state["isPlayerAuto"] = match->isPlayerAuto;
+    state["randomBoard"] = match->randomBoard;
+    for (PlayerMovement* piece : match->dicePlayers) {
+      if (piece) pieces.push_back(Piece(*piece));
+    }
+    for (int seat = 0; seat < ManagerOfGame::MAX_PLAYERS; ++seat) {
+      DiceController* seatDice = match->DiceAtSeat(seat);
+      dice.push_back(seatDice ? Dice(*seatDice) : nlohmann::json(nullptr));
+    }
+  }
+  state["pieces"] = pieces;
+  state["dice"] = dice;
+  state["results"] = {{"rows", ResultsRows(app)}};
+  state["currency"] = CurrencyTotals(app);
+  state["log"] = app.log().Last(logLines);
+  return state;
+}
+
+}  // namespace coil::probe

@@ -1,0 +1,218 @@
+#include "app/scenario/scenario_runner.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/scenario/game_probe.h"
+#include "app/scenario/json_path.h"
+
+namespace coil::scenario {
+
+namespace {
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+// Errors of the line being run; the line number is added where the line is known.
+struct LineFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string UntilName(const UntilCommand& until) {
+  switch (until.kind) {
+    case UntilCommand::Kind::Turn: return "turn " + std::to_string(until.player);
+    case UntilCommand::Kind::GameOver: return "gameover";
+    case UntilCommand::Kind::Scene: return "scene " + until.text;
+    case UntilCommand::Kind::MovingStopped: return "moving-stopped";
+    case UntilCommand::Kind::Log: return "log \"" + until.text + "\"";
+  }
+  return "?";
+}
+}  // namespace
+
+ScenarioRunner::ScenarioRunner(RunnerOptions options, std::ostream& out, std::ostream& trace)
+    : options_(options), out_(out), trace_(trace) {}
+
+ScenarioRunner::~ScenarioRunner() = default;
+
+HeadlessMatch& ScenarioRunner::Phone() {
+  if (!phone_) phone_ = std::make_unique<HeadlessMatch>(seed_, options_.frameTime, options_.echoLog);
+  return *phone_;
+}
+
+void ScenarioRunner::Run(const Script& script) {
+  for (const Line& line : script.lines) {
+    if (options_.trace) trace_ << "[" << line.number << "] " << line.source << "\n";
+    try {
+      Execute(line);
+    } catch (const ScriptError&) {
+      throw;
+    } catch (const std::exception& error) {
+      throw ScriptError(line.number, error.what());
+    }
+  }
+}
+
+void ScenarioRunner::RunFrames(std::int64_t frames) {
+  try {
+    Phone().runner().Step(static_cast<int>(frames));
+  } catch (const std::exception& error) {
+    throw LineFailure(std::string("the game failed during a frame: ") + error.what());
+  }
+}
+
+bool ScenarioRunner::RunUntil(const std::function<bool()>& done, double seconds) {
+  auto maxFrames = static_cast<std::int64_t>(std::ceil(seconds / Phone().runner().frameTime()));
+  try {
+    return Phone().runner().RunUntil(done, maxFrames);
+  } catch (const std::exception& error) {
+    throw LineFailure(std::string("the game failed during a frame: ") + error.what());
+  }
+}
+
+void ScenarioRunner::Execute(const Line& line) {
+  std::visit(
+      Overloaded{
+          [&](const StartCommand& start) {
+            if (phone_) throw LineFailure("start: the phone is already running (start goes first)");
+            if (start.seed) seed_ = *start.seed;
+            Phone();
+          },
+          [&](const MatchCommand& match) {
+            if (!phone_) seed_ = match.flags.seed;
+            HeadlessMatch& phone = Phone();
+            if (match.seedGiven) phone.app().random().Seed(match.flags.seed);
+            phone.Launch(match.flags.options);
+          },
+          [&](const DiceCommand& dice) {
+            std::vector<double> faces(dice.faceIndexes.begin(), dice.faceIndexes.end());
+            Phone().app().random().Script("dice", faces);
+          },
+          [&](const RandomCommand& random) { Phone().app().random().Script(random.purpose, random.values); },
+          [&](const TapCommand& tap) {
+            if (!Phone().app().world().FindObject(tap.object)) {
+              throw LineFailure("tap: no active object named '" + tap.object + "' in \"" +
+                                Phone().app().world().activeSceneName() + "\"");
+            }
+            Phone().app().TapObject(tap.object);
+            RunFrames(1);
+          },
+          [&](const FramesCommand& frames) { RunFrames(frames.count); },
+          [&](const SecondsCommand& seconds) {
+            try {
+              Phone().runner().AdvanceSeconds(seconds.seconds);
+            } catch (const std::exception& error) {
+              throw LineFailure(std::string("the game failed during a frame: ") + error.what());
+            }
+          },
+          [&](const InputCommand& input) {
+            InputEvent event;
+            event.kind = input.kind == InputCommand::Kind::Pause    ? InputEvent::Kind::Pause
+                         : input.kind == InputCommand::Kind::Resume ? InputEvent::Kind::Resume
+                                                                    : InputEvent::Kind::Quit;
+            Phone().app().PushInput(event);
+            RunFrames(1);
+          },
+          [&](const UntilCommand& until) {
+            App& app = Phone().app();
+            bool held = false;
+            switch (until.kind) {
+              case UntilCommand::Kind::Turn:
+                held = RunUntil([&] { return probe::InMatchScene(app) && probe::WhosTurn(app) == until.player; },
+                                until.within);
+                break;
+              case UntilCommand::Kind::GameOver:
+                held = RunUntil([&] { return probe::IsGameOver(app); }, until.within);
+                break;
+              case UntilCommand::Kind::Scene:
+                held = RunUntil([&] { return app.world().activeSceneName() == until.text; }, until.within);
+                break;
+              case UntilCommand::Kind::MovingStopped: {
+                // The move under way, or else the next one, comes to rest.
+                double start = app.time().unscaledTime;
+                held = RunUntil([&] { return probe::IsRollingOrMoving(app); }, until.within);
+                double left = until.within - (app.time().unscaledTime - start);
+                held = held && RunUntil([&] { return !probe::IsRollingOrMoving(app); }, std::max(0.0, left));
+                break;
+              }
+              case UntilCommand::Kind::Log: {
+                std::size_t before = app.log().Count(until.text);
+                held = RunUntil([&] { return app.log().Count(until.text) > before; }, until.within);
+                break;
+              }
+            }
+            if (!held) {
+              throw LineFailure("until " + UntilName(until) + ": did not happen within " +
+                                std::to_string(until.within) + " s (whosTurn " + std::to_string(probe::WhosTurn(app)) +
+                                ", scene \"" + app.world().activeSceneName() + "\")");
+            }
+          },
+          [&](const ExpectCommand& expect) {
+            App& app = Phone().app();
+            if (expect.path == "log") {
+              if (!app.log().Contains(expect.value)) {
+                throw LineFailure("expect log: no debug log line \"" + expect.value + "\"");
+              }
+              return;
+            }
+            nlohmann::json state = probe::DumpState(app, options_.logLines);
+            const nlohmann::json* actual = FindPath(state, expect.path);
+            if (!actual) throw LineFailure("expect: the dump has no field '" + expect.path + "'");
+            if (!Matches(*actual, expect.value)) {
+              throw LineFailure("expect " + expect.path + ": got " + actual->dump() + ", want " + expect.value);
+            }
+          },
+          [&](const DumpCommand& dump) {
+            nlohmann::json state = probe::DumpState(Phone().app(), options_.logLines);
+            const nlohmann::json* part = dump.path.empty() ? &state : FindPath(state, dump.path);
+            if (!part) throw LineFailure("dump: the dump has no field '" + dump.path + "'");
+            out_ << part->dump(options_.pretty ? 2 : -1) << "\n";
+            out_.flush();
+          },
+          [&](const SettingCommand& setting) {
+            SettingsStore& store = Phone().app().settings();
+            if (setting.isInteger) {
+              store.SetInt(setting.key, setting.integer);
+            } else {
+              store.SetString(setting.key, setting.value);
+            }
+          },
+      },
+      line.command);
+}
+
+int RunScenarioFile(const std::string& path, const RunnerOptions& options, std::ostream& out, std::ostream& err) {
+  std::ifstream file(path);
+  if (!file) {
+    err << path << ": error: cannot open the scenario file\n";
+    return 2;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  Script script;
+  try {
+    script = ParseScript(text.str());
+  } catch (const ScriptError& error) {
+    err << path << ":" << error.line() << ": error: " << error.message() << "\n";
+    return 2;
+  }
+  ScenarioRunner runner(options, out, err);
+  try {
+    runner.Run(script);
+  } catch (const ScriptError& error) {
+    err << path << ":" << error.line() << ": error: " << error.message() << "\n";
+    if (runner.phone()) {
+      // What the phone looked like when the line failed, for the bug report.
+      err << probe::DumpState(runner.phone()->app(), options.logLines).dump() << "\n";
+    }
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace coil::scenario

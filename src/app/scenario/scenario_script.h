@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/match_flags.h"
+
+namespace coil::scenario {
+
+// A broken script: the line it is on (1-based, 0 for the whole script) and what to fix.
+class ScriptError : public std::runtime_error {
+ public:
+  ScriptError(int line, const std::string& message)
+      : std::runtime_error(message), line_(line), message_(message) {}
+  int line() const { return line_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  int line_;
+  std::string message_;
+};
+
+inline constexpr double DEFAULT_UNTIL_SECONDS = 600;  // simulated seconds an `until` may take
+
+// `start [seed=S]`: a fresh phone at the menu, before any match.
+struct StartCommand {
+  std::optional<std::uint64_t> seed;
+};
+// `match key=value...`: a match started from the menu as the menu would.
+struct MatchCommand {
+  MatchFlags flags;
+  bool seedGiven = false;
+};
+// `dice 6 3 1`: the next dice faces, in pips.
+struct DiceCommand {
+  std::vector<int> faceIndexes;  // pips - 1
+};
+// `random <purpose> v...`: the next draws of any purpose, raw values.
+struct RandomCommand {
+  std::string purpose;
+  std::vector<double> values;
+};
+// `tap <object>`: a finger on the named object's button, then one frame.
+struct TapCommand {
+  std::string object;
+};
+struct FramesCommand {
+  std::int64_t count = 0;
+};
+struct SecondsCommand {
+  double seconds = 0;
+};
+// `input pause|resume|quit`: the app goes to the background, comes back, or closes.
+struct InputCommand {
+  enum class Kind { Pause, Resume, Quit };
+  Kind kind = Kind::Pause;
+};
+struct UntilCommand {
+  enum class Kind { Turn, GameOver, Scene, MovingStopped, Log };
+  Kind kind = Kind::GameOver;
+  int player = 0;      // Turn
+  std::string text;    // Scene: its name; Log: a line to look for
+  double within = DEFAULT_UNTIL_SECONDS;
+};
+// `expect <path> <value>`: a field of the dump equals the value.
+struct ExpectCommand {
+  std::string path;
+  std::string value;
+};
+// `dump [path]`: the state (or one field of it) as one JSON line.
+struct DumpCommand {
+  std::string path;
+};
+// `setting <key> <value>`: an integer or text in the phone's settings store.
+struct SettingCommand {
+  std::string key;
+  std::string value;
+  bool isInteger = false;
+  int integer = 0;
+};
+
+using Command = std::variant<StartCommand, MatchCommand, DiceCommand, RandomCommand, TapCommand, FramesCommand,
+                             SecondsCommand, InputCommand, UntilCommand, ExpectCommand, DumpCommand,
+                             SettingCommand>;
+
+struct Line {
+  int number = 0;      // 1-based line of the script
+  std::string source;  // the line as written, for messages
+  Command command;
+};
+
+struct Script {
+  std::vector<Line> lines;
+};
+
+// The whole script is checked before anything runs; the first bad line throws ScriptError.
+Script ParseScript(const std::string& text);
+
+// Whitespace separated words; "double quotes" keep spaces, `#` at the start of a word ends the line.
+std::vector<std::string> SplitWords(const std::string& line, int lineNumber);
+
+}  // namespace coil::scenario

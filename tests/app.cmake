@@ -1,0 +1,30 @@
+# The headless tools: flags and scenario parser unit tests, then every example scenario replayed
+# by the real coilrush-headless, and a short simulator run.
+if(TARGET coilrush_headless_tools)
+  coilrush_tests(app_tests app coilrush_headless_tools)
+
+  file(GLOB coilrush_scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/*.scn)
+  foreach(script IN LISTS coilrush_scenarios)
+    get_filename_component(scenario_name ${script} NAME_WE)
+    add_test(NAME scenario.${scenario_name} COMMAND coilrush-headless run ${script})
+    set_tests_properties(scenario.${scenario_name} PROPERTIES TIMEOUT 60)
+  endforeach()
+  # Scripts that must fail, with the line number in the message.
+  file(GLOB coilrush_bad_scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/bad/*.scn)
+  foreach(script IN LISTS coilrush_bad_scenarios)
+    get_filename_component(scenario_name ${script} NAME_WE)
+    file(STRINGS ${script} expected_error REGEX "^# error: ")
+    string(REGEX REPLACE "^# error: " "" expected_error "${expected_error}")
+    add_test(NAME scenario_fails.${scenario_name} COMMAND coilrush-headless run ${script})
+    set_tests_properties(scenario_fails.${scenario_name} PROPERTIES
+      WILL_FAIL FALSE PASS_REGULAR_EXPRESSION "${expected_error}" TIMEOUT 60)
+  endforeach()
+
+  add_test(NAME sim.offline_smoke COMMAND coilrush-headless sim --matches 20 --players 4 --board classic --seed 1)
+  add_test(NAME sim.bot_smoke COMMAND coilrush-headless sim --matches 10 --players 3 --board classic --bot --seed 5)
+  add_test(NAME headless.help COMMAND coilrush-headless --help)
+  foreach(command IN ITEMS sim run)
+    add_test(NAME headless.help_${command} COMMAND coilrush-headless ${command} --help)
+  endforeach()
+  set_tests_properties(sim.offline_smoke sim.bot_smoke PROPERTIES TIMEOUT 120)
+endif()

@@ -1,0 +1,118 @@
+#include "app/scenario/scenario_script.h"
+
+#include <gtest/gtest.h>
+
+namespace coil::scenario {
+namespace {
+
+// The error a one-line script gives, or "" when it parses.
+std::string ErrorOf(const std::string& text) {
+  try {
+    ParseScript(text);
+  } catch (const ScriptError& error) {
+    return std::to_string(error.line()) + ": " + error.message();
+  }
+  return "";
+}
+
+TEST(ScenarioScript, CommentsAndBlankLinesAreSkippedAndLinesKeepTheirNumbers) {
+  Script script = ParseScript("# a match\n\n  match players=2 # two\nframes 3\r\n");
+  ASSERT_EQ(script.lines.size(), 2u);
+  EXPECT_EQ(script.lines[0].number, 3);
+  EXPECT_EQ(script.lines[1].number, 4);
+  EXPECT_EQ(std::get<FramesCommand>(script.lines[1].command).count, 3);
+}
+
+TEST(ScenarioScript, MatchTakesTheMenusChoices) {
+  Script script = ParseScript("match players=3 board=cobra bot=true bet=500 auto=false bots=Ann,Bob seed=7\n");
+  const auto& match = std::get<MatchCommand>(script.lines[0].command);
+  EXPECT_EQ(match.flags.options.players, 3);
+  EXPECT_EQ(match.flags.options.board, Boards::Cobra);
+  EXPECT_TRUE(match.flags.options.botMatch);
+  EXPECT_EQ(match.flags.options.bet, 500);
+  EXPECT_FALSE(match.flags.options.playerAuto);
+  EXPECT_EQ(match.flags.options.botNames, (std::vector<std::string>{"Ann", "Bob"}));
+  EXPECT_EQ(match.flags.seed, 7u);
+  EXPECT_TRUE(match.seedGiven);
+}
+
+TEST(ScenarioScript, DiceArePipsAndBecomeFaceIndexes) {
+  Script script = ParseScript("dice 6 3 1\n");
+  EXPECT_EQ(std::get<DiceCommand>(script.lines[0].command).faceIndexes, (std::vector<int>{5, 2, 0}));
+}
+
+TEST(ScenarioScript, UntilKindsAndTheirBound) {
+  Script script = ParseScript(
+      "until turn 2\nuntil gameover within=30\nuntil scene MainMenu\nuntil moving-stopped\nuntil log \"stuck in "
+      "loop\"\n");
+  const auto& turn = std::get<UntilCommand>(script.lines[0].command);
+  EXPECT_EQ(turn.kind, UntilCommand::Kind::Turn);
+  EXPECT_EQ(turn.player, 2);
+  EXPECT_EQ(turn.within, DEFAULT_UNTIL_SECONDS);
+  EXPECT_EQ(std::get<UntilCommand>(script.lines[1].command).within, 30);
+  EXPECT_EQ(std::get<UntilCommand>(script.lines[2].command).text, "MainMenu");
+  EXPECT_EQ(std::get<UntilCommand>(script.lines[3].command).kind, UntilCommand::Kind::MovingStopped);
+  EXPECT_EQ(std::get<UntilCommand>(script.lines[4].command).text, "stuck in loop");
+}
+
+TEST(ScenarioScript, ExpectKeepsTheRestOfTheLineAsTheValue) {
+  Script script = ParseScript("expect results.rows.0.name Player_2 the great\nexpect activePlayers [0, 1]\n");
+  const auto& expect = std::get<ExpectCommand>(script.lines[0].command);
+  EXPECT_EQ(expect.path, "results.rows.0.name");
+  EXPECT_EQ(expect.value, "Player_2 the great");
+  EXPECT_EQ(std::get<ExpectCommand>(script.lines[1].command).value, "[0, 1]");
+}
+
+TEST(ScenarioScript, QuotedWordsKeepSpacesAndEscapes) {
+  EXPECT_EQ(SplitWords(R"(tap "Go Home" x"a\"b" # c)", 1), (std::vector<std::string>{"tap", "Go Home", "xa\"b"}));
+  EXPECT_EQ(SplitWords("random bot_wait 0.3#not a comment", 1),
+            (std::vector<std::string>{"random", "bot_wait", "0.3#not", "a", "comment"}));
+}
+
+TEST(ScenarioScript, SettingsAreIntegersOrTexts) {
+  Script script = ParseScript("setting TotalCoins 5000\nsetting player_name Ann\n");
+  const auto& coins = std::get<SettingCommand>(script.lines[0].command);
+  EXPECT_TRUE(coins.isInteger);
+  EXPECT_EQ(coins.integer, 5000);
+  EXPECT_FALSE(std::get<SettingCommand>(script.lines[1].command).isInteger);
+}
+
+TEST(ScenarioScript, BadLinesNameTheLineAndWhatToFix) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"frames 1\nteleport 5\n", "2: unknown command 'teleport'"},
+      {"dice 7\n", "1: dice: '7' is not a number of pips 1..6"},
+      {"dice 0\n", "1: dice: '0' is not a number of pips 1..6"},
+      {"dice\n", "1: usage: dice PIPS"},
+      {"frames -1\n", "1: frames: '-1' is not a whole number"},
+      {"frames ten\n", "1: frames: 'ten' is not a whole number"},
+      {"seconds 1e9\n", "1: seconds: '1e9' is not a number of seconds"},
+      {"match players=5\n", "1: players: '5' is not 2, 3 or 4"},
+      {"match colour=red\n", "1: match: unknown option 'colour'"},
+      {"match players\n", "1: 'players' is not key=value"},
+      {"match bet=1 bet=2\n", "1: 'bet' is given twice"},
+      {"match bots=Ann\n", "1: bot names are only for a bot match"},
+      {"match bot=maybe\n", "1: bot: 'maybe' is not true or false"},
+      {"until turn 4\n", "1: until turn: player index 4 is not 0..3"},
+      {"until sunrise\n", "1: until: 'sunrise' is not turn"},
+      {"until gameover within=-3\n", "1: within: '-3' is not a number of seconds"},
+      {"until turn\n", "1: usage: until"},
+      {"random dice\n", "1: usage: random PURPOSE VALUE"},
+      {"random bot_wait soon\n", "1: random: 'soon' is not a number"},
+      {"expect whosTurn\n", "1: usage: expect PATH VALUE"},
+      {"tap\n", "1: usage: tap OBJECT_NAME"},
+      {"tap \"Go Home\n", "1: a \"quoted\" text is not closed"},
+      {"input sleep\n", "1: input: 'sleep' is not pause, resume or quit"},
+      {"start seed=x\n", "1: seed: 'x' is not a whole number"},
+  };
+  for (const Case& c : cases) {
+    std::string error = ErrorOf(c.script);
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.script << " gave '" << error << "'";
+  }
+}
+
+}  // namespace
+}  // namespace coil::scenario
