@@ -1,0 +1,112 @@
+#include "backends/sdl/desktop_loop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "backends/sdl/game_window.h"
+#include "backends/sdl/mixer_audio_device.h"
+#include "backends/sdl/vibrator.h"
+#include "engine/app/app.h"
+#include "engine/ui/hit_test.h"
+
+namespace coil {
+
+double DesktopLoop::Now() const {
+  return static_cast<double>(SDL_GetPerformanceCounter() - start_) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void DesktopLoop::RunFrame(double seconds) {
+  app_.Frame(seconds);
+  if (app_.screen().vibrations > seenVibrations_) vibrator_.Vibrate(Now());
+  seenVibrations_ = app_.screen().vibrations;
+  window_.SetShake(vibrator_.ShakeOffset(Now()));
+  if (app_.screen().keepAwake) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
+  if (afterFrame) afterFrame();
+}
+
+void DesktopLoop::GoBackground(bool background) {
+  if (background == background_) return;
+  background_ = background;
+  app_.PushInput({background ? InputEvent::Kind::Pause : InputEvent::Kind::Resume, {}, {}, {}});
+  if (audio_) audio_->PauseAll(background);
+  window_.Invalidate();
+}
+
+void DesktopLoop::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closing_ = true;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      GoBackground(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      GoBackground(false);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED: GoBackground(true); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: GoBackground(false); break;
+        case SDL_WINDOWEVENT_CLOSE: closing_ = true; break;
+        default: window_.Invalidate(); break;  // resized, exposed, focus: paint afresh
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        window_.SetPressed(FindButtonAt(app_.world(), window_.ToScene(event.button.x, event.button.y)));
+      }
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        // A tap counts where the finger lifts over the button it went down on, as on a phone.
+        Vec2 point = window_.ToScene(event.button.x, event.button.y);
+        Button* down = window_.pressed();
+        if (down && FindButtonAt(app_.world(), point) == down) app_.Tap(point);
+        window_.SetPressed(nullptr);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void DesktopLoop::Run() {
+  seenVibrations_ = app_.screen().vibrations;
+  double last = Now();
+  double next = last;
+  while (!app_.quitting()) {
+    SDL_Event event;
+    if (background_) {
+      // Nothing runs in the background; sleep until the window comes back.
+      if (SDL_WaitEvent(&event)) Handle(event);
+    } else {
+      int waitMs = static_cast<int>(std::ceil(std::max(0.0, next - Now()) * 1000));
+      if (SDL_WaitEventTimeout(&event, waitMs)) Handle(event);
+    }
+    while (SDL_PollEvent(&event)) Handle(event);
+
+    if (closing_) {
+      app_.PushInput({InputEvent::Kind::Quit, {}, {}, {}});
+      RunFrame(FRAME_SECONDS);  // the game hears OnApplicationQuit in a frame of its own
+      break;
+    }
+    double now = Now();
+    if (background_) {
+      RunFrame(0);  // delivers the pause; the loop then sleeps
+      last = now;
+      continue;
+    }
+    if (now < next) continue;
+    RunFrame(std::min(now - last, MAX_FRAME_SECONDS));
+    last = now;
+    // Keeps a steady 60 a second, but never tries to catch up on frames it missed.
+    next = std::max(next + FRAME_SECONDS, now + FRAME_SECONDS * 0.5);
+  }
+}
+
+}  // namespace coil

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace coil {
+
+class App;
+class GameWindow;
+class MixerAudioDevice;
+class Vibrator;
+
+// Runs one App in the window until it quits: SDL events become the app's input, frames run
+// at most 60 times a second, and between them the thread sleeps in SDL_WaitEventTimeout.
+// While minimised the game is in the background and no frames run at all.
+class DesktopLoop {
+ public:
+  static constexpr double FRAME_SECONDS = 1.0 / 60.0;
+  static constexpr double MAX_FRAME_SECONDS = 0.25;  // a stall never jumps the game further
+
+  DesktopLoop(App& app, GameWindow& window, Vibrator& vibrator, MixerAudioDevice* audio)
+      : app_(app), window_(window), vibrator_(vibrator), audio_(audio) {}
+
+  // Returns when the window was closed and the app has seen its Quit.
+  void Run();
+  // Called after every frame (the start screen's restart wiring, for example).
+  std::function<void()> afterFrame;
+
+ private:
+  void Handle(const SDL_Event& event);
+  void GoBackground(bool background);
+  double Now() const;
+  void RunFrame(double seconds);
+
+  App& app_;
+  GameWindow& window_;
+  Vibrator& vibrator_;
+  MixerAudioDevice* audio_;
+  bool background_ = false;
+  bool closing_ = false;
+  int seenVibrations_ = 0;
+  std::uint64_t start_ = SDL_GetPerformanceCounter();
+};
+
+}  // namespace coil

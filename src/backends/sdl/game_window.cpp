@@ -1,0 +1,70 @@
+#include "backends/sdl/game_window.h"
+
+#include <stdexcept>
+
+#include "backends/sdl/sdl_library.h"
+#include "engine/ui/hit_test.h"
+#include "engine/world/world.h"
+
+namespace coil {
+
+GameWindow::GameWindow(const Options& options) : assets_(options.assetRoot) {
+  window_ = SDL_CreateWindow("Coil Rush", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                             options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) throw std::runtime_error("Cannot open the game window: " + SdlError());
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  if (!options.software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    SDL_DestroyWindow(window_);
+    throw std::runtime_error("Cannot draw into the game window: " + SdlError());
+  }
+  painter_ = std::make_unique<ScenePainter>(renderer_, assets_);
+}
+
+GameWindow::~GameWindow() {
+  painter_.reset();  // its textures belong to the renderer
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+}
+
+ViewMapping GameWindow::CurrentView() const {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return ViewMapping(w, h);
+}
+
+Vec2 GameWindow::ToScene(int windowX, int windowY) const {
+  int pointsW = 1, pointsH = 1;
+  SDL_GetWindowSize(window_, &pointsW, &pointsH);
+  ViewMapping view = CurrentView();
+  // High-DPI: the drawable has more pixels than the window has points.
+  float sx = static_cast<float>(view.pixelWidth()) / static_cast<float>(std::max(pointsW, 1));
+  float sy = static_cast<float>(view.pixelHeight()) / static_cast<float>(std::max(pointsH, 1));
+  return view.ToScene({(static_cast<float>(windowX) + 0.5f) * sx, (static_cast<float>(windowY) + 0.5f) * sy});
+}
+
+void GameWindow::SetPressed(Button* button) {
+  pressed_ = Ref<Button>(button);
+  dirty_ = true;
+}
+
+Button* GameWindow::pressed() const { return pressed_.get(); }
+
+void GameWindow::Draw(World& world) {
+  ViewMapping view = CurrentView();
+  float unit = view.pixelsPerUnit() / 100.0f;
+  PaintOptions options{pressed_.get(), {shake_.x * unit, shake_.y * unit}};
+  std::uint64_t fingerprint = ScenePainter::Fingerprint(DrawOrder(world), view, options);
+  if (!dirty_ && fingerprint == lastFingerprint_) {
+    ++skipped_;
+    return;
+  }
+  painter_->Paint(world, view, options);
+  SDL_RenderPresent(renderer_);
+  lastFingerprint_ = fingerprint;
+  dirty_ = false;
+  ++painted_;
+}
+
+}  // namespace coil

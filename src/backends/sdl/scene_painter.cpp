@@ -1,0 +1,225 @@
+#include "backends/sdl/scene_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "backends/sdl/color_bytes.h"
+#include "engine/app/app.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/hit_test.h"
+#include "engine/ui/text.h"
+#include "engine/world/game_object.h"
+#include "engine/world/world.h"
+
+namespace coil {
+
+namespace {
+void SetDrawColor(SDL_Renderer* renderer, Color c) {
+  SDL_SetRenderDrawColor(renderer, ColorByte(c.r), ColorByte(c.g), ColorByte(c.b), ColorByte(c.a));
+}
+
+SDL_FRect ToSdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
+
+// A mirrored transform (negative scale) draws mirrored, as flipX/flipY do.
+bool Mirrored(float scale) { return scale < 0; }
+}  // namespace
+
+ScenePainter::ScenePainter(SDL_Renderer* renderer, AssetLibrary& assets, std::filesystem::path fontDir)
+    : renderer_(renderer), sprites_(renderer, assets), text_(renderer, std::move(fontDir)) {}
+
+void ScenePainter::Paint(World& world, const ViewMapping& view, const PaintOptions& options) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SetDrawColor(renderer_, BARS);
+  SDL_RenderClear(renderer_);
+
+  PixelRect port = view.viewport();
+  SDL_Rect clip{static_cast<int>(std::floor(port.x)), static_cast<int>(std::floor(port.y)),
+                static_cast<int>(std::ceil(port.w)), static_cast<int>(std::ceil(port.h))};
+  SDL_RenderSetClipRect(renderer_, &clip);
+  SetDrawColor(renderer_, BACKGROUND);
+  SDL_FRect full = ToSdl(port);
+  SDL_RenderFillRectF(renderer_, &full);
+
+  DebugLog& log = world.app().log();
+  for (Graphic* graphic : DrawOrder(world)) DrawGraphic(*graphic, view, options, log);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void ScenePainter::DrawGraphic(Graphic& graphic, const ViewMapping& view, const PaintOptions& options, DebugLog& log) {
+  const Transform& t = graphic.transform();
+  PixelRect rect = view.ToPixel(WorldRect(t));
+  rect.x += options.shake.x;
+  rect.y += options.shake.y;
+  if (rect.w <= 0 && rect.h <= 0) return;
+  Vec3 scale = t.lossyScale();
+
+  if (auto* text = dynamic_cast<Text*>(&graphic)) {
+    float lineHeight = text->fontSize * std::fabs(scale.y) * view.pixelsPerUnit();
+    text_.Draw(text->text, rect, lineHeight, text->align, text->bold, text->color, &log);
+    return;
+  }
+  if (auto* image = dynamic_cast<Image*>(&graphic)) {
+    Color color = image->color;
+    if (const Button* button = image->gameObject().GetComponent<Button>(); button && button->enabled()) {
+      Color state = button == options.pressed && button->interactable ? button->pressedColor : button->StateColor();
+      color = Multiply(color, state);
+    }
+    DrawPicture({&image->sprite, rect, color, Mirrored(scale.x), Mirrored(scale.y), image->fillMethod,
+                 image->fillAmount, image->preserveAspect},
+                log);
+    return;
+  }
+  if (auto* sprite = dynamic_cast<SpriteRenderer*>(&graphic)) {
+    DrawPicture({&sprite->sprite, rect, sprite->color, sprite->flipX != Mirrored(scale.x),
+                 sprite->flipY != Mirrored(scale.y)},
+                log);
+  }
+}
+
+void ScenePainter::DrawPicture(Picture picture, DebugLog& log) {
+  if (picture.color.a <= 0) return;
+  SDL_Texture* texture = nullptr;
+  if (!picture.sprite->empty()) {
+    if (picture.preserveAspect) {
+      float aspect = sprites_.Aspect(*picture.sprite, &log);
+      PixelRect& r = picture.rect;
+      if (r.w / std::max(r.h, 0.001f) > aspect) {
+        float w = r.h * aspect;
+        r.x += (r.w - w) / 2;
+        r.w = w;
+      } else {
+        float h = r.w / aspect;
+        r.y += (r.h - h) / 2;
+        r.h = h;
+      }
+    }
+    texture = sprites_.Get(*picture.sprite, static_cast<int>(std::ceil(picture.rect.w)),
+                           static_cast<int>(std::ceil(picture.rect.h)), &log);
+  }
+  if (texture) {
+    SDL_SetTextureColorMod(texture, ColorByte(picture.color.r), ColorByte(picture.color.g), ColorByte(picture.color.b));
+    SDL_SetTextureAlphaMod(texture, ColorByte(picture.color.a));
+  } else {
+    SetDrawColor(renderer_, picture.color);
+  }
+  if (picture.fill == Image::FillMethod::Radial) {
+    FillRadial(texture, picture);
+  } else {
+    FillPart(texture, picture);
+  }
+}
+
+// Horizontal fills grow from the left, vertical ones from the bottom; no fill draws it whole.
+void ScenePainter::FillPart(SDL_Texture* texture, const Picture& picture) {
+  float amount = picture.fill == Image::FillMethod::None ? 1.0f : std::clamp(picture.fillAmount, 0.0f, 1.0f);
+  if (amount <= 0) return;
+  PixelRect dest = picture.rect;
+  SDL_Rect src{0, 0, 0, 0};
+  if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &src.w, &src.h);
+  if (picture.fill == Image::FillMethod::Horizontal) {
+    dest.w *= amount;
+    src.w = std::max(1, static_cast<int>(std::lround(src.w * amount)));
+  } else if (picture.fill == Image::FillMethod::Vertical) {
+    dest.y += dest.h * (1 - amount);
+    dest.h *= amount;
+    int shown = std::max(1, static_cast<int>(std::lround(src.h * amount)));
+    src.y = src.h - shown;
+    src.h = shown;
+  }
+  SDL_FRect d = ToSdl(dest);
+  if (!texture) {
+    SDL_RenderFillRectF(renderer_, &d);
+    return;
+  }
+  int flip = (picture.flipX ? SDL_FLIP_HORIZONTAL : 0) | (picture.flipY ? SDL_FLIP_VERTICAL : 0);
+  SDL_RenderCopyExF(renderer_, texture, &src, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+// A clock hand sweeping clockwise from twelve o'clock: a triangle fan over the rectangle.
+void ScenePainter::FillRadial(SDL_Texture* texture, const Picture& picture) {
+  float amount = std::clamp(picture.fillAmount, 0.0f, 1.0f);
+  if (amount <= 0) return;
+  const PixelRect& r = picture.rect;
+  float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+  float hw = r.w / 2, hh = r.h / 2;
+  // The tint travels in the vertices; the texture's own colour mod would apply it twice.
+  SDL_Color color = ToSdl(picture.color);
+  if (texture) {
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+  }
+
+  auto vertexAt = [&](float angle) {
+    float dx = std::sin(angle), dy = -std::cos(angle);  // pixels, y down
+    float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e9f, std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e9f);
+    float px = cx + dx * t, py = cy + dy * t;
+    float u = (px - r.x) / r.w, v = (py - r.y) / r.h;
+    if (picture.flipX) u = 1 - u;
+    if (picture.flipY) v = 1 - v;
+    return SDL_Vertex{{px, py}, color, {u, v}};
+  };
+  constexpr float TWO_PI = 6.2831853f;
+  float end = amount * TWO_PI;
+  // Rays every few degrees plus the corners, so the edge follows the rectangle exactly.
+  std::vector<float> angles;
+  for (float a = 0; a < end; a += TWO_PI / 72) angles.push_back(a);
+  float corner = std::atan2(hw, hh);
+  for (float c : {corner, TWO_PI / 2 - corner, TWO_PI / 2 + corner, TWO_PI - corner}) {
+    if (c < end) angles.push_back(c);
+  }
+  angles.push_back(end);
+  std::sort(angles.begin(), angles.end());
+
+  std::vector<SDL_Vertex> vertices;
+  SDL_Vertex centre{{cx, cy}, color, {0.5f, 0.5f}};
+  for (std::size_t i = 1; i < angles.size(); ++i) {
+    vertices.push_back(centre);
+    vertices.push_back(vertexAt(angles[i - 1]));
+    vertices.push_back(vertexAt(angles[i]));
+  }
+  SDL_RenderGeometry(renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+}
+
+std::uint64_t ScenePainter::Fingerprint(const std::vector<Graphic*>& order, const ViewMapping& view,
+                                        const PaintOptions& options) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  auto mixFloat = [&mix](float f) { mix(static_cast<std::uint64_t>(std::lround(f * 4096.0f))); };
+  auto mixColor = [&mixFloat](Color c) {
+    mixFloat(c.r);
+    mixFloat(c.g);
+    mixFloat(c.b);
+    mixFloat(c.a);
+  };
+  std::hash<std::string> text;
+  mix(static_cast<std::uint64_t>(view.pixelWidth()) << 32 | static_cast<std::uint32_t>(view.pixelHeight()));
+  mix(reinterpret_cast<std::uintptr_t>(options.pressed));
+  mixFloat(options.shake.x);
+  mixFloat(options.shake.y);
+  for (Graphic* g : order) {
+    mix(reinterpret_cast<std::uintptr_t>(g));
+    Rect r = WorldRect(g->transform());
+    Vec3 s = g->transform().lossyScale();
+    for (float f : {r.min.x, r.min.y, r.max.x, r.max.y, s.x, s.y}) mixFloat(f);
+    mixColor(g->color);
+    if (auto* t = dynamic_cast<Text*>(g)) {
+      mix(text(t->text));
+      mixFloat(t->fontSize);
+      mix(static_cast<std::uint64_t>(t->align) * 2 + t->bold);
+    } else if (auto* image = dynamic_cast<Image*>(g)) {
+      mix(text(image->sprite));
+      mix(static_cast<std::uint64_t>(image->fillMethod) * 2 + image->preserveAspect);
+      mixFloat(image->fillAmount);
+      if (const Button* b = image->gameObject().GetComponent<Button>(); b && b->enabled()) mixColor(b->StateColor());
+    } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(g)) {
+      mix(text(sprite->sprite));
+      mix(static_cast<std::uint64_t>(sprite->flipX) * 2 + sprite->flipY);
+    }
+  }
+  return h;
+}
+
+}  // namespace coil
