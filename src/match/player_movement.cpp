@@ -83,8 +83,10 @@ bool PlayerMovement::StepTowards(Vec3 target, float maxDelta) {
   Vec3 flatFrom{from.x, from.y, 0};
   Vec3 flatTarget{target.x, target.y, 0};
   Vec3 next = MoveTowards(flatFrom, flatTarget, maxDelta);
-  transform().SetPosition(next);
-  return (next - flatTarget).SqrMagnitude() < ARRIVED_SQR;
+  // Arrival snaps onto the waypoint so rounding never accumulates along the path.
+  bool arrived = (next - flatTarget).SqrMagnitude() < ARRIVED_SQR;
+  transform().SetPosition(arrived ? flatTarget : next);
+  return arrived;
 }
 
 void PlayerMovement::MovePlayerDice() {

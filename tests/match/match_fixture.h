@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "backends/headless/headless_runner.h"
 #include "engine/app/app.h"
@@ -32,6 +34,31 @@ class MatchFixture : public ::testing::Test {
     LaunchMatch(*app, options);
     runner->Step(2);
     ASSERT_NE(Manager(), nullptr);
+  }
+
+  // Launches with the board layout forced.
+  void LaunchLayout(const MatchOptions& options, int layout) {
+    if (!app) Boot();
+    app->random().Script("layout", {static_cast<double>(layout)});
+    Launch(options);
+  }
+
+  // Puts a piece on a square between moves, as if it had walked there.
+  void PlaceAt(int piece, int square) {
+    PlayerMovement& p = Piece(piece);
+    p.currentBoardIndex = square - 1;
+    p.transform().SetPosition(p.boardWayPoints[square - 1]);
+  }
+  void Faces(const std::vector<double>& faceIndexes) { app->random().Script("dice", faceIndexes); }
+  void WaitForTurn(int player) {
+    ASSERT_TRUE(Step([&] { return Turn() == player && Idle(); })) << "turn of player " << player << " never came";
+  }
+  // The human taps the dice and the move plays out until the turn passes on.
+  void HumanRolls(int faceIndex) {
+    WaitForTurn(0);
+    Faces({static_cast<double>(faceIndex)});
+    app->TapObject("DiceButton_0");
+    ASSERT_TRUE(Step([&] { return Turn() != 0 || Manager()->isGameOver; }));
   }
 
   ManagerOfGame* Manager() const { return app->Instance<ManagerOfGame>(); }
