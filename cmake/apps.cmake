@@ -21,3 +21,10 @@ if(TARGET coilrush_game)
   target_link_libraries(coilrush-headless PRIVATE
     coilrush_headless_tools coilrush_game coilrush_headless CLI11::CLI11 nlohmann_json::nlohmann_json)
 endif()
+
+# The game in a window (the desktop front end), and the `shot` of coilrush-headless.
+if(TARGET coilrush_game AND TARGET coilrush_sdl)
+  add_executable(coilrush ${CMAKE_SOURCE_DIR}/src/app/coilrush_main.cpp)
+  target_link_libraries(coilrush PRIVATE coilrush_match_flags coilrush_sdl coilrush_game CLI11::CLI11)
+  target_link_libraries(coilrush-headless PRIVATE coilrush_sdl)
+endif()

@@ -11,7 +11,8 @@ coilrush_library(coilrush_synth DIRS src/tools/synth)
 coilrush_library(coilrush_sdl DIRS src/backends/sdl DEPS coilrush_engine coilrush_synth PkgConfig::COILRUSH_SDL2)
 target_compile_definitions(coilrush_sdl PUBLIC
   COILRUSH_ASSET_DIR="${CMAKE_SOURCE_DIR}/assets"
-  COILRUSH_FONT_DIR="/usr/share/fonts/truetype/dejavu")
+  COILRUSH_FONT_DIR="/usr/share/fonts/truetype/dejavu"
+  COILRUSH_WITH_SDL)
 
 # Writes the sounds as WAV files, to listen to them outside the game.
 add_executable(coilrush-make-sounds ${CMAKE_SOURCE_DIR}/src/tools/make_sounds.cpp)

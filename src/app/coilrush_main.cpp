@@ -1,0 +1,96 @@
+// coilrush: the game in a portrait window. Until the menu has its own match choices, a match
+// starts at once from the same flags as coilrush-headless.
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "app/match_flags.h"
+#include "backends/sdl/asset_library.h"
+#include "backends/sdl/desktop_loop.h"
+#include "backends/sdl/game_window.h"
+#include "backends/sdl/mixer_audio_device.h"
+#include "backends/sdl/sdl_library.h"
+#include "backends/sdl/vibrator.h"
+#include "engine/app/app.h"
+#include "scenes/match_launch.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The player's settings file: $XDG_DATA_HOME/coilrush/profile.db, else ~/.local/share/...
+fs::path DefaultProfile() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return fs::path(data) / "coilrush" / "profile.db";
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return fs::path(home) / ".local" / "share" / "coilrush" / "profile.db";
+  }
+  return fs::path("coilrush-profile.db");
+}
+
+// Makes the profile's folder; throws with the folder and the reason when it cannot.
+void PrepareProfile(const fs::path& profile) {
+  if (!profile.has_parent_path()) return;
+  std::error_code ec;
+  fs::create_directories(profile.parent_path(), ec);
+  if (ec) throw std::runtime_error("cannot make the profile folder " + profile.parent_path().string() + ": " + ec.message());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli("Coil Rush: snakes and ladders for two to four players, in a portrait window. "
+               "Click = tap. Closing the window quits.",
+               "coilrush");
+  coil::MatchFlags flags;
+  flags.options.botMatch = true;
+  flags.options.powerups = {1, 3, 2};  // shield, catapult, magnet
+  coil::AddMatchFlags(cli, flags);
+  std::string profile = DefaultProfile().string();
+  std::string assets;
+  int width = coil::GameWindow::DEFAULT_WIDTH;
+  int height = coil::GameWindow::DEFAULT_HEIGHT;
+  bool menuOnly = false;
+  bool software = false;
+  bool mute = false;
+  bool quiet = false;
+  cli.add_option("--profile", profile, "the settings file of this player (made with its folder if missing)")
+      ->capture_default_str();
+  cli.add_option("--assets", assets, "the art folder (default $COILRUSH_ASSETS, else the source tree's assets/)");
+  cli.add_option("--width", width, "window width in points (default 540)")->check(CLI::Range(180, 4000));
+  cli.add_option("--height", height, "window height in points (default 960)")->check(CLI::Range(320, 4000));
+  cli.add_flag("--menu", menuOnly, "open the start screen instead of starting a match at once");
+  cli.add_flag("--software", software, "draw with SDL's software renderer");
+  cli.add_flag("--mute", mute, "no sound device (the game still runs its sound logic)");
+  cli.add_flag("--quiet", quiet, "keep the debug log off stderr");
+  CLI11_PARSE(cli, argc, argv);
+
+  try {
+    PrepareProfile(profile);
+    coil::AppOptions options;
+    options.seed = flags.seed;
+    options.settingsPath = profile;
+    options.echoLog = !quiet;
+    coil::App app(options);
+
+    coil::SdlLibrary sdl({true, !mute});
+    if (sdl.audioAvailable()) app.SetAudioDevice(std::make_unique<coil::MixerAudioDevice>(app.log()));
+    auto* mixer = dynamic_cast<coil::MixerAudioDevice*>(&app.audio());
+
+    coil::GameWindow window({width, height, coil::AssetLibrary::DefaultRoot(assets), software});
+    app.SetRenderer(&window);
+    coil::Vibrator vibrator(sdl.hapticAvailable());
+
+    coil::StartApp(app);
+    if (!menuOnly) coil::LaunchMatch(app, flags.options);
+    coil::DesktopLoop loop(app, window, vibrator, mixer);
+    loop.Run();
+    app.SetRenderer(nullptr);
+  } catch (const std::exception& error) {
+    std::cerr << "coilrush: error: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
