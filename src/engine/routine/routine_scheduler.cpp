@@ -66,18 +66,17 @@ void RoutineScheduler::Stop(RoutineHandle& handle) {
 }
 
 void RoutineScheduler::StopAllOf(const Component& owner) {
-  for (std::size_t i = 0; i < routines_.size(); ++i) {
-    auto record = routines_[i];
-    if (record->owner != &owner || record->stopped) continue;
-    RoutineHandle handle{record};
-    Stop(handle);
-  }
+  StopWhere([&](const Record& r) { return r.owner == &owner; });
 }
 
 void RoutineScheduler::StopAllOnObject(const GameObject& object) {
+  StopWhere([&](const Record& r) { return r.object == &object; });
+}
+
+void RoutineScheduler::StopWhere(const std::function<bool(const Record&)>& match) {
   for (std::size_t i = 0; i < routines_.size(); ++i) {
     auto record = routines_[i];
-    if (record->object != &object || record->stopped) continue;
+    if (record->stopped || !match(*record)) continue;
     RoutineHandle handle{record};
     Stop(handle);
   }

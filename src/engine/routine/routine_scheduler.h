@@ -44,6 +44,7 @@ class RoutineScheduler {
   friend class RoutineHandle;
   using Record = RoutineHandle::Record;
 
+  void StopWhere(const std::function<bool(const Record&)>& match);
   void Resume(const std::shared_ptr<Record>& record);
   void Finish(const std::shared_ptr<Record>& record);
   void Compact();
