@@ -41,4 +41,17 @@ inline constexpr const char* BUTTON = "ui/button";
 inline constexpr const char* LOADING_COVER = "ui/loading_cover";
 inline constexpr const char* MENU_BUTTON = "ui/menu_button";
 
+// Results screen, in-match settings and leave pop-ups, start screen.
+inline constexpr const char* RESULTS_PANEL = "ui/results_panel";
+inline constexpr const char* RANK_ROW = "ui/rank_row";
+inline constexpr const char* POPUP = "ui/popup";
+inline constexpr const char* COIN_ICON = "ui/coin";
+inline constexpr const char* GEM_ICON = "ui/gem";
+inline constexpr const char* TOGGLE_ON = "ui/toggle_on";
+inline constexpr const char* TOGGLE_OFF = "ui/toggle_off";
+inline constexpr const char* SETTINGS_ICON = "ui/settings";
+inline constexpr const char* LEAVE_ICON = "ui/leave";
+inline constexpr const char* START_BACKGROUND = "ui/start_background";
+inline constexpr const char* CHOICE_BUTTON = "ui/choice_button";
+
 }  // namespace coil::art

@@ -1,0 +1,120 @@
+#include "match/ui_manager.h"
+
+#include "engine/app/app.h"
+#include "engine/audio/audio_source.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "frontend/currency.h"
+#include "match/game_manager.h"
+#include "match/sound_manager.h"
+
+namespace coil {
+
+void UIManager::Awake() {
+  app().SetInstance<UIManager>(this);
+  RefreshTotals();
+  SoundManager* sound = app().Instance<SoundManager>();
+  SyncMusicToggle(sound && sound->musicSource && sound->musicSource->mute());
+  if (vibrateToggle) vibrateToggle->sprite = app().settings().GetInt(VIBRATE_KEY, 1) == 1 ? toggleOn : toggleOff;
+  for (RankBox& row : rankBoxes) {
+    if (row.go) row.go->SetActive(false);
+  }
+}
+
+void UIManager::RefreshTotals() {
+  Currency currency(app());
+  if (totalCoins_txt) totalCoins_txt->text = std::to_string(currency.TotalCoins());
+  if (totalGems_txt) totalGems_txt->text = std::to_string(currency.TotalGems());
+}
+
+void UIManager::SyncMusicToggle(bool musicMuted) {
+  isMuted = musicMuted;
+  if (soundToggle) soundToggle->sprite = musicMuted ? toggleOff : toggleOn;
+}
+
+bool UIManager::IsOffline() const {
+  GameManager* manager = app().Instance<GameManager>();
+  return !manager || manager->DataTransferInfo.IsOffline;
+}
+
+// Only an offline match can stop the clock: online the others play on.
+void UIManager::SetPaused(bool paused) {
+  if (IsOffline()) app().time().timeScale = paused ? 0 : 1;
+}
+
+void UIManager::Settings_Button() {
+  SetPaused(true);
+  if (setting_Pop) setting_Pop->SetActive(true);
+}
+
+void UIManager::CloseSettings() {
+  SetPaused(false);
+  if (setting_Pop) setting_Pop->SetActive(false);
+}
+
+void UIManager::AskLeave() {
+  if (askLeavePanel) askLeavePanel->SetActive(true);
+  SetPaused(true);
+}
+
+void UIManager::DontLeave() {
+  if (askLeavePanel) askLeavePanel->SetActive(false);
+  SetPaused(false);
+}
+
+void UIManager::Sound_Btn() {
+  SoundManager* sound = app().Instance<SoundManager>();
+  AudioSource* music = sound ? sound->musicSource : nullptr;
+  bool mute = !isMuted;
+  if (music) music->SetMute(mute);
+  SyncMusicToggle(mute);
+}
+
+void UIManager::Vibrate_btn() {
+  int value = app().settings().GetInt(VIBRATE_KEY, 1) ^ 1;
+  app().settings().SetInt(VIBRATE_KEY, value);
+  if (vibrateToggle) vibrateToggle->sprite = value == 1 ? toggleOn : toggleOff;
+}
+
+void UIManager::LeaveToMenu() {
+  app().time().timeScale = 1;
+  world().LoadScene("MainMenu");
+  if (GameManager* manager = app().Instance<GameManager>()) manager->GoHome();
+}
+
+void UIManager::Close_Button() {
+  if (IsOffline()) {
+    LeaveToMenu();
+    return;
+  }
+  if (leaveRoom) leaveRoom();
+}
+
+void UIManager::GoHome_Button() {
+  if (IsOffline()) {
+    LeaveToMenu();
+    return;
+  }
+  if (leaveRoom) leaveRoom();
+}
+
+void UIManager::OnLeftRoom() {
+  world().LoadScene(GameManager::MENU_SCENE);
+  if (GameManager* manager = app().Instance<GameManager>()) manager->GoHome();
+}
+
+void UIManager::Restart_Button() {
+  // A restart is a new match at the same stake: without this the prize would be paid again
+  // for a stake paid once.
+  Currency currency(app());
+  int bet = currency.currentCoinBet;
+  if (IsOffline() && bet > 0) {
+    if (currency.TotalCoins() < bet) return;
+    currency.AddTotalCoins(-bet);
+  }
+  if (gameover_Panel) gameover_Panel->SetActive(false);
+  app().time().timeScale = 1;
+  world().LoadScene("MainScene");
+}
+
+}  // namespace coil

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/vec.h"
+#include "engine/world/component.h"
+
+namespace coil {
+
+class Button;
+class GameObject;
+class Image;
+class LayoutGroup;
+class Text;
+
+// One row of the results screen; index = rank − 1.
+struct RankBox {
+  GameObject* go = nullptr;  // hidden until filled
+  Text* name = nullptr;
+  Text* reward = nullptr;  // the prize in coins
+  Text* rank = nullptr;    // "1st", "2nd", ...
+  Image* avatar = nullptr;
+  Image* border = nullptr;  // tinted with the player's colour
+};
+
+// The match scene's screen layer outside the board: the results screen and the crediting of
+// the local player's prize, the coin and gem totals, the settings pop-up with the music and
+// vibration toggles, the leave confirmation, and the ways out of the match.
+// app.Instance<UIManager>().
+class UIManager : public Component {
+ public:
+  static constexpr int MAX_PLAYERS = 4;
+  static constexpr int RESULTS_SFX = 6;
+  static constexpr const char* VIBRATE_KEY = "Vibrate";  // 1 = on (the default)
+  static constexpr const char* DISCONNECTED = "DISCONNECTED!";
+  static constexpr const char* LEFT = "LEFT";
+
+  GameObject* gameover_Panel = nullptr;
+  Text* headerText = nullptr;
+  GameObject* setting_Pop = nullptr;
+  GameObject* askLeavePanel = nullptr;
+  std::array<std::string, MAX_PLAYERS> players;  // avatar sprite ids by player index
+  std::array<Color, MAX_PLAYERS> playersColors{};
+  std::vector<RankBox> rankBoxes;
+  Text* totalCoins_txt = nullptr;
+  Text* totalGems_txt = nullptr;
+  std::string toggleOn, toggleOff;  // sprite ids
+  Image* vibrateToggle = nullptr;
+  Image* soundToggle = nullptr;
+  std::array<std::string, MAX_PLAYERS> playerNames;  // "You" for the local player
+  LayoutGroup* gameOverLayout = nullptr;
+  Button* restartButton = nullptr;
+  bool isMuted = false;
+
+  // Online seams, filled by online play: leave the room (the service then calls OnLeftRoom);
+  // false when the phone is not in a room. Unset, an online leave does nothing.
+  std::function<bool()> leaveRoom;
+
+  // Opens the results screen from the side of player index `currentPlayer`, whose prize is
+  // credited. `message`: "" normally, "LEFT" when everyone else left, "DISCONNECTED!" when this
+  // phone was removed from the room (then no rows and no prize).
+  void GameOver_UI(int currentPlayer, const std::string& message);
+  // The prize credited by the results screen, 0 before it opens.
+  int creditedPrize() const { return creditedPrize_; }
+  bool resultsShown() const { return resultsShown_; }
+
+  // Buttons.
+  void Settings_Button();
+  void CloseSettings();
+  void AskLeave();
+  void DontLeave();
+  void Close_Button();
+  void GoHome_Button();
+  void Restart_Button();
+  void Sound_Btn();
+  void Vibrate_btn();
+  // The multiplayer service's callback once this phone has left the room.
+  void OnLeftRoom();
+
+  // Refreshes the coin and gem texts (after a purchase or the prize).
+  void RefreshTotals();
+  // The music toggle follows the music source's mute state.
+  void SyncMusicToggle(bool musicMuted);
+
+ protected:
+  void Awake() override;
+
+ private:
+  bool IsOffline() const;
+  void SetPaused(bool paused);
+  void FillRows(int currentPlayer, const std::string& message);
+  void LeaveToMenu();
+
+  bool resultsShown_ = false;
+  int creditedPrize_ = 0;
+};
+
+}  // namespace coil

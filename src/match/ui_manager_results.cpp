@@ -1,0 +1,70 @@
+#include "engine/app/app.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/text.h"
+#include "frontend/bet_prizes.h"
+#include "frontend/currency.h"
+#include "match/ludo_controller.h"
+#include "match/manager_of_game.h"
+#include "match/sound_manager.h"
+#include "match/ui_manager.h"
+
+namespace coil {
+
+void UIManager::GameOver_UI(int currentPlayer, const std::string& message) {
+  // The rows are filled and the prize paid once per match, however often the match ends.
+  if (!resultsShown_) {
+    resultsShown_ = true;
+    if (message == DISCONNECTED) {
+      if (headerText) headerText->text = message;
+    } else {
+      FillRows(currentPlayer, message);
+    }
+  }
+  RefreshTotals();
+  if (restartButton) {
+    Currency currency(app());
+    restartButton->interactable = currency.currentCoinBet <= 0 || currency.TotalCoins() >= currency.currentCoinBet;
+  }
+  PlaySfx(app(), RESULTS_SFX);
+  if (gameover_Panel) gameover_Panel->SetActive(true);
+  if (gameOverLayout) gameOverLayout->Rebuild();
+}
+
+void UIManager::FillRows(int currentPlayer, const std::string& message) {
+  ManagerOfGame* match = app().Instance<ManagerOfGame>();
+  if (!match) {
+    app().log().LogWarning("GameOver_UI: no match controller, no results to show");
+    return;
+  }
+  int playerCount = app().Shared<LudoController>().numberOfPlayers;
+  Currency currency(app());
+  int bet = currency.currentCoinBet;
+  bool othersLeft = message == LEFT;
+  const std::vector<int>& ranking = match->playerRanking;
+  bool credited = false;  // a player listed twice is still paid once
+  for (std::size_t i = 0; i < ranking.size(); ++i) {
+    int p = ranking[i];
+    int rank = static_cast<int>(i) + 1;
+    int prize = PrizeForRank(rank, playerCount, bet, othersLeft);
+    if (i < rankBoxes.size()) {
+      RankBox& row = rankBoxes[i];
+      bool known = p >= 0 && p < MAX_PLAYERS;
+      if (row.avatar && known) row.avatar->sprite = players[static_cast<std::size_t>(p)];
+      if (row.border && known) row.border->color = playersColors[static_cast<std::size_t>(p)];
+      if (row.reward) row.reward->text = std::to_string(prize);
+      if (row.name) row.name->text = known ? playerNames[static_cast<std::size_t>(p)] : "";
+      if (row.rank) row.rank->text = RankLabel(rank);
+      if (row.go) row.go->SetActive(true);
+    }
+    if (p == currentPlayer && !credited) {
+      credited = true;
+      currency.AddTotalCoins(prize);
+      creditedPrize_ = prize;
+      // Analytics (resource event "game_over", "rank_<n>") arrives with the services.
+    }
+  }
+}
+
+}  // namespace coil

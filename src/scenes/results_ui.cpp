@@ -1,0 +1,149 @@
+#include "scenes/results_ui.h"
+
+#include <string>
+
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/text.h"
+#include "engine/world/world.h"
+#include "match/ui_manager.h"
+#include "scenes/art_ids.h"
+#include "scenes/results_ui_widgets.h"
+
+namespace coil {
+
+namespace {
+
+using namespace widgets;
+
+// Drawing orders: above the board and panels; pop-ups above the bar; results above all.
+constexpr int BAR_ORDER = 1100;
+constexpr int POPUP_ORDER = 1500;
+constexpr int RESULTS_ORDER = 2000;
+
+constexpr Color PANEL_COLOR = Color::Hex(0xf4efe2);
+constexpr Color TEXT_DARK = Color::Hex(0x1d2a3a);
+constexpr Color DEFAULT_COLORS[UIManager::MAX_PLAYERS] = {Color::Hex(0xe04646), Color::Hex(0x3fae4a),
+                                                          Color::Hex(0x3d7be0), Color::Hex(0xf0c419)};
+
+template <class Handler>
+void OnTap(Button& button, UIManager& ui, Handler handler) {
+  button.onClick.Add([&ui, handler] { (ui.*handler)(); }, ui.Watcher());
+}
+
+void BuildBar(World& world, Transform* canvas, UIManager& ui) {
+  constexpr float Y = 4.45f;
+  MakeImage(world, "CoinsIcon", canvas, {-2.4f, Y}, {0.4f, 0.4f}, art::COIN_ICON, Color::White(), BAR_ORDER);
+  ui.totalCoins_txt = &MakeText(world, "CoinsText", canvas, {-1.6f, Y}, {1.2f, 0.4f}, "0", 0.34f, BAR_ORDER);
+  MakeImage(world, "GemsIcon", canvas, {-0.8f, Y}, {0.4f, 0.4f}, art::GEM_ICON, Color::White(), BAR_ORDER);
+  ui.totalGems_txt = &MakeText(world, "GemsText", canvas, {0.0f, Y}, {1.2f, 0.4f}, "0", 0.34f, BAR_ORDER);
+  OnTap(MakeButton(world, "SettingsButton", canvas, {1.65f, Y}, {0.6f, 0.6f}, "", art::SETTINGS_ICON, BAR_ORDER), ui,
+        &UIManager::Settings_Button);
+  OnTap(MakeButton(world, "LeaveButton", canvas, {2.35f, Y}, {0.6f, 0.6f}, "", art::LEAVE_ICON, BAR_ORDER), ui,
+        &UIManager::AskLeave);
+}
+
+void BuildSettingsPopup(World& world, Transform* canvas, UIManager& ui) {
+  GameObject& popup = world.CreateObject("SettingsPopup", canvas, false);
+  Transform* root = &popup.transform();
+  ui.setting_Pop = &popup;
+  MakeBlocker(world, "SettingsBlocker", root, POPUP_ORDER);
+  Transform* panel =
+      &MakeImage(world, "SettingsPanel", root, {0, 0}, {4.2f, 3.6f}, art::POPUP, PANEL_COLOR, POPUP_ORDER).transform();
+  MakeText(world, "SettingsTitle", panel, {0, 1.3f}, {3.6f, 0.5f}, "Settings", 0.45f, POPUP_ORDER + 1, TEXT_DARK)
+      .bold = true;
+  MakeText(world, "MusicLabel", panel, {-0.9f, 0.45f}, {1.8f, 0.4f}, "Music", 0.34f, POPUP_ORDER + 1, TEXT_DARK);
+  Button& music = MakeButton(world, "MusicToggle", panel, {1.0f, 0.45f}, {1.0f, 0.5f}, "", art::TOGGLE_ON,
+                             POPUP_ORDER + 1);
+  ui.soundToggle = music.GetComponent<Image>();
+  OnTap(music, ui, &UIManager::Sound_Btn);
+  MakeText(world, "VibrateLabel", panel, {-0.9f, -0.35f}, {1.8f, 0.4f}, "Vibration", 0.34f, POPUP_ORDER + 1,
+           TEXT_DARK);
+  Button& vibrate = MakeButton(world, "VibrateToggle", panel, {1.0f, -0.35f}, {1.0f, 0.5f}, "", art::TOGGLE_ON,
+                               POPUP_ORDER + 1);
+  ui.vibrateToggle = vibrate.GetComponent<Image>();
+  OnTap(vibrate, ui, &UIManager::Vibrate_btn);
+  OnTap(MakeButton(world, "CloseSettingsButton", panel, {0, -1.25f}, {1.8f, 0.6f}, "Close", art::BUTTON,
+                   POPUP_ORDER + 1),
+        ui, &UIManager::CloseSettings);
+}
+
+void BuildLeavePopup(World& world, Transform* canvas, UIManager& ui) {
+  GameObject& popup = world.CreateObject("LeavePopup", canvas, false);
+  Transform* root = &popup.transform();
+  ui.askLeavePanel = &popup;
+  MakeBlocker(world, "LeaveBlocker", root, POPUP_ORDER);
+  Transform* panel =
+      &MakeImage(world, "LeavePanel", root, {0, 0}, {4.2f, 3.0f}, art::POPUP, PANEL_COLOR, POPUP_ORDER).transform();
+  MakeText(world, "LeaveQuestion", panel, {0, 0.7f}, {3.8f, 0.5f}, "Leave the match?", 0.4f, POPUP_ORDER + 1,
+           TEXT_DARK);
+  OnTap(MakeButton(world, "LeaveYesButton", panel, {-1.0f, -0.6f}, {1.7f, 0.6f}, "Leave", art::BUTTON,
+                   POPUP_ORDER + 1),
+        ui, &UIManager::Close_Button);
+  OnTap(MakeButton(world, "LeaveNoButton", panel, {1.0f, -0.6f}, {1.7f, 0.6f}, "Stay", art::BUTTON,
+                   POPUP_ORDER + 1),
+        ui, &UIManager::DontLeave);
+}
+
+RankBox BuildRow(World& world, Transform* rows, int rank) {
+  std::string name = "RankRow" + std::to_string(rank);
+  constexpr int ORDER = RESULTS_ORDER + 1;
+  Image& border = MakeImage(world, name, rows, {0, 0}, {4.6f, 1.0f}, art::RANK_ROW, Color::White(), ORDER);
+  Transform* row = &border.transform();
+  RankBox box;
+  box.go = &border.gameObject();
+  box.border = &border;
+  box.rank = &MakeText(world, name + "Rank", row, {-1.85f, 0}, {0.8f, 0.5f}, "", 0.36f, ORDER + 1, TEXT_DARK);
+  box.rank->bold = true;
+  box.avatar = &MakeImage(world, name + "Avatar", row, {-1.05f, 0}, {0.8f, 0.8f}, "", Color::White(), ORDER + 1);
+  box.name = &MakeText(world, name + "Name", row, {0.35f, 0}, {1.9f, 0.5f}, "", 0.34f, ORDER + 1, TEXT_DARK);
+  box.name->align = Text::Align::Left;
+  MakeImage(world, name + "Coin", row, {1.45f, 0}, {0.35f, 0.35f}, art::COIN_ICON, Color::White(), ORDER + 1);
+  box.reward = &MakeText(world, name + "Reward", row, {1.95f, 0}, {0.7f, 0.5f}, "0", 0.34f, ORDER + 1, TEXT_DARK);
+  return box;
+}
+
+void BuildResultsPanel(World& world, Transform* canvas, UIManager& ui) {
+  Image& background = MakeImage(world, "ResultsPanel", canvas, {0, 0}, {5.4f, 9.6f}, art::RESULTS_PANEL,
+                                Color::Hex(0x20304a), RESULTS_ORDER, false);
+  Transform* panel = &background.transform();
+  ui.gameover_Panel = &background.gameObject();
+  ui.headerText =
+      &MakeText(world, "ResultsHeader", panel, {0, 3.4f}, {4.8f, 0.7f}, "Game Over", 0.6f, RESULTS_ORDER + 1);
+  ui.headerText->bold = true;
+  GameObject& rows = world.CreateObject("ResultsRows", panel);
+  rows.transform().localPosition = {0, 0.6f, 0};
+  LayoutGroup& layout = rows.AddComponent<LayoutGroup>();
+  layout.direction = LayoutGroup::Direction::Vertical;
+  layout.spacing = 0.15f;
+  ui.gameOverLayout = &layout;
+  for (int rank = 1; rank <= UIManager::MAX_PLAYERS; ++rank) ui.rankBoxes.push_back(BuildRow(world, &rows.transform(), rank));
+  OnTap(MakeButton(world, "HomeButton", panel, {-1.1f, -3.4f}, {1.9f, 0.7f}, "Home", art::BUTTON, RESULTS_ORDER + 1),
+        ui, &UIManager::GoHome_Button);
+  Button& restart =
+      MakeButton(world, "RestartButton", panel, {1.1f, -3.4f}, {1.9f, 0.7f}, "Restart", art::BUTTON, RESULTS_ORDER + 1);
+  ui.restartButton = &restart;
+  OnTap(restart, ui, &UIManager::Restart_Button);
+}
+
+}  // namespace
+
+UIManager& BuildResultsUi(World& world, Transform* canvas) {
+  UIManager& ui = world.CreateObject("UIManager", canvas).AddComponent<UIManager>();
+  ui.toggleOn = art::TOGGLE_ON;
+  ui.toggleOff = art::TOGGLE_OFF;
+  for (int p = 0; p < UIManager::MAX_PLAYERS; ++p) {
+    auto i = static_cast<std::size_t>(p);
+    ui.players[i] = art::AVATARS[p];
+    ui.playersColors[i] = DEFAULT_COLORS[p];
+    ui.playerNames[i] = p == 0 ? "You" : "Player_" + std::to_string(p + 1);
+  }
+  BuildBar(world, canvas, ui);
+  BuildSettingsPopup(world, canvas, ui);
+  BuildLeavePopup(world, canvas, ui);
+  BuildResultsPanel(world, canvas, ui);
+  return ui;
+}
+
+}  // namespace coil
