@@ -1,23 +1,49 @@
 #include "match/frontend_seams.h"
 
 #include "engine/app/app.h"
+#include "frontend/currency.h"
+#include "frontend/menu_manager.h"
+#include "match/ui_manager.h"
+#include "scenes/results_ui.h"
+#include "scenes/start_screen.h"
 
 namespace coil {
 
 void ShowResults(App& app, int currentPlayer, const std::string& message) {
-  app.log().Log("GameOver_UI " + std::to_string(currentPlayer) + " " + message);
+  if (UIManager* ui = app.Instance<UIManager>()) {
+    ui->GameOver_UI(currentPlayer, message);
+  } else {
+    app.log().LogError("GameOver: no UIManager in the match scene; results not shown");
+  }
 }
 
-void SetResultsPlayer(App&, int, const std::string&, const std::string&, Color) {}
+void SetResultsPlayer(App& app, int playerIndex, const std::string& avatar, const std::string& name, Color color) {
+  UIManager* ui = app.Instance<UIManager>();
+  if (!ui || playerIndex < 0 || playerIndex >= UIManager::MAX_PLAYERS) return;
+  ui->players[playerIndex] = avatar;
+  ui->playerNames[playerIndex] = name;
+  ui->playersColors[playerIndex] = color;
+}
 
-void ChargeStake(App&, int) {}
+void ChargeStake(App& app, int bet) {
+  Currency currency(app);
+  currency.currentCoinBet = bet;
+  if (bet > 0) currency.AddTotalCoins(-bet);
+}
 
-bool ShowHomeMenu(App&) { return true; }
+bool ShowHomeMenu(App& app) {
+  MenuManager* menu = app.world().FindObjectOfType<MenuManager>();
+  if (!menu) return false;
+  menu->Home_Btn();
+  return true;
+}
 
-void BuildMenuFrontend(World&) {}
+void BuildMenuFrontend(World& world) { BuildStartScreen(world); }
 
-void BuildMatchFrontend(World&) {}
+void BuildMatchFrontend(World& world) { BuildResultsUi(world); }
 
-void SyncMusicToggle(App&, bool) {}
+void SyncMusicToggle(App& app, bool musicMuted) {
+  if (UIManager* ui = app.Instance<UIManager>()) ui->SyncMusicToggle(musicMuted);
+}
 
 }  // namespace coil

@@ -25,6 +25,7 @@ void GameManager::Awake() {
   }
   app().SetInstance<GameManager>(this);
   world().DontDestroyOnLoad(gameObject());
+  profile_ = std::make_unique<PlayerProfile>(app(), avatars);
 }
 
 void GameManager::Start() {

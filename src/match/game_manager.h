@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "match/data_transfer_info.h"
 #include "engine/world/component.h"
+#include "match/data_transfer_info.h"
+#include "match/player_profile.h"
 
 namespace coil {
 
@@ -31,6 +33,22 @@ class GameManager : public Component {
   std::vector<std::string> avatars;  // sprite ids by avatar index
   bool done = false;
 
+  // The local player's profile, cached by the store's keys.
+  PlayerProfile& Profile() { return *profile_; }
+  int AvatarId() { return profile_->AvatarId(); }
+  void SetAvatarId(int value) { profile_->SetAvatarId(value); }
+  std::string SocialName() { return profile_->SocialName(); }
+  void SetSocialName(const std::string& value) { profile_->SetSocialName(value); }
+  std::string GuestName() { return profile_->GuestName(); }
+  void SetGuestName(const std::string& value) { profile_->SetGuestName(value); }
+  std::string FacebookID() { return profile_->FacebookID(); }
+  void SetFacebookID(const std::string& value) { profile_->SetFacebookID(value); }
+  bool WelcomeReward() { return profile_->WelcomeReward(); }
+  void SetWelcomeReward(bool value) { profile_->SetWelcomeReward(value); }
+  std::string PlayerName() { return profile_->PlayerName(); }
+  void SetupGuestProfile() { profile_->SetupGuestProfile(); }
+  void GenerateGuestProfile() { profile_->GenerateGuestProfile(); }
+
   void DisablePlayer(int seat);
   void GoHome();
   // Online roster and turn order; online play arrives in its own work.
@@ -46,6 +64,7 @@ class GameManager : public Component {
   void FindHomeMenu();
   void FirstOfflineUpdate();
   bool duplicate_ = false;
+  std::unique_ptr<PlayerProfile> profile_;
 };
 
 }  // namespace coil

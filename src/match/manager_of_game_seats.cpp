@@ -20,7 +20,8 @@ const std::string& AvatarOrFirst(const std::vector<std::string>& avatars, int in
 void ManagerOfGame::InitOfflineAvatars() {
   GameManager* gm = app().Instance<GameManager>();
   const LudoController& ludo = app().Shared<LudoController>();
-  int avatarId = app().settings().GetInt("avatar_id_v2", -1);
+  int avatarId = app().settings().GetInt(PlayerProfile::AVATAR_ID_KEY, PlayerProfile::NO_AVATAR);
+  if (gm) gm->Profile().avatarId = avatarId;
   // A profile without an avatar shows the first one rather than none.
   std::string own = gm ? AvatarOrFirst(gm->avatars, avatarId) : std::string();
   PlayerUI& seat0 = playersRerolls[0].ui;

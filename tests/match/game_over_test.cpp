@@ -1,0 +1,56 @@
+#include "engine/ui/text.h"
+#include "match/ui_manager.h"
+#include "match_fixture.h"
+
+namespace coil::test {
+
+class MatchGameOver : public MatchFixture {};
+
+// Pieces start on the given squares and roll the given faces in turn order (layout 0).
+TEST_F(MatchGameOver, OfflineRankingRules) {
+  struct Case {
+    const char* name;
+    int players;
+    std::vector<int> squares;
+    std::vector<double> faces;
+    std::vector<int> ranking;
+  };
+  const Case cases[] = {
+      {"2 players: the human finishes", 2, {95, 1}, {4}, {0, 1}},
+      {"2 players: the other finishes", 2, {1, 95}, {0, 4}, {1, 0}},
+      {"3 players: two others finish, human last", 3, {1, 95, 95}, {0, 4, 4}, {1, 2, 0}},
+      {"3 players: one other, then the human", 3, {95, 95, 1}, {5, 4, 0, 4}, {1, 0, 2}},
+      {"4 players: human first ranks only the human", 4, {95, 1, 1, 1}, {4}, {0}},
+      {"4 players: three others finish, human last", 4, {1, 95, 95, 95}, {0, 4, 4, 4}, {1, 2, 3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.reset();
+    LaunchLayout({.players = c.players, .playerAuto = true}, 0);
+    WaitForTurn(0);
+    for (int i = 0; i < c.players; ++i) PlaceAt(i, c.squares[i]);
+    Faces(c.faces);
+    ASSERT_TRUE(RunToGameOver(60 * 120));
+    EXPECT_EQ(Manager()->playerRanking, c.ranking);
+    EXPECT_TRUE(app->Instance<UIManager>()->resultsShown());
+    for (int rank = 0; rank + 1 < static_cast<int>(c.ranking.size()); ++rank) {
+      int player = c.ranking[rank];
+      if (player != 0) {
+        EXPECT_EQ(Dice(player).rankText->text, RankText(rank + 1));
+      }
+    }
+    // Game over stops the loop: nobody rolls again.
+    runner->AdvanceSeconds(6);
+    EXPECT_FALSE(Manager()->isRolling);
+  }
+}
+
+TEST_F(MatchGameOver, RanksBeyondThirdReadFourth) {
+  EXPECT_STREQ(RankText(1), "1st");
+  EXPECT_STREQ(RankText(2), "2nd");
+  EXPECT_STREQ(RankText(3), "3rd");
+  EXPECT_STREQ(RankText(4), "4th");
+  EXPECT_STREQ(RankText(7), "4th");
+}
+
+}  // namespace coil::test
