@@ -17,3 +17,10 @@ target_compile_definitions(coilrush_sdl PUBLIC
 # Writes the sounds as WAV files, to listen to them outside the game.
 add_executable(coilrush-make-sounds ${CMAKE_SOURCE_DIR}/src/tools/make_sounds.cpp)
 target_link_libraries(coilrush-make-sounds PRIVATE coilrush_synth CLI11::CLI11)
+
+# Ladders, snakes and cobras drawn from the game's layout tables (needs the game library).
+if(TARGET coilrush_game)
+  add_executable(coilrush-make-layout-art ${CMAKE_SOURCE_DIR}/src/tools/make_layout_art.cpp ${CMAKE_SOURCE_DIR}/src/tools/layout_art.cpp)
+  target_include_directories(coilrush-make-layout-art PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(coilrush-make-layout-art PRIVATE coilrush_game CLI11::CLI11)
+endif()
