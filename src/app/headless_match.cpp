@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/scenario/game_probe.h"
 #include "scenes/scenes.h"
 
 namespace coil {
@@ -15,7 +16,6 @@ AppOptions OptionsFor(std::uint64_t seed, bool echoLog) {
 }
 
 constexpr int MAIN_MENU = 0;
-constexpr int MAIN_SCENE = 1;
 constexpr int LAUNCH_FRAMES = 600;  // the load is due at the end of the first frame; this is slack
 }  // namespace
 
@@ -31,10 +31,11 @@ void HeadlessMatch::Launch(const MatchOptions& options) {
                              "\" is showing");
   }
   LaunchMatch(*app_, options);
-  bool loaded = runner_.RunUntil([&] { return world.activeSceneBuildIndex() == MAIN_SCENE; }, LAUNCH_FRAMES);
-  if (!loaded) {
-    throw std::runtime_error("\"MainScene\" did not load within " + std::to_string(LAUNCH_FRAMES) +
-                             " frames of LaunchMatch");
+  // Up when the match controller has seated the players (its start runs the frame after the load).
+  bool started = runner_.RunUntil([&] { return probe::IsMatchStarted(*app_); }, LAUNCH_FRAMES);
+  if (!started) {
+    throw std::runtime_error("the match did not start within " + std::to_string(LAUNCH_FRAMES) +
+                             " frames of LaunchMatch (scene \"" + world.activeSceneName() + "\")");
   }
 }
 

@@ -20,7 +20,7 @@ class HeadlessMatch {
   App& app() { return *app_; }
   HeadlessRunner& runner() { return runner_; }
 
-  // From the menu only; returns once "MainScene" is the active scene. Throws std::runtime_error
+  // From the menu only; returns once the match in "MainScene" has seated its players. Throws std::runtime_error
   // when the menu is not showing or the match scene does not come up.
   void Launch(const MatchOptions& options);
 

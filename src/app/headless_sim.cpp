@@ -20,7 +20,7 @@ struct MatchRecord {
   std::int64_t turns = 0;
   std::int64_t frames = 0;
   double seconds = 0;  // simulated
-  nlohmann::json line;
+  Json line;
 };
 
 MatchRecord PlayOne(const SimOptions& options, int index) {
@@ -51,7 +51,7 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
   record.seconds = app.time().unscaledTime - startTime;
   record.ranking = probe::PlayerRanking(app);
 
-  nlohmann::json& line = record.line;
+  Json& line = record.line;
   line["match"] = index;
   line["seed"] = seed;
   line["players"] = matchOptions.players;
@@ -151,7 +151,7 @@ int RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
 
   const double wall = std::chrono::duration<double>(Clock::now() - started).count();
   const double ended = std::max(1, summary.ended);
-  nlohmann::json line;
+  Json line;
   line["summary"] = true;
   line["matches"] = summary.matches;
   line["ended"] = summary.ended;

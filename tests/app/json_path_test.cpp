@@ -5,7 +5,7 @@
 namespace coil::scenario {
 namespace {
 
-const nlohmann::json STATE = nlohmann::json::parse(R"({
+const Json STATE = Json::parse(R"({
   "whosTurn": 2, "isGameOver": true, "activePlayers": [0, 1, 2], "time": 12.5,
   "pieces": [{"square": 1}, {"square": 100}],
   "results": {"rows": [{"rank": 1, "name": "You", "reward": "1250"}]}

@@ -56,11 +56,14 @@ TEST(ScenarioScript, UntilKindsAndTheirBound) {
 }
 
 TEST(ScenarioScript, ExpectKeepsTheRestOfTheLineAsTheValue) {
-  Script script = ParseScript("expect results.rows.0.name Player_2 the great\nexpect activePlayers [0, 1]\n");
+  Script script = ParseScript(
+      "expect results.rows.0.name Player_2 the great\nexpect activePlayers [0, 1]  # all\n"
+      "expect setup.BotNames [\"Ann\", \"#1\"]\n");
   const auto& expect = std::get<ExpectCommand>(script.lines[0].command);
   EXPECT_EQ(expect.path, "results.rows.0.name");
   EXPECT_EQ(expect.value, "Player_2 the great");
   EXPECT_EQ(std::get<ExpectCommand>(script.lines[1].command).value, "[0, 1]");
+  EXPECT_EQ(std::get<ExpectCommand>(script.lines[2].command).value, "[\"Ann\", \"#1\"]");
 }
 
 TEST(ScenarioScript, QuotedWordsKeepSpacesAndEscapes) {

@@ -1,6 +1,7 @@
 #include "app/scenario/game_probe.h"
 
 #include "engine/app/app.h"
+#include "engine/world/game_object.h"
 #include "engine/ui/text.h"
 #include "match/dice_controller.h"
 #include "match/game_manager.h"
@@ -15,9 +16,9 @@ constexpr int MATCH_SCENE = 1;
 
 ManagerOfGame* Match(App& app) { return InMatchScene(app) ? app.Instance<ManagerOfGame>() : nullptr; }
 
-nlohmann::json TextOf(const Text* text) { return text ? nlohmann::json(text->text) : nlohmann::json(nullptr); }
+Json TextOf(const Text* text) { return text ? Json(text->text) : Json(nullptr); }
 
-nlohmann::json Piece(const PlayerMovement& piece) {
+Json Piece(const PlayerMovement& piece) {
   return {
       {"playerId", piece.playerId},
       {"square", piece.Square()},
@@ -35,7 +36,7 @@ nlohmann::json Piece(const PlayerMovement& piece) {
   };
 }
 
-nlohmann::json Dice(const DiceController& dice) {
+Json Dice(const DiceController& dice) {
   return {
       {"diceCounter", dice.diceCounter},
       {"hasLeft", dice.hasLeft},
@@ -45,6 +46,11 @@ nlohmann::json Dice(const DiceController& dice) {
 }  // namespace
 
 bool InMatchScene(App& app) { return app.world().activeSceneBuildIndex() == MATCH_SCENE; }
+
+bool IsMatchStarted(App& app) {
+  ManagerOfGame* match = Match(app);
+  return match && !match->activePlayers.empty();
+}
 
 int WhosTurn(App& app) { return app.Shared<LudoController>().whosTurn; }
 
@@ -68,14 +74,14 @@ std::vector<int> PlayerRanking(App& app) {
   return match ? match->playerRanking : std::vector<int>{};
 }
 
-nlohmann::json ResultsRows(App&) { return nlohmann::json::array(); }
+Json ResultsRows(App&) { return Json::array(); }
 
-nlohmann::json CurrencyTotals(App&) { return nullptr; }
+Json CurrencyTotals(App&) { return nullptr; }
 
-nlohmann::json DumpState(App& app, std::size_t logLines) {
+Json DumpState(App& app, std::size_t logLines) {
   World& world = app.world();
   const LudoController& shared = app.Shared<LudoController>();
-  nlohmann::json state;
+  Json state;
   state["scene"] = world.activeSceneName();
   state["buildIndex"] = world.activeSceneBuildIndex();
   state["frame"] = app.time().frameCount;
@@ -98,8 +104,9 @@ nlohmann::json DumpState(App& app, std::size_t logLines) {
   state["isGameOver"] = match && match->isGameOver;
   state["activePlayers"] = match ? match->activePlayers : std::vector<int>{};
   state["playerRanking"] = match ? match->playerRanking : std::vector<int>{};
-  nlohmann::json pieces = nlohmann::json::array();
-  nlohmann::json dice = nlohmann::json::array();
+  Json pieces = Json::array();
+  Json dice = Json::array();   // by seat
+  Json seats = Json::array();  // the panels as shown, by seat
   if (match) {
     state["isRolling"] = match->isRolling;
     state["isBotRolling"] = match->isBotRolling;
@@ -110,10 +117,14 @@ nlohmann::json DumpState(App& app, std::size_t logLines) {
     }
     for (int seat = 0; seat < ManagerOfGame::MAX_PLAYERS; ++seat) {
       DiceController* seatDice = match->DiceAtSeat(seat);
-      dice.push_back(seatDice ? Dice(*seatDice) : nlohmann::json(nullptr));
+      dice.push_back(seatDice ? Dice(*seatDice) : Json(nullptr));
+      GameObject* panel = match->playersDiceUI[seat];
+      seats.push_back({{"shown", panel && panel->activeInHierarchy()},
+                       {"name", TextOf(match->playersRerolls[seat].ui.playerName)}});
     }
   }
   state["pieces"] = pieces;
+  state["seats"] = seats;
   state["dice"] = dice;
   state["results"] = {{"rows", ResultsRows(app)}};
   state["currency"] = CurrencyTotals(app);

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "app/scenario/json_path.h"
 
 namespace coil {
 
@@ -13,6 +14,8 @@ class App;
 namespace probe {
 
 bool InMatchScene(App& app);
+// The match controller has set up the board and its active players.
+bool IsMatchStarted(App& app);
 int WhosTurn(App& app);
 bool IsGameOver(App& app);
 // A roll is under way or some piece is walking or sliding.
@@ -20,10 +23,10 @@ bool IsRollingOrMoving(App& app);
 std::vector<int> PlayerRanking(App& app);
 
 // The whole state as `dump` prints it; `logLines` last debug log lines.
-nlohmann::json DumpState(App& app, std::size_t logLines);
+Json DumpState(App& app, std::size_t logLines);
 // The rows of the results screen as shown (rank, name, reward text), shown rows only.
-nlohmann::json ResultsRows(App& app);
-nlohmann::json CurrencyTotals(App& app);
+Json ResultsRows(App& app);
+Json CurrencyTotals(App& app);
 
 }  // namespace probe
 }  // namespace coil

@@ -5,8 +5,8 @@
 
 namespace coil::scenario {
 
-const nlohmann::json* FindPath(const nlohmann::json& document, const std::string& path) {
-  const nlohmann::json* node = &document;
+const Json* FindPath(const Json& document, const std::string& path) {
+  const Json* node = &document;
   std::size_t start = 0;
   while (start <= path.size() && !path.empty()) {
     std::size_t dot = path.find('.', start);
@@ -32,7 +32,7 @@ const nlohmann::json* FindPath(const nlohmann::json& document, const std::string
 }
 
 namespace {
-bool SameJson(const nlohmann::json& a, const nlohmann::json& b) {
+bool SameJson(const Json& a, const Json& b) {
   if (a.is_number() && b.is_number()) {
     return std::fabs(a.get<double>() - b.get<double>()) <= 1e-6 * std::max(1.0, std::fabs(b.get<double>()));
   }
@@ -47,9 +47,9 @@ bool SameJson(const nlohmann::json& a, const nlohmann::json& b) {
 }
 }  // namespace
 
-bool Matches(const nlohmann::json& actual, const std::string& expected) {
+bool Matches(const Json& actual, const std::string& expected) {
   if (actual.is_string() && actual.get<std::string>() == expected) return true;
-  nlohmann::json parsed = nlohmann::json::parse(expected, nullptr, /*allow_exceptions=*/false);
+  Json parsed = Json::parse(expected, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) return false;
   return SameJson(actual, parsed);
 }

@@ -23,6 +23,12 @@ struct LineFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+std::string Seconds(double seconds) {
+  std::ostringstream text;
+  text << seconds << " s";
+  return text.str();
+}
+
 std::string UntilName(const UntilCommand& until) {
   switch (until.kind) {
     case UntilCommand::Kind::Turn: return "turn " + std::to_string(until.player);
@@ -147,8 +153,8 @@ void ScenarioRunner::Execute(const Line& line) {
               }
             }
             if (!held) {
-              throw LineFailure("until " + UntilName(until) + ": did not happen within " +
-                                std::to_string(until.within) + " s (whosTurn " + std::to_string(probe::WhosTurn(app)) +
+              throw LineFailure("until " + UntilName(until) + ": did not happen within " + Seconds(until.within) +
+                                " (whosTurn " + std::to_string(probe::WhosTurn(app)) +
                                 ", scene \"" + app.world().activeSceneName() + "\")");
             }
           },
@@ -160,16 +166,16 @@ void ScenarioRunner::Execute(const Line& line) {
               }
               return;
             }
-            nlohmann::json state = probe::DumpState(app, options_.logLines);
-            const nlohmann::json* actual = FindPath(state, expect.path);
+            Json state = probe::DumpState(app, options_.logLines);
+            const Json* actual = FindPath(state, expect.path);
             if (!actual) throw LineFailure("expect: the dump has no field '" + expect.path + "'");
             if (!Matches(*actual, expect.value)) {
               throw LineFailure("expect " + expect.path + ": got " + actual->dump() + ", want " + expect.value);
             }
           },
           [&](const DumpCommand& dump) {
-            nlohmann::json state = probe::DumpState(Phone().app(), options_.logLines);
-            const nlohmann::json* part = dump.path.empty() ? &state : FindPath(state, dump.path);
+            Json state = probe::DumpState(Phone().app(), options_.logLines);
+            const Json* part = dump.path.empty() ? &state : FindPath(state, dump.path);
             if (!part) throw LineFailure("dump: the dump has no field '" + dump.path + "'");
             out_ << part->dump(options_.pretty ? 2 : -1) << "\n";
             out_.flush();

@@ -1,5 +1,6 @@
 #include "app/scenario/scenario_script.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -188,14 +189,33 @@ Command ParseSetting(const std::vector<std::string>& words, int line) {
   return setting;
 }
 
-// The text after the first `skip` words of a line, as written (quotes removed by the caller).
-std::string Rest(const std::vector<std::string>& words, std::size_t skip) {
-  std::string rest;
-  for (std::size_t i = skip; i < words.size(); ++i) rest += (i > skip ? " " : "") + words[i];
-  return rest;
+// The text after the first `skip` words of a line as written, quotes kept, without a trailing
+// comment: the value of `expect`, which may be JSON with quotes of its own.
+std::string RawRest(const std::string& line, std::size_t skip) {
+  std::size_t i = 0;
+  auto skipSpace = [&] {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+  };
+  for (std::size_t word = 0; word < skip; ++word) {
+    skipSpace();
+    bool quoted = false;
+    while (i < line.size() && (quoted || !std::isspace(static_cast<unsigned char>(line[i])))) {
+      if (line[i] == '"') quoted = !quoted;
+      ++i;
+    }
+  }
+  skipSpace();
+  std::size_t end = i;
+  bool quoted = false;
+  for (std::size_t j = i; j < line.size(); ++j) {
+    if (line[j] == '"' && (j == 0 || line[j - 1] != '\\')) quoted = !quoted;
+    if (!quoted && line[j] == '#' && std::isspace(static_cast<unsigned char>(line[j - 1]))) break;
+    if (!std::isspace(static_cast<unsigned char>(line[j]))) end = j + 1;
+  }
+  return line.substr(i, end - i);
 }
 
-Command ParseCommand(const std::vector<std::string>& words, int line) {
+Command ParseCommand(const std::vector<std::string>& words, const std::string& source, int line) {
   const std::string& name = words[0];
   if (name == "start") return ParseStart(words, line);
   if (name == "match") return ParseMatch(words, line);
@@ -217,7 +237,7 @@ Command ParseCommand(const std::vector<std::string>& words, int line) {
   if (name == "until") return ParseUntil(words, line);
   if (name == "expect") {
     if (words.size() < 3) throw ScriptError(line, "usage: expect PATH VALUE (e.g. expect pieces.0.square 100)");
-    return ExpectCommand{words[1], Rest(words, 2)};
+    return ExpectCommand{words[1], RawRest(source, 2)};
   }
   if (name == "dump") {
     ExpectWords(words, 1, 2, line, "dump [PATH]");
@@ -265,7 +285,7 @@ Script ParseScript(const std::string& text) {
     if (!source.empty() && source.back() == '\r') source.pop_back();
     std::vector<std::string> words = SplitWords(source, number);
     if (words.empty()) continue;
-    script.lines.push_back({number, source, ParseCommand(words, number)});
+    script.lines.push_back({number, source, ParseCommand(words, source, number)});
   }
   return script;
 }
