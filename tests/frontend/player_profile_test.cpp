@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_runner.h"
 #include "engine/app/app.h"
 #include "frontend/cloud_save_hook.h"
+#include "match/game_manager.h"
 #include "match/player_profile.h"
+#include "scenes/scenes.h"
 
 namespace coil {
 namespace {
@@ -108,6 +111,26 @@ TEST_F(PlayerProfileTest, ReadsRefreshTheCachesFromTheStore) {
   EXPECT_EQ(profile.avatarId, 6);
   EXPECT_EQ(profile.PlayerName(), "Guest_5555");
   EXPECT_EQ(profile.guestName, "Guest_5555");
+}
+
+}  // namespace
+}  // namespace coil
+
+namespace coil {
+namespace {
+
+TEST(PersistentProfile, TheGameManagerForwardsTheStoredProfile) {
+  App app;
+  StartApp(app);
+  HeadlessRunner(app).Step();
+  GameManager& manager = *app.Instance<GameManager>();
+  app.random().Script("guest_name", {1000});
+  manager.SetupGuestProfile();
+  EXPECT_EQ(manager.GuestName(), "Guest_1000");
+  EXPECT_EQ(manager.PlayerName(), "Guest_1000");
+  EXPECT_GE(manager.AvatarId(), 0);
+  EXPECT_LT(manager.AvatarId(), static_cast<int>(manager.avatars.size()));
+  EXPECT_EQ(app.settings().GetInt("avatar_id_v2", -1), manager.AvatarId());
 }
 
 }  // namespace
