@@ -344,6 +344,57 @@ def ui():
     write("powerups/freeze", 100, 100, body)
 
 
+def more_ui():
+    # Results panel: a tall card the ranks sit on.
+    body = linear("rp", "#ffffff", "#ece7ff")
+    body += '<rect x="4" y="12" width="472" height="620" rx="34" fill="#000000" fill-opacity="0.3"/>\n'
+    body += '<rect x="4" y="4" width="472" height="620" rx="34" fill="url(#rp)" stroke="#8f84e8" stroke-width="6"/>\n'
+    body += '<rect x="4" y="4" width="472" height="90" rx="34" fill="#6c5ce7"/><rect x="4" y="60" width="472" height="34" fill="#6c5ce7"/>\n'
+    body += '<path d="M60,40 L80,40 M400,40 L420,40" stroke="#ffffff" stroke-width="6" stroke-linecap="round" stroke-opacity="0.6"/>\n'
+    write("ui/results_panel", 480, 632, body)
+    # One row of the ranking: dark band white text reads on.
+    body = linear("rw", PANEL_TOP, PANEL_BOTTOM)
+    body += '<rect x="2" y="2" width="416" height="76" rx="20" fill="url(#rw)" stroke="#8f84e8" stroke-width="3"/>\n'
+    body += '<rect x="12" y="8" width="396" height="20" rx="10" fill="#ffffff" fill-opacity="0.10"/>\n'
+    write("ui/rank_row", 420, 80, body)
+    for state, track, knob_x in (("on", "#3fc46a", 70), ("off", "#9a9aa8", 30)):
+        body = '<rect x="4" y="10" width="92" height="40" rx="20" fill="%s" stroke="#ffffff" stroke-width="3"/>\n' % track
+        body += '<circle cx="%d" cy="33" r="20" fill="#000000" fill-opacity="0.2"/>' % knob_x
+        body += '<circle cx="%d" cy="30" r="20" fill="#ffffff" stroke="#d9d4ea" stroke-width="2"/>\n' % knob_x
+        write("ui/toggle_" + state, 100, 60, body)
+    # Settings: a cog on a round button.
+    body = '<circle cx="50" cy="50" r="46" fill="%s" stroke="#8f84e8" stroke-width="4"/>\n' % PANEL_TOP
+    teeth = []
+    for k in range(8):
+        a = k * math.pi / 4
+        teeth.append('<rect x="44" y="16" width="12" height="14" rx="3" fill="#ffffff" transform="rotate(%g 50 50)"/>' % math.degrees(a))
+    body += "".join(teeth) + '\n<circle cx="50" cy="50" r="22" fill="#ffffff"/><circle cx="50" cy="50" r="9" fill="%s"/>\n' % PANEL_TOP
+    write("ui/settings", 100, 100, body)
+    # Leave: a door with an arrow out.
+    body = '<circle cx="50" cy="50" r="46" fill="#e84545" stroke="#ffffff" stroke-width="4"/>\n'
+    body += '<path d="M30,24 L56,24 L56,76 L30,76 Z" fill="none" stroke="#ffffff" stroke-width="6" stroke-linejoin="round"/>\n'
+    body += '<path d="M46,50 L78,50 M68,40 L78,50 L68,60" fill="none" stroke="#ffffff" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>\n'
+    write("ui/leave", 100, 100, body)
+    # Start screen: sky to grass with a snake and a ladder in the corners.
+    body = linear("sb", "#5b4bc4", "#2a2270")
+    body += '<rect width="540" height="960" fill="url(#sb)"/>\n'
+    for i in range(14):
+        body += '<circle cx="%d" cy="%d" r="%d" fill="#ffffff" fill-opacity="0.07"/>\n' % ((i * 173 + 40) % 540, (i * 277 + 90) % 960, 16 + (i * 41) % 70)
+    body += '<path d="M40,960 L110,760 M100,960 L170,760" stroke="#d9954a" stroke-width="12" stroke-linecap="round" stroke-opacity="0.6"/>\n'
+    for k in range(5):
+        y = 930 - k * 40
+        x = 50 + (960 - y) * 0.35
+        body += '<path d="M%.0f,%d L%.0f,%d" stroke="#d9954a" stroke-width="9" stroke-linecap="round" stroke-opacity="0.6"/>\n' % (x, y, x + 60, y)
+    body += '<path d="M520,780 C440,820 520,880 440,920 C400,940 380,960 360,960" fill="none" stroke="#5cc95c" stroke-width="26" stroke-linecap="round" stroke-opacity="0.7"/>\n'
+    body += '<circle cx="520" cy="780" r="22" fill="#5cc95c" fill-opacity="0.8"/>\n'
+    write("ui/start_background", 540, 960, body)
+    # Choice buttons of the start screen: light, for the scene's selected/unselected tints.
+    body = linear("cb", "#ffffff", "#e2ddf3")
+    body += '<rect x="2" y="5" width="116" height="66" rx="18" fill="#000000" fill-opacity="0.2"/>\n'
+    body += '<rect x="2" y="2" width="116" height="66" rx="18" fill="url(#cb)" stroke="#b9b2d6" stroke-width="3"/>\n'
+    write("ui/choice_button", 120, 72, body)
+
+
 def hazards():
     # A single cobra, rattlesnake and puddle, for boards that place them one by one.
     body = '<ellipse cx="50" cy="86" rx="34" ry="10" fill="#000000" fill-opacity="0.2"/>\n'
@@ -377,6 +428,7 @@ def main():
     dice()
     avatars()
     ui()
+    more_ui()
     hazards()
 
 
