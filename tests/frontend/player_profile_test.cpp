@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,11 +42,12 @@ TEST_F(PlayerProfileTest, FirstGuestStartStoresARandomAvatarAndGuestNameAndAsksF
 }
 
 TEST_F(PlayerProfileTest, UnscriptedGuestNamesHaveFourDigitsFrom1000To9998) {
-  const std::regex guest("Guest_[0-9]{4}");
   for (int i = 0; i < 200; ++i) {
     profile.GenerateGuestProfile();
     std::string name = app.settings().GetString("guest_name");
-    ASSERT_TRUE(std::regex_match(name, guest)) << name;
+    ASSERT_EQ(name.size(), 10u) << name;
+    ASSERT_EQ(name.substr(0, 6), "Guest_") << name;
+    ASSERT_EQ(name.find_first_not_of("0123456789", 6), std::string::npos) << name;
     int number = std::stoi(name.substr(6));
     ASSERT_GE(number, 1000);
     ASSERT_LE(number, 9998);
