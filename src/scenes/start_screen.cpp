@@ -9,6 +9,7 @@
 #include "engine/ui/text.h"
 #include "frontend/currency.h"
 #include "frontend/menu_manager.h"
+#include "match/game_manager.h"
 #include "scenes/art_ids.h"
 #include "scenes/results_ui_widgets.h"
 
@@ -51,6 +52,8 @@ void StartScreen::NextBet() {
 
 void StartScreen::Play() {
   if (Currency(app()).TotalCoins() < options_.bet) return;
+  // Playing from here is playing as a guest: the first match makes the guest profile.
+  if (GameManager* manager = app().Instance<GameManager>()) manager->SetupGuestProfile();
   LaunchMatch(app(), options_);
 }
 

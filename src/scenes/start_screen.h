@@ -34,7 +34,7 @@ class StartScreen : public Component {
   void ToggleBotMatch();
   // The next stake of the ladder, back to a free match after the top.
   void NextBet();
-  // Starts the match with the choices shown; the stake must be affordable.
+  // Starts the match with the choices shown, as a guest; the stake must be affordable.
   void Play();
   void Refresh();
 

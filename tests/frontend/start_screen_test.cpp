@@ -104,6 +104,17 @@ TEST_F(StartScreenTest, PlayStartsTheChosenMatchAndTakesTheStake) {
   EXPECT_EQ(Currency(app).TotalCoins(), 700);
 }
 
+TEST_F(StartScreenTest, TheFirstPlayMakesTheGuestProfileWhoseAvatarTheMatchShows) {
+  app.random().Script("avatar", {6});
+  app.random().Script("guest_name", {2024});
+  Tap("PlayButton");
+  runner.Step();
+  GameManager* manager = app.Instance<GameManager>();
+  EXPECT_EQ(manager->AvatarId(), 6);
+  EXPECT_EQ(manager->PlayerName(), "Guest_2024");
+  EXPECT_EQ(manager->DataTransferInfo.Avatars.at(0), manager->avatars[6]);
+}
+
 TEST_F(StartScreenTest, HomeShowsTheStartScreenAgain) {
   GameObject* screen = app.world().FindObject("StartScreen");
   ASSERT_NE(screen, nullptr);
