@@ -33,14 +33,17 @@ void OnTap(Button& button, UIManager& ui, Handler handler) {
 }
 
 void BuildBar(World& world, Transform* canvas, UIManager& ui) {
-  constexpr float Y = 4.45f;
-  MakeImage(world, "CoinsIcon", canvas, {-2.4f, Y}, {0.4f, 0.4f}, art::COIN_ICON, Color::White(), BAR_ORDER);
-  ui.totalCoins_txt = &MakeText(world, "CoinsText", canvas, {-1.6f, Y}, {1.2f, 0.4f}, "0", 0.34f, BAR_ORDER);
-  MakeImage(world, "GemsIcon", canvas, {-0.8f, Y}, {0.4f, 0.4f}, art::GEM_ICON, Color::White(), BAR_ORDER);
-  ui.totalGems_txt = &MakeText(world, "GemsText", canvas, {0.0f, Y}, {1.2f, 0.4f}, "0", 0.34f, BAR_ORDER);
-  OnTap(MakeButton(world, "SettingsButton", canvas, {1.65f, Y}, {0.6f, 0.6f}, "", art::SETTINGS_ICON, BAR_ORDER), ui,
+  // In the strip between the top panels and the board.
+  constexpr float Y = 2.5f;
+  constexpr Vec2 ICON{0.36f, 0.36f};
+  constexpr Vec2 BUTTON{0.44f, 0.44f};
+  MakeImage(world, "CoinsIcon", canvas, {-2.45f, Y}, ICON, art::COIN_ICON, Color::White(), BAR_ORDER);
+  ui.totalCoins_txt = &MakeText(world, "CoinsText", canvas, {-1.75f, Y}, {1.0f, 0.36f}, "0", 0.3f, BAR_ORDER);
+  MakeImage(world, "GemsIcon", canvas, {-1.05f, Y}, ICON, art::GEM_ICON, Color::White(), BAR_ORDER);
+  ui.totalGems_txt = &MakeText(world, "GemsText", canvas, {-0.45f, Y}, {0.8f, 0.36f}, "0", 0.3f, BAR_ORDER);
+  OnTap(MakeButton(world, "SettingsButton", canvas, {1.85f, Y}, BUTTON, "", art::SETTINGS_ICON, BAR_ORDER), ui,
         &UIManager::Settings_Button);
-  OnTap(MakeButton(world, "LeaveButton", canvas, {2.35f, Y}, {0.6f, 0.6f}, "", art::LEAVE_ICON, BAR_ORDER), ui,
+  OnTap(MakeButton(world, "LeaveButton", canvas, {2.4f, Y}, BUTTON, "", art::LEAVE_ICON, BAR_ORDER), ui,
         &UIManager::AskLeave);
 }
 
@@ -94,13 +97,13 @@ RankBox BuildRow(World& world, Transform* rows, int rank) {
   RankBox box;
   box.go = &border.gameObject();
   box.border = &border;
-  box.rank = &MakeText(world, name + "Rank", row, {-1.85f, 0}, {0.8f, 0.5f}, "", 0.36f, ORDER + 1, TEXT_DARK);
+  box.rank = &MakeText(world, name + "Rank", row, {-1.85f, 0}, {0.8f, 0.5f}, "", 0.36f, ORDER + 1);
   box.rank->bold = true;
   box.avatar = &MakeImage(world, name + "Avatar", row, {-1.05f, 0}, {0.8f, 0.8f}, "", Color::White(), ORDER + 1);
-  box.name = &MakeText(world, name + "Name", row, {0.35f, 0}, {1.9f, 0.5f}, "", 0.34f, ORDER + 1, TEXT_DARK);
+  box.name = &MakeText(world, name + "Name", row, {0.3f, 0}, {1.8f, 0.5f}, "", 0.34f, ORDER + 1);
   box.name->align = Text::Align::Left;
-  MakeImage(world, name + "Coin", row, {1.45f, 0}, {0.35f, 0.35f}, art::COIN_ICON, Color::White(), ORDER + 1);
-  box.reward = &MakeText(world, name + "Reward", row, {1.95f, 0}, {0.7f, 0.5f}, "0", 0.34f, ORDER + 1, TEXT_DARK);
+  MakeImage(world, name + "Coin", row, {1.3f, 0}, {0.35f, 0.35f}, art::COIN_ICON, Color::White(), ORDER + 1);
+  box.reward = &MakeText(world, name + "Reward", row, {1.8f, 0}, {0.7f, 0.5f}, "0", 0.34f, ORDER + 1);
   return box;
 }
 
