@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
   bool software = false;
   bool mute = false;
   bool quiet = false;
+  std::string screenshot;
+  double screenshotAfter = 3;
   cli.add_option("--profile", profile, "the settings file of this player (made with its folder if missing)")
       ->capture_default_str();
   cli.add_option("--assets", assets, "the art folder (default $COILRUSH_ASSETS, else the source tree's assets/)");
@@ -65,6 +67,9 @@ int main(int argc, char** argv) {
   cli.add_flag("--software", software, "draw with SDL's software renderer");
   cli.add_flag("--mute", mute, "no sound device (the game still runs its sound logic)");
   cli.add_flag("--quiet", quiet, "keep the debug log off stderr");
+  cli.add_option("--screenshot", screenshot, "save what the window shows as this PNG file, then keep playing");
+  cli.add_option("--screenshot-after", screenshotAfter, "seconds of play before the screenshot (default 3)")
+      ->check(CLI::Range(0.0, 3600.0));
   CLI11_PARSE(cli, argc, argv);
 
   try {
@@ -86,6 +91,18 @@ int main(int argc, char** argv) {
     coil::StartApp(app);
     if (!menuOnly) coil::LaunchMatch(app, flags.options);
     coil::DesktopLoop loop(app, window, vibrator, mixer);
+    if (!screenshot.empty()) {
+      loop.afterFrame = [&app, &window, &screenshot, screenshotAfter] {
+        if (screenshot.empty() || app.time().unscaledTime < screenshotAfter) return;
+        try {
+          window.SaveScreenshot(screenshot);
+          app.log().Log("Screenshot saved to " + screenshot);
+        } catch (const std::exception& error) {
+          app.log().LogError(error.what());
+        }
+        screenshot.clear();
+      };
+    }
     loop.Run();
     app.SetRenderer(nullptr);
   } catch (const std::exception& error) {

@@ -1,5 +1,7 @@
 #include "backends/sdl/game_window.h"
 
+#include <SDL_image.h>
+
 #include <stdexcept>
 
 #include "backends/sdl/sdl_library.h"
@@ -65,6 +67,21 @@ void GameWindow::Draw(World& world) {
   lastFingerprint_ = fingerprint;
   dirty_ = false;
   ++painted_;
+}
+
+}  // namespace coil
+
+namespace coil {
+
+void GameWindow::SaveScreenshot(const std::filesystem::path& file) const {
+  ViewMapping view = CurrentView();
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, view.pixelWidth(), view.pixelHeight(), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!shot) throw std::runtime_error("Cannot make a screenshot surface: " + SdlError());
+  int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
+  int saved = read == 0 ? IMG_SavePNG(shot, file.string().c_str()) : -1;
+  SDL_FreeSurface(shot);
+  if (read != 0) throw std::runtime_error("Cannot read the window's pixels: " + SdlError());
+  if (saved != 0) throw std::runtime_error("Cannot write " + file.string() + ": " + IMG_GetError());
 }
 
 }  // namespace coil

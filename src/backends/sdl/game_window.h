@@ -45,6 +45,8 @@ class GameWindow : public FrameRenderer {
   void Invalidate() { dirty_ = true; }
   std::uint32_t windowId() const { return SDL_GetWindowID(window_); }
   ViewMapping CurrentView() const;
+  // What the window shows now, as a PNG; throws with the reason when it cannot.
+  void SaveScreenshot(const std::filesystem::path& file) const;
   std::int64_t paintedFrames() const { return painted_; }
   std::int64_t skippedFrames() const { return skipped_; }
 

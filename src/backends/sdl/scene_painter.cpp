@@ -96,8 +96,8 @@ void ScenePainter::DrawPicture(Picture picture, DebugLog& log) {
         r.h = h;
       }
     }
-    texture = sprites_.Get(*picture.sprite, static_cast<int>(std::ceil(picture.rect.w)),
-                           static_cast<int>(std::ceil(picture.rect.h)), &log);
+    texture = sprites_.Get(*picture.sprite, static_cast<int>(std::lround(picture.rect.w)),
+                           static_cast<int>(std::lround(picture.rect.h)), &log);
   }
   if (texture) {
     SDL_SetTextureColorMod(texture, ColorByte(picture.color.r), ColorByte(picture.color.g), ColorByte(picture.color.b));
@@ -135,7 +135,13 @@ void ScenePainter::FillPart(SDL_Texture* texture, const Picture& picture) {
     return;
   }
   int flip = (picture.flipX ? SDL_FLIP_HORIZONTAL : 0) | (picture.flipY ? SDL_FLIP_VERTICAL : 0);
-  SDL_RenderCopyExF(renderer_, texture, &src, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  // Whole pixels let the software renderer copy rows straight instead of resampling.
+  d = {std::round(d.x), std::round(d.y), std::round(d.w), std::round(d.h)};
+  if (flip == 0) {
+    SDL_RenderCopyF(renderer_, texture, &src, &d);  // the software renderer's mirrored path is far slower
+  } else {
+    SDL_RenderCopyExF(renderer_, texture, &src, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
 }
 
 // A clock hand sweeping clockwise from twelve o'clock: a triangle fan over the rectangle.

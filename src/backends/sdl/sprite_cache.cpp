@@ -16,12 +16,7 @@ void SpriteCache::Clear() {
   textures_.clear();
 }
 
-int SpriteCache::RoundUpSize(int pixels) {
-  pixels = std::clamp(pixels, 1, 4096);
-  int step = 4;
-  while (step * 16 < pixels) step *= 2;
-  return (pixels + step - 1) / step * step;
-}
+int SpriteCache::RoundUpSize(int pixels) { return std::clamp(pixels, 1, 4096); }
 
 float SpriteCache::Aspect(const std::string& id, DebugLog* log) {
   const AssetLibrary::Picture* picture = assets_.Find(id, log);

@@ -11,9 +11,9 @@ namespace coil {
 class AssetLibrary;
 class DebugLog;
 
-// SVG pictures rasterised for one renderer at the pixel sizes they are drawn at. Sizes are
-// rounded up to a few steps so a growing or shrinking picture reuses rasters instead of
-// making one per frame; the renderer scales the last few percent.
+// SVG pictures rasterised for one renderer at the exact pixel sizes they are drawn at, so the
+// software renderer copies them without scaling. A picture that grows or shrinks makes a
+// raster per size; the cache starts afresh when it holds too many.
 class SpriteCache {
  public:
   SpriteCache(SDL_Renderer* renderer, AssetLibrary& assets) : renderer_(renderer), assets_(assets) {}
@@ -21,7 +21,7 @@ class SpriteCache {
   SpriteCache(const SpriteCache&) = delete;
   SpriteCache& operator=(const SpriteCache&) = delete;
 
-  // The picture rasterised to about `width` × `height` pixels, or null when it is missing or
+  // The picture rasterised to `width` × `height` pixels, or null when it is missing or
   // unreadable (logged once).
   SDL_Texture* Get(const std::string& id, int width, int height, DebugLog* log);
   // Width / height of the picture's own view box; 1 when missing.
