@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/scenario/game_probe.h"
+#include "frontend/currency.h"
 #include "scenes/scenes.h"
 
 namespace coil {
@@ -22,6 +23,8 @@ constexpr int LAUNCH_FRAMES = 600;  // the load is due at the end of the first f
 HeadlessMatch::HeadlessMatch(std::uint64_t seed, double frameTime, bool echoLog)
     : app_(std::make_unique<App>(OptionsFor(seed, echoLog))), runner_(*app_, frameTime) {
   StartApp(*app_);
+  // The menu's first frame (its components start) comes before any finger can press Play.
+  runner_.Step();
 }
 
 void HeadlessMatch::Launch(const MatchOptions& options) {
@@ -29,6 +32,13 @@ void HeadlessMatch::Launch(const MatchOptions& options) {
   if (world.activeSceneBuildIndex() != MAIN_MENU) {
     throw std::runtime_error("a match starts from \"MainMenu\", but \"" + world.activeSceneName() +
                              "\" is showing");
+  }
+  // The menu's Play takes no bet the player cannot pay; neither do the tools.
+  const int coins = app_->settings().GetInt(Currency::TOTAL_COINS, 0);
+  if (options.bet > coins) {
+    throw std::runtime_error("a bet of " + std::to_string(options.bet) + " needs " + std::to_string(options.bet) +
+                             " coins and the phone has " + std::to_string(coins) +
+                             " (give it coins first: `setting TotalCoins N` in a scenario, --coins N for sim)");
   }
   LaunchMatch(*app_, options);
   // Up when the match controller has seated the players (its start runs the frame after the load).

@@ -21,7 +21,8 @@ class HeadlessMatch {
   HeadlessRunner& runner() { return runner_; }
 
   // From the menu only; returns once the match in "MainScene" has seated its players. Throws std::runtime_error
-  // when the menu is not showing or the match scene does not come up.
+  // when the menu is not showing, the phone cannot pay the bet, or the match does not
+  // come up.
   void Launch(const MatchOptions& options);
 
  private:

@@ -8,6 +8,7 @@
 
 #include "app/headless_match.h"
 #include "app/scenario/game_probe.h"
+#include "frontend/currency.h"
 
 namespace coil {
 
@@ -29,6 +30,7 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
   matchOptions.playerAuto = true;
 
   HeadlessMatch phone(seed, options.frameTime);
+  phone.app().settings().SetInt(Currency::TOTAL_COINS, options.coins >= 0 ? options.coins : matchOptions.bet);
   phone.Launch(matchOptions);
   App& app = phone.app();
   HeadlessRunner& runner = phone.runner();
@@ -179,6 +181,8 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
       "sim", "Play whole matches at full speed, the human on auto-roll; one JSON line per match and a summary");
   sim->add_option("--matches", options->matches, "matches to play (default 1)")->check(CLI::Range(1, 100'000'000));
   AddMatchFlags(*sim, options->match, /*withAuto=*/false);
+  sim->add_option("--coins", options->coins, "the phone's coins before each match (default: the bet)")
+      ->check(CLI::NonNegativeNumber);
   sim->add_option("--frame-time", options->frameTime, "seconds of one frame (default 1/60)")
       ->check(CLI::Range(0.001, 1.0));
   sim->add_option("--max-turns", options->maxTurns, "turns after which a match counts as stuck (default 5000)")

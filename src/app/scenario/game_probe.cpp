@@ -3,11 +3,13 @@
 #include "engine/app/app.h"
 #include "engine/world/game_object.h"
 #include "engine/ui/text.h"
+#include "frontend/currency.h"
 #include "match/dice_controller.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
+#include "match/ui_manager.h"
 
 namespace coil::probe {
 
@@ -74,9 +76,39 @@ std::vector<int> PlayerRanking(App& app) {
   return match ? match->playerRanking : std::vector<int>{};
 }
 
-Json ResultsRows(App&) { return Json::array(); }
+Json ResultsRows(App& app) {
+  Json rows = Json::array();
+  UIManager* ui = InMatchScene(app) ? app.Instance<UIManager>() : nullptr;
+  if (!ui) return rows;
+  for (std::size_t i = 0; i < ui->rankBoxes.size(); ++i) {
+    const RankBox& box = ui->rankBoxes[i];
+    if (!box.go || !box.go->activeSelf()) continue;
+    rows.push_back({{"rank", i + 1}, {"rankText", TextOf(box.rank)}, {"name", TextOf(box.name)},
+                    {"reward", TextOf(box.reward)}});
+  }
+  return rows;
+}
 
-Json CurrencyTotals(App&) { return nullptr; }
+Json CurrencyTotals(App& app) {
+  // Read straight from the store: Currency would create absent keys, and a dump changes nothing.
+  const SettingsStore& store = app.settings();
+  return {{"coins", store.GetInt(Currency::TOTAL_COINS, 0)},
+          {"gems", store.GetInt(Currency::TOTAL_GEMS, 0)},
+          {"currentCoinBet", app.Shared<CurrencyState>().currentCoinBet}};
+}
+
+namespace {
+Json Results(App& app) {
+  UIManager* ui = InMatchScene(app) ? app.Instance<UIManager>() : nullptr;
+  if (!ui) return nullptr;
+  return {{"shown", ui->resultsShown() && ui->gameover_Panel && ui->gameover_Panel->activeInHierarchy()},
+          {"header", TextOf(ui->headerText)},
+          {"creditedPrize", ui->creditedPrize()},
+          {"rows", ResultsRows(app)},
+          {"coinsText", TextOf(ui->totalCoins_txt)},
+          {"gemsText", TextOf(ui->totalGems_txt)}};
+}
+}  // namespace
 
 Json DumpState(App& app, std::size_t logLines) {
   World& world = app.world();
@@ -126,7 +158,7 @@ Json DumpState(App& app, std::size_t logLines) {
   state["pieces"] = pieces;
   state["seats"] = seats;
   state["dice"] = dice;
-  state["results"] = {{"rows", ResultsRows(app)}};
+  state["results"] = Results(app);
   state["currency"] = CurrencyTotals(app);
   state["log"] = app.log().Last(logLines);
   return state;
