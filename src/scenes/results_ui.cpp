@@ -79,12 +79,14 @@ void BuildLeavePopup(World& world, Transform* canvas, UIManager& ui) {
   MakeBlocker(world, "LeaveBlocker", root, POPUP_ORDER);
   Transform* panel =
       &MakeImage(world, "LeavePanel", root, {0, 0}, {4.2f, 3.0f}, art::POPUP, PANEL_COLOR, POPUP_ORDER).transform();
-  MakeText(world, "LeaveQuestion", panel, {0, 0.7f}, {3.8f, 0.5f}, "Leave the match?", 0.4f, POPUP_ORDER + 1,
+  MakeText(world, "LeaveTitle", panel, {0, 1.05f}, {3.6f, 0.5f}, "Leave", 0.45f, POPUP_ORDER + 1, TEXT_DARK).bold =
+      true;
+  MakeText(world, "LeaveQuestion", panel, {0, 0.2f}, {3.8f, 0.5f}, "Leave the match?", 0.36f, POPUP_ORDER + 1,
            TEXT_DARK);
-  OnTap(MakeButton(world, "LeaveYesButton", panel, {-1.0f, -0.6f}, {1.7f, 0.6f}, "Leave", art::BUTTON,
+  OnTap(MakeButton(world, "LeaveYesButton", panel, {-1.0f, -0.75f}, {1.7f, 0.6f}, "Leave", art::BUTTON,
                    POPUP_ORDER + 1),
         ui, &UIManager::Close_Button);
-  OnTap(MakeButton(world, "LeaveNoButton", panel, {1.0f, -0.6f}, {1.7f, 0.6f}, "Stay", art::BUTTON,
+  OnTap(MakeButton(world, "LeaveNoButton", panel, {1.0f, -0.75f}, {1.7f, 0.6f}, "Stay", art::BUTTON,
                    POPUP_ORDER + 1),
         ui, &UIManager::DontLeave);
 }
