@@ -91,11 +91,10 @@ void UIManager::Close_Button() {
 }
 
 void UIManager::GoHome_Button() {
-  if (IsOffline()) {
-    LeaveToMenu();
-    return;
-  }
-  if (leaveRoom) leaveRoom();
+  // Online the way home runs through leaving the room; a phone that is no longer in one (the
+  // master removed it) goes home at once rather than staying stuck on the results.
+  if (!IsOffline() && leaveRoom && leaveRoom()) return;
+  LeaveToMenu();
 }
 
 void UIManager::OnLeftRoom() {

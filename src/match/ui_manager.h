@@ -55,8 +55,9 @@ class UIManager : public Component {
   Button* restartButton = nullptr;
   bool isMuted = false;
 
-  // Online seams, filled by online play: leave the room (the service then calls OnLeftRoom);
-  // false when the phone is not in a room. Unset, an online leave does nothing.
+  // Online seam, filled by online play: leave the room (the service then calls OnLeftRoom);
+  // false when the phone is not in a room. Unset, the leave dialog does nothing online and
+  // Home goes straight to the menu.
   std::function<bool()> leaveRoom;
 
   // Opens the results screen from the side of player index `currentPlayer`, whose prize is

@@ -122,6 +122,21 @@ TEST_F(ResultsScreen, HomeLoadsTheMenuWithTheStartScreen) {
   EXPECT_EQ(Coins(), START_COINS + 100);
 }
 
+TEST_F(ResultsScreen, HomeAfterBeingRemovedFromTheRoomStillGoesHome) {
+  Launch({.players = 4});
+  Game()->DataTransferInfo.IsOffline = false;
+  int leaves = 0;
+  Ui().leaveRoom = [&] {
+    ++leaves;
+    return false;  // not in a room any more
+  };
+  Ui().GameOver_UI(0, "DISCONNECTED!");
+  Tap("HomeButton");
+  runner->Step();
+  EXPECT_EQ(leaves, 1);
+  EXPECT_EQ(app->world().activeSceneName(), "MainMenu");
+}
+
 TEST_F(ResultsScreen, RestartPlaysTheMatchSceneAgainForANewStake) {
   PlayTo({.players = 3, .bet = 500, .playerAuto = true}, {95, 95, 1}, {5, 4, 0, 4});
   ASSERT_EQ(Coins(), START_COINS - 500 + 250);
