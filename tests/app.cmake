@@ -22,6 +22,11 @@ if(TARGET coilrush_headless_tools)
 
   add_test(NAME sim.offline_smoke COMMAND coilrush-headless sim --matches 20 --players 4 --board classic --seed 1)
   add_test(NAME sim.bot_smoke COMMAND coilrush-headless sim --matches 10 --players 3 --board classic --bot --seed 5)
+  # A match cut short by the turn bound is an error line and a failing exit status.
+  add_test(NAME sim.stuck_match_fails COMMAND coilrush-headless sim --matches 2 --players 2 --max-turns 3)
+  set_tests_properties(sim.stuck_match_fails PROPERTIES WILL_FAIL TRUE)
+  add_test(NAME sim.stuck_match_is_reported COMMAND coilrush-headless sim --matches 1 --players 2 --max-turns 3)
+  set_tests_properties(sim.stuck_match_is_reported PROPERTIES PASS_REGULAR_EXPRESSION "\"error\":\"no game over after 3 turns\"")
   add_test(NAME headless.help COMMAND coilrush-headless --help)
   foreach(command IN ITEMS sim run)
     add_test(NAME headless.help_${command} COMMAND coilrush-headless ${command} --help)

@@ -178,7 +178,8 @@ int RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
 void RegisterSimCommand(CLI::App& program, int& exitCode) {
   auto options = std::make_shared<SimOptions>();
   CLI::App* sim = program.add_subcommand(
-      "sim", "Play whole matches at full speed, the human on auto-roll; one JSON line per match and a summary");
+      "sim", "Play whole matches at full speed, the human on auto-roll; one JSON line per match and a summary. "
+      "Match i is played on a fresh phone seeded S + i.");
   sim->add_option("--matches", options->matches, "matches to play (default 1)")->check(CLI::Range(1, 100'000'000));
   AddMatchFlags(*sim, options->match, /*withAuto=*/false);
   sim->add_option("--coins", options->coins, "the phone's coins before each match (default: the bet)")

@@ -2,6 +2,7 @@
 
 #include "engine/app/app.h"
 #include "engine/world/game_object.h"
+#include "engine/world/transform.h"
 #include "engine/ui/text.h"
 #include "frontend/currency.h"
 #include "match/dice_controller.h"
@@ -35,6 +36,8 @@ Json Piece(const PlayerMovement& piece) {
       {"movingSpeed", piece.movingSpeed},
       {"isPowerOnPlayerActive", piece.isPowerOnPlayerActive},
       {"samePos", piece.samePos.size()},
+      // The picture child's offset on a shared square (local x, scene units).
+      {"pictureX", piece.transform().childCount() > 0 ? piece.transform().GetChild(0)->localPosition.x : 0.0f},
   };
 }
 
