@@ -25,11 +25,12 @@ class PauseListener : public Component {
   void OnApplicationQuit() override { heard->push_back("quit"); }
 };
 
-// The real window loop on SDL's offscreen video driver, fed with the events a desktop sends.
+// The real window loop on SDL's dummy video driver (a window with a memory framebuffer and no
+// GL libraries, which keeps the leak checker's view to our own code), fed with desktop events.
 class DesktopLoopTest : public ::testing::Test {
  protected:
   DesktopLoopTest() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     sdl_ = std::make_unique<SdlLibrary>(SdlLibrary::Options{true, false});
     window_ = std::make_unique<GameWindow>(GameWindow::Options{540, 960, COILRUSH_ASSET_DIR, true});
     app_.SetRenderer(window_.get());
