@@ -90,9 +90,11 @@ void ScenarioRunner::Execute(const Line& line) {
             Phone();
           },
           [&](const MatchCommand& match) {
-            if (!phone_) seed_ = match.flags.seed;
+            // On a fresh phone the seed is the phone's own, so `sim --seed S` match 0 replays here.
+            const bool fresh = !phone_;
+            if (fresh) seed_ = match.flags.seed;
             HeadlessMatch& phone = Phone();
-            if (match.seedGiven) phone.app().random().Seed(match.flags.seed);
+            if (!fresh && match.seedGiven) phone.app().random().Seed(match.flags.seed);
             phone.Launch(match.flags.options);
           },
           [&](const DiceCommand& dice) {
