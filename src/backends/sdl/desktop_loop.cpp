@@ -31,6 +31,11 @@ void DesktopLoop::RunFrame(double seconds) {
 void DesktopLoop::GoBackground(bool background) {
   if (background == background_) return;
   background_ = background;
+  if (background) {
+    backgroundSince_ = Now();
+  } else {
+    app_.time().PassInBackground(Now() - backgroundSince_);
+  }
   app_.PushInput({background ? InputEvent::Kind::Pause : InputEvent::Kind::Resume, {}, {}, {}});
   if (audio_) audio_->PauseAll(background);
   window_.Invalidate();

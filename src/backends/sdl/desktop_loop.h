@@ -39,6 +39,7 @@ class DesktopLoop {
   Vibrator& vibrator_;
   MixerAudioDevice* audio_;
   bool background_ = false;
+  double backgroundSince_ = 0;  // seconds on Now()'s clock
   bool closing_ = false;
   int seenVibrations_ = 0;
   std::uint64_t start_ = SDL_GetPerformanceCounter();

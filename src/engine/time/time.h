@@ -21,6 +21,10 @@ struct Time {
     time += deltaTime;
     ++frameCount;
   }
+
+  // Time the app spent in the background, where no frames run: the real-time clock still
+  // sees it (the 10-second absence rule reads it), scaled time does not.
+  void PassInBackground(double seconds) { unscaledTime += seconds; }
 };
 
 }  // namespace coil
