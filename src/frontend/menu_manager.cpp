@@ -5,10 +5,12 @@
 
 namespace coil {
 
-void MenuManager::Awake() { app().SetInstance<MenuManager>(this); }
-
-// Every visit of the menu starts with no bet chosen.
-void MenuManager::Start() { Currency(app()).currentCoinBet = 0; }
+// Every visit of the menu starts with no bet chosen. Done as the scene is built rather than at
+// the menu's first frame, so a match launched before that frame keeps its stake.
+void MenuManager::Awake() {
+  app().SetInstance<MenuManager>(this);
+  Currency(app()).currentCoinBet = 0;
+}
 
 void MenuManager::Home_Btn() {
   if (startScreen) startScreen->SetActive(true);

@@ -17,7 +17,6 @@ class MenuManager : public Component {
 
  protected:
   void Awake() override;
-  void Start() override;
 };
 
 }  // namespace coil

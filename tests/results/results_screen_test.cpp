@@ -217,3 +217,21 @@ TEST_F(ResultsScreen, TheVibrationSettingIsReadWhenTheMatchStarts) {
 }
 
 }  // namespace coil::test
+
+namespace coil::test {
+
+// The menu clears the bet as it is built, not at its first frame: a launch right after start-up
+// keeps its stake and so its prizes.
+TEST(MatchStake, AMatchLaunchedBeforeTheMenusFirstFrameKeepsItsStake) {
+  App app;
+  HeadlessRunner runner(app);
+  StartApp(app);
+  app.settings().SetInt("TotalCoins", 1000);
+  LaunchMatch(app, {.players = 3, .bet = 500});
+  runner.Step(2);
+  EXPECT_EQ(app.world().activeSceneName(), "MainScene");
+  EXPECT_EQ(Currency(app).currentCoinBet, 500);
+  EXPECT_EQ(Currency(app).TotalCoins(), 500);
+}
+
+}  // namespace coil::test
