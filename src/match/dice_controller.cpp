@@ -1,5 +1,7 @@
 #include "match/dice_controller.h"
 
+#include "frontend/bet_prizes.h"
+
 #include "engine/anim/animator.h"
 #include "engine/app/app.h"
 #include "engine/ui/button.h"
@@ -17,15 +19,6 @@ namespace coil {
 
 namespace {
 constexpr int SFX_ROLL = 0;
-}
-
-const char* RankText(int rank) {
-  switch (rank) {
-    case 1: return "1st";
-    case 2: return "2nd";
-    case 3: return "3rd";
-    default: return "4th";
-  }
 }
 
 void DiceController::Awake() {
@@ -165,7 +158,7 @@ Routine DiceController::CountdownPlayerTurn(float waitTime) {
 }
 
 void DiceController::GameFinished(int rank) {
-  if (rankText) rankText->text = RankText(rank);
+  if (rankText) rankText->text = RankLabel(rank);
   LeaveGame();
 }
 

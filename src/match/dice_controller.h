@@ -55,7 +55,4 @@ class DiceController : public Component {
   Image* ButtonImage() const;
 };
 
-// "1st", "2nd", "3rd", and "4th" for any other rank.
-const char* RankText(int rank);
-
 }  // namespace coil

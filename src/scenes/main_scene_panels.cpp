@@ -118,6 +118,8 @@ void BuildPanels(World& world, ManagerOfGame& manager) {
     ui.avatar = &AddImage(avatar, art::AVATARS[0]);
     ui.avatarBg = &avatar.AddComponent<Button>();
     ui.avatarBg->interactable = false;
+    // Avatars take taps only as power-up targets; untappable they still show at full colour.
+    ui.avatarBg->disabledColor = Color::White();
     avatar.AddComponent<Animator>();
     controller.avatarObj = &avatar;
     ui.playerName = &AddText(world, "Name_" + n, t, {-0.6f, -0.6f}, "");

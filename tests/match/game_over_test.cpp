@@ -1,3 +1,4 @@
+#include "frontend/bet_prizes.h"
 #include "engine/ui/text.h"
 #include "match/ui_manager.h"
 #include "match_fixture.h"
@@ -36,7 +37,7 @@ TEST_F(MatchGameOver, OfflineRankingRules) {
     for (int rank = 0; rank + 1 < static_cast<int>(c.ranking.size()); ++rank) {
       int player = c.ranking[rank];
       if (player != 0) {
-        EXPECT_EQ(Dice(player).rankText->text, RankText(rank + 1));
+        EXPECT_EQ(Dice(player).rankText->text, RankLabel(rank + 1));
       }
     }
     // Game over stops the loop: nobody rolls again.
@@ -46,11 +47,11 @@ TEST_F(MatchGameOver, OfflineRankingRules) {
 }
 
 TEST_F(MatchGameOver, RanksBeyondThirdReadFourth) {
-  EXPECT_STREQ(RankText(1), "1st");
-  EXPECT_STREQ(RankText(2), "2nd");
-  EXPECT_STREQ(RankText(3), "3rd");
-  EXPECT_STREQ(RankText(4), "4th");
-  EXPECT_STREQ(RankText(7), "4th");
+  EXPECT_EQ(RankLabel(1), "1st");
+  EXPECT_EQ(RankLabel(2), "2nd");
+  EXPECT_EQ(RankLabel(3), "3rd");
+  EXPECT_EQ(RankLabel(4), "4th");
+  EXPECT_EQ(RankLabel(7), "4th");
 }
 
 }  // namespace coil::test
