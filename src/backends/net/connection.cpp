@@ -36,7 +36,7 @@ Connection::Connection(asio::io_context& io, std::shared_ptr<EventQueue> queue, 
 
 void Connection::Open() {
   asio::post(io, [self = shared_from_this()] {
-    self->lastHeard = self->lastSent = steady_clock::now();
+    self->lastHeard = self->lastSent = self->lastPing = steady_clock::now();
     self->Tick();
     self->resolver.async_resolve(self->host, std::to_string(self->port),
                                  [self](asio::error_code ec, tcp::resolver::results_type results) {
@@ -148,7 +148,13 @@ void Connection::Tick() {
     End(connected ? DisconnectCause::ServerTimeout : DisconnectCause::ExceptionOnConnect, "no answer from the server");
     return;
   }
-  if (connected && now - lastSent >= heartbeatInterval) Enqueue(EncodeFrame(ClientMessage{Ping{}}));
+  // Also when we send but hear nothing (calls to others in a room of one draw no answer): only a
+  // Pong then tells a live server from a silent one.
+  const bool quiet = now - lastSent >= heartbeatInterval || now - lastHeard >= heartbeatInterval;
+  if (connected && quiet && now - lastPing >= heartbeatInterval) {
+    lastPing = now;
+    Enqueue(EncodeFrame(ClientMessage{Ping{}}));
+  }
   ticker.expires_after(std::min(heartbeatInterval, serverTimeout) / 2);
   ticker.async_wait([self = shared_from_this()](asio::error_code ec) {
     if (!ec && !self->ended) self->Tick();

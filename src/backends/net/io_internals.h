@@ -124,6 +124,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool ended = false;
   std::chrono::steady_clock::time_point lastHeard;
   std::chrono::steady_clock::time_point lastSent;
+  std::chrono::steady_clock::time_point lastPing;
 };
 
 }  // namespace coil::net
