@@ -1,60 +1,12 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "phones.h"
+#include "raw_connection.h"
 #include "platform/message_endpoint.h"
 #include "protocol/codec.h"
 
 namespace coil::net::testing {
 namespace {
-
-// A hand-driven TCP connection for sending what no real phone would.
-class RawConnection {
- public:
-  explicit RawConnection(uint16_t port) : fd(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "connect failed";
-  }
-  ~RawConnection() { close(fd); }
-
-  void Send(std::string_view bytes) { ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
-  void EndSending() { shutdown(fd, SHUT_WR); }
-
-  // Reads until the server closes, at most until the deadline; returns the Bye, if one came.
-  std::optional<Bye> WaitForClose(std::chrono::seconds timeout = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    FrameReader reader(1 << 20);
-    std::optional<Bye> bye;
-    while (std::chrono::steady_clock::now() < deadline) {
-      pollfd p{fd, POLLIN, 0};
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 1))) <= 0) continue;
-      char buffer[4096];
-      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) {
-        closed = true;
-        return bye;
-      }
-      reader.Feed({buffer, static_cast<size_t>(n)});
-      while (auto payload = reader.Next()) {
-        if (auto m = DecodeServerMessage(*payload); m && std::holds_alternative<Bye>(*m)) bye = std::get<Bye>(*m);
-      }
-    }
-    return bye;
-  }
-  bool closed = false;
-
- private:
-  int fd;
-};
 
 std::string Header(uint32_t size) {
   return {static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8), static_cast<char>(size)};

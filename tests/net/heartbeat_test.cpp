@@ -9,6 +9,7 @@
 
 #include "backends/net/room_client.h"
 #include "protocol/codec.h"
+#include "raw_connection.h"
 #include "server_process.h"
 
 namespace coil::net::testing {
@@ -67,61 +68,11 @@ struct QuickPhone : platform::MultiplayerCallbacks {
 };
 
 // A phone that says hello and then nothing.
-class SilentConnection {
+class SilentConnection : public RawConnection {
  public:
-  explicit SilentConnection(uint16_t port) : fd(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "connect failed";
-    const std::string hello = *EncodeFrame(ClientMessage{Hello{PROTOCOL_VERSION, TEST_APP_KEY}});
-    if (send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(hello.size())) ADD_FAILURE() << "send failed";
+  explicit SilentConnection(uint16_t port) : RawConnection(port) {
+    Send(*EncodeFrame(ClientMessage{Hello{PROTOCOL_VERSION, TEST_APP_KEY}}));
   }
-  ~SilentConnection() { close(fd); }
-  SilentConnection(const SilentConnection&) = delete;
-  SilentConnection& operator=(const SilentConnection&) = delete;
-
-  // Reads whatever arrives within `wait`, and then whatever is there without waiting; true once
-  // the server has closed the stream.
-  bool ReadSome(Clock::duration wait) {
-    pollfd p{fd, POLLIN, 0};
-    int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(wait).count());
-    while (!closed && poll(&p, 1, ms) > 0) {
-      ms = 0;
-      char buffer[4096];
-      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) {
-        closed = true;
-        break;
-      }
-      reader.Feed({buffer, static_cast<size_t>(n)});
-      while (auto payload = reader.Next()) {
-        if (auto m = DecodeServerMessage(*payload)) received.push_back(std::move(*m));
-      }
-    }
-    return closed;
-  }
-  template <class M>
-  bool WaitFor(Clock::duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (!Find<M>() && !closed && Clock::now() < deadline) ReadSome(deadline - Clock::now());
-    return Find<M>();
-  }
-  template <class M>
-  const M* Find() const {
-    for (const ServerMessage& m : received) {
-      if (auto* found = std::get_if<M>(&m)) return found;
-    }
-    return nullptr;
-  }
-
-  bool closed = false;
-  std::vector<ServerMessage> received;
-
- private:
-  int fd;
-  FrameReader reader{1 << 20};
 };
 
 // Freezes the server process for one scope; it always thaws, so it can still be stopped.
