@@ -12,6 +12,7 @@
 #include "powerups/re_roll_controller.h"
 #include "scenes/art_ids.h"
 #include "scenes/main_scene.h"
+#include "scenes/scene_widgets.h"
 
 namespace coil {
 
@@ -20,24 +21,11 @@ namespace {
 constexpr Vec2 PANEL_CENTERS[4] = {{-1.35f, -3.55f}, {-1.35f, 3.55f}, {1.35f, 3.55f}, {1.35f, -3.55f}};
 constexpr Vec2 PANEL_SIZE{2.5f, 1.7f};
 
-GameObject& UiObject(World& world, const std::string& name, Transform& parent, Vec2 at, Vec2 size,
-                     bool active = true) {
-  GameObject& object = world.CreateObject(name, &parent, active);
-  object.transform().localPosition = {at.x, at.y, 0};
-  object.transform().size = size;
-  return object;
-}
-
-Image& AddImage(GameObject& object, const std::string& sprite, Color color = Color::White()) {
-  auto& image = object.AddComponent<Image>();
-  image.sprite = sprite;
-  image.color = color;
-  return image;
-}
+using widgets::AddImage;
 
 Text& AddText(World& world, const std::string& name, Transform& parent, Vec2 at, const std::string& value,
               float fontSize = 0.22f) {
-  GameObject& object = UiObject(world, name, parent, at, {1.4f, fontSize * 1.4f});
+  GameObject& object = widgets::MakeObject(world, name, &parent, at, {1.4f, fontSize * 1.4f});
   auto& text = object.AddComponent<Text>();
   text.text = value;
   text.fontSize = fontSize;
@@ -46,7 +34,7 @@ Text& AddText(World& world, const std::string& name, Transform& parent, Vec2 at,
 
 void BuildDice(World& world, Transform& panel, int seat, ManagerOfGame& manager, DiceController*& diceOut) {
   std::string n = std::to_string(seat);
-  GameObject& dice = UiObject(world, "Dice_" + n, panel, {0.7f, 0.1f}, {0.7f, 0.7f});
+  GameObject& dice = widgets::MakeObject(world, "Dice_" + n, &panel, {0.7f, 0.1f}, {0.7f, 0.7f});
   auto& animator = dice.AddComponent<Animator>();
   animator.AddClip({"Idle", 1, true, "", 0, ""});
   animator.AddClip({"Roll", DICE_CLIP_SECONDS, false, "DiceResult", 0, ""});
@@ -57,7 +45,7 @@ void BuildDice(World& world, Transform& panel, int seat, ManagerOfGame& manager,
   controller.diceImage = &face;
 
   // Drawn over the dice so it takes the tap; its fill shows the countdown.
-  GameObject& button = UiObject(world, "DiceButton_" + n, panel, {0.7f, 0.1f}, {0.8f, 0.8f});
+  GameObject& button = widgets::MakeObject(world, "DiceButton_" + n, &panel, {0.7f, 0.1f}, {0.8f, 0.8f});
   auto& fill = AddImage(button, art::DICE_BUTTON, Color{1, 1, 1, 0.35f});
   fill.fillMethod = Image::FillMethod::Radial;
   fill.fillAmount = 1;
@@ -66,11 +54,11 @@ void BuildDice(World& world, Transform& panel, int seat, ManagerOfGame& manager,
   controller.diceButton = &button;
 
   controller.rankText = &AddText(world, "Rank_" + n, panel, {0.7f, -0.55f}, "");
-  controller.targetImg = &UiObject(world, "Target_" + n, panel, {-0.6f, 0.1f}, {0.95f, 0.95f}, false);
+  controller.targetImg = &widgets::MakeObject(world, "Target_" + n, &panel, {-0.6f, 0.1f}, {0.95f, 0.95f}, false);
   AddImage(*controller.targetImg, art::TARGET);
-  controller.leftPanel = &UiObject(world, "Left_" + n, panel, {}, PANEL_SIZE, false);
+  controller.leftPanel = &widgets::MakeObject(world, "Left_" + n, &panel, {}, PANEL_SIZE, false);
   AddImage(*controller.leftPanel, art::PANEL_LEFT, Color{0.2f, 0.2f, 0.2f, 0.6f});
-  controller.connectingPanel = &UiObject(world, "Connecting_" + n, panel, {}, PANEL_SIZE, false);
+  controller.connectingPanel = &widgets::MakeObject(world, "Connecting_" + n, &panel, {}, PANEL_SIZE, false);
   AddImage(*controller.connectingPanel, art::PANEL_LEFT, Color{0.1f, 0.1f, 0.3f, 0.6f});
   AddText(world, "ConnectingText_" + n, controller.connectingPanel->transform(), {}, "Connecting...");
   controller.playerMovement = manager.dicePlayers[seat];
@@ -80,7 +68,7 @@ void BuildDice(World& world, Transform& panel, int seat, ManagerOfGame& manager,
 
 void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manager, DiceController& dice) {
   std::string n = std::to_string(seat);
-  GameObject& object = UiObject(world, "Reroll_" + n, panel, {0.7f, 0.62f}, {0.7f, 0.3f});
+  GameObject& object = widgets::MakeObject(world, "Reroll_" + n, &panel, {0.7f, 0.62f}, {0.7f, 0.3f});
   AddImage(object, art::BUTTON);
   auto& button = object.AddComponent<Button>();
   auto& controller = object.AddComponent<ReRollController>();
@@ -88,11 +76,11 @@ void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manage
   controller.playerController = manager.dicePlayers[seat];
   controller.diceController = &dice;
   controller.rollButton = &button;
-  GameObject& timer = UiObject(world, "RerollTimer_" + n, object.transform(), {}, {0.7f, 0.3f});
+  GameObject& timer = widgets::MakeObject(world, "RerollTimer_" + n, &object.transform(), {}, {0.7f, 0.3f});
   controller.timerImage = &AddImage(timer, art::BUTTON, Color{1, 1, 1, 0.4f});
   controller.timerImage->fillMethod = Image::FillMethod::Radial;
   controller.gemsCount = &AddText(world, "RerollGems_" + n, object.transform(), {0.1f, 0}, "2", 0.18f);
-  controller.backgroundImg = &UiObject(world, "RerollCover_" + n, object.transform(), {}, {0.7f, 0.3f});
+  controller.backgroundImg = &widgets::MakeObject(world, "RerollCover_" + n, &object.transform(), {}, {0.7f, 0.3f});
   AddImage(*controller.backgroundImg, art::PANEL_LEFT, Color{0.2f, 0.2f, 0.2f, 0.6f});
   dice.rollController = &controller;
   manager.playersRerolls[seat].reroll = &button;
@@ -112,9 +100,9 @@ void BuildPanels(World& world, ManagerOfGame& manager) {
     Transform& t = panel.transform();
 
     PlayerUI& ui = manager.playersRerolls[seat].ui;
-    GameObject& border = UiObject(world, "Border_" + n, t, {-0.6f, 0.1f}, {0.9f, 0.9f});
+    GameObject& border = widgets::MakeObject(world, "Border_" + n, &t, {-0.6f, 0.1f}, {0.9f, 0.9f});
     ui.border = &AddImage(border, art::AVATAR_BORDER, manager.playerColors[seat]);
-    GameObject& avatar = UiObject(world, "Avatar_" + n, t, {-0.6f, 0.1f}, {0.75f, 0.75f});
+    GameObject& avatar = widgets::MakeObject(world, "Avatar_" + n, &t, {-0.6f, 0.1f}, {0.75f, 0.75f});
     ui.avatar = &AddImage(avatar, art::AVATARS[0]);
     ui.avatarBg = &avatar.AddComponent<Button>();
     ui.avatarBg->interactable = false;

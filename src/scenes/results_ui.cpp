@@ -9,7 +9,7 @@
 #include "engine/world/world.h"
 #include "match/ui_manager.h"
 #include "scenes/art_ids.h"
-#include "scenes/results_ui_widgets.h"
+#include "scenes/scene_widgets.h"
 
 namespace coil {
 

@@ -11,7 +11,7 @@
 #include "frontend/menu_manager.h"
 #include "match/game_manager.h"
 #include "scenes/art_ids.h"
-#include "scenes/results_ui_widgets.h"
+#include "scenes/scene_widgets.h"
 
 namespace coil {
 

@@ -13,9 +13,15 @@ class Text;
 class Transform;
 class World;
 
-// Small makers of interface objects shared by the results screen and the start screen.
+// Small makers of interface objects shared by the scenes' builders.
 // Positions and sizes are in scene units, relative to the parent; `order` is the drawing order.
 namespace widgets {
+
+// An empty object with its rectangle, for other parts to be added to.
+GameObject& MakeObject(World& world, const std::string& name, Transform* parent, Vec2 position, Vec2 size,
+                       bool active = true);
+// Adds an Image at the default interface drawing order.
+Image& AddImage(GameObject& object, const std::string& sprite, Color color = Color::White());
 
 // An object with an Image: `sprite` may be empty for a plain rectangle of `color`.
 Image& MakeImage(World& world, const std::string& name, Transform* parent, Vec2 position, Vec2 size,

@@ -1,4 +1,4 @@
-#include "scenes/results_ui_widgets.h"
+#include "scenes/scene_widgets.h"
 
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -8,8 +8,8 @@
 namespace coil::widgets {
 
 namespace {
-
 constexpr Vec2 SCREEN_SIZE{5.4f, 9.6f};  // scene units
+}  // namespace
 
 GameObject& MakeObject(World& world, const std::string& name, Transform* parent, Vec2 position, Vec2 size,
                        bool active) {
@@ -19,13 +19,16 @@ GameObject& MakeObject(World& world, const std::string& name, Transform* parent,
   return object;
 }
 
-}  // namespace
+Image& AddImage(GameObject& object, const std::string& sprite, Color color) {
+  Image& image = object.AddComponent<Image>();
+  image.sprite = sprite;
+  image.color = color;
+  return image;
+}
 
 Image& MakeImage(World& world, const std::string& name, Transform* parent, Vec2 position, Vec2 size,
                  const std::string& sprite, Color color, int order, bool active) {
-  Image& image = MakeObject(world, name, parent, position, size, active).AddComponent<Image>();
-  image.sprite = sprite;
-  image.color = color;
+  Image& image = AddImage(MakeObject(world, name, parent, position, size, active), sprite, color);
   image.sortingOrder = order;
   return image;
 }
