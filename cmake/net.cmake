@@ -15,7 +15,8 @@ target_include_directories(coilrush_server_core PUBLIC ${CMAKE_SOURCE_DIR}/serve
 target_include_directories(coilrush_server_core SYSTEM PRIVATE ${COILRUSH_ASIO_INCLUDE_DIR})
 target_compile_definitions(coilrush_server_core PRIVATE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 
-add_executable(coilrush-server ${CMAKE_SOURCE_DIR}/server/main.cpp)
+file(GLOB COILRUSH_SERVER_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/server/app/*.cpp)
+add_executable(coilrush-server ${CMAKE_SOURCE_DIR}/server/main.cpp ${COILRUSH_SERVER_APP_SOURCES})
 target_link_libraries(coilrush-server PRIVATE coilrush_server_core CLI11::CLI11 nlohmann_json::nlohmann_json)
 
 # The phone's client of coilrush-server, behind platform/multiplayer.h.

@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <deque>
-#include <list>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -34,12 +33,11 @@ class Session final : public Participant, public std::enable_shared_from_this<Se
   Session(RoomServer::Impl& server, tcp::socket socket);
 
   void Begin();
-  void Deliver(const net::Frame& frame, milliseconds delay) override;
+  bool Deliver(const net::Frame& frame) override;
   void Close(net::CloseCode code, std::string_view reason) override;
 
  private:
   void Read();
-  void Enqueue(const net::Frame& frame);
   void Write();
   void Fail(net::CloseCode code, std::string_view reason);
   void WatchIdle(milliseconds wait);
@@ -52,11 +50,11 @@ class Session final : public Participant, public std::enable_shared_from_this<Se
   std::deque<net::Frame> queue;
   size_t queuedBytes = 0;
   bool writing = false;
-  bool closing = false;   // Bye queued; nothing more is read or queued
-  bool finished = false;  // socket closed
-  steady_clock::time_point lastHeard;
+  bool overflowed = false;  // over maxQueuedBytes: takes nothing more; the room service drops it
+  bool closing = false;     // Bye queued; nothing more is read or queued
+  bool finished = false;    // socket closed
+  steady_clock::time_point lastHeard;  // last complete frame: trickled bytes keep nobody alive
   asio::steady_timer idle;
-  std::list<asio::steady_timer> delayed;
 };
 
 struct RoomServer::Impl {
@@ -65,12 +63,16 @@ struct RoomServer::Impl {
 
   void Accept();
   void StopNow();
+  // Keeps a timer on the room service's next due work (join answers, handshake deadlines).
+  void WatchService();
 
   ServerSettings settings;
   Log log;
   asio::io_context io;
   tcp::acceptor acceptor{io};
   asio::steady_timer acceptRetry{io};
+  asio::steady_timer serviceTimer{io};
+  std::optional<steady_clock::time_point> serviceTimerDue;
   RoomService service;
   std::unordered_map<Session*, std::shared_ptr<Session>> sessions;
   std::optional<asio::signal_set> signals;
@@ -85,7 +87,10 @@ void Session::Begin() {
   asio::error_code ignored;
   socket.set_option(tcp::no_delay(true), ignored);
   lastHeard = steady_clock::now();
-  server.service.Connected(*this);
+  asio::error_code ec;
+  const auto remote = socket.remote_endpoint(ec);
+  server.service.Connected(*this, ec ? std::string() : remote.address().to_string());
+  server.WatchService();
   if (closing) return;
   WatchIdle(server.settings.idleTimeout);
   Read();
@@ -103,7 +108,6 @@ void Session::Read() {
       }
       return;
     }
-    self->lastHeard = steady_clock::now();
     if (!self->reader.Feed({self->readBuffer.data(), n})) {
       self->Fail(net::CloseCode::FrameTooLarge, "frame too large");
       return;
@@ -114,7 +118,9 @@ void Session::Read() {
         self->Fail(net::CloseCode::BadFrame, "malformed frame");
         return;
       }
+      self->lastHeard = steady_clock::now();
       self->server.service.Received(*self, *message);
+      self->server.WatchService();
       if (self->closing) return;
     }
     if (self->reader.Failed()) {
@@ -138,30 +144,17 @@ void Session::WatchIdle(milliseconds wait) {
   });
 }
 
-void Session::Deliver(const net::Frame& frame, milliseconds delay) {
-  if (closing) return;
-  if (delay <= milliseconds::zero()) {
-    Enqueue(frame);
-    return;
+bool Session::Deliver(const net::Frame& frame) {
+  if (closing) return true;  // on its way out already: nothing to report
+  if (overflowed) return false;
+  if (queuedBytes + frame->size() > server.settings.maxQueuedBytes) {
+    overflowed = true;
+    return false;
   }
-  auto timer = delayed.emplace(delayed.end(), server.io);
-  timer->expires_after(delay);
-  timer->async_wait([self = shared_from_this(), timer, frame](asio::error_code ec) {
-    if (ec) return;  // cancelled by Finish; the list is being torn down
-    self->delayed.erase(timer);
-    self->Deliver(frame, {});
-  });
-}
-
-void Session::Enqueue(const net::Frame& frame) {
-  if (closing) return;
   queuedBytes += frame->size();
-  if (queuedBytes > server.settings.maxQueuedBytes) {
-    Fail(net::CloseCode::LimitExceeded, "too slow to read");
-    return;
-  }
   queue.push_back(frame);
   if (!writing) Write();
+  return true;
 }
 
 void Session::Write() {
@@ -193,6 +186,7 @@ void Session::Write() {
 void Session::Fail(net::CloseCode code, std::string_view reason) {
   if (closing) return;
   server.service.Disconnected(*this);
+  server.WatchService();
   Close(code, reason);
 }
 
@@ -202,7 +196,6 @@ void Session::Close(net::CloseCode code, std::string_view reason) {
   if (code != net::CloseCode::ServerShutdown && code != net::CloseCode::Normal) {
     server.log("connection closed: " + std::string(reason));
   }
-  for (auto& timer : delayed) timer.cancel();
   const auto bye = net::EncodeFrame(net::Bye{code, std::string(reason)});
   queue.push_back(bye);
   queuedBytes += bye->size();
@@ -221,7 +214,6 @@ void Session::Finish() {
   socket.shutdown(tcp::socket::shutdown_both, ignored);
   socket.close(ignored);
   idle.cancel();
-  for (auto& timer : delayed) timer.cancel();
   // Erased later: this may run inside one of the session's own handlers.
   asio::post(server.io, [self = shared_from_this()] { self->server.sessions.erase(self.get()); });
 }
@@ -247,12 +239,26 @@ void RoomServer::Impl::Accept() {
   });
 }
 
+void RoomServer::Impl::WatchService() {
+  const auto due = service.NextDue();
+  if (!due || (serviceTimerDue && *serviceTimerDue <= *due)) return;
+  serviceTimerDue = due;
+  serviceTimer.expires_at(*due);
+  serviceTimer.async_wait([this](asio::error_code ec) {
+    if (ec || stopping) return;
+    serviceTimerDue.reset();
+    service.Advance();
+    WatchService();
+  });
+}
+
 void RoomServer::Impl::StopNow() {
   if (stopping) return;
   stopping = true;
   asio::error_code ignored;
   acceptor.close(ignored);
   acceptRetry.cancel();
+  serviceTimer.cancel();
   if (signals) signals->cancel();
   service.Shutdown();
   // The loop ends by itself once every session has sent its Bye and closed.
@@ -267,6 +273,7 @@ RoomServer::~RoomServer() {
 }
 
 void RoomServer::Listen() {
+  if (std::string error = CheckSettings(impl->settings); !error.empty()) throw std::invalid_argument(error);
   asio::error_code ec;
   const auto address = asio::ip::make_address(impl->settings.address, ec);
   if (ec) throw std::runtime_error("not an IP address: " + impl->settings.address);

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "core/join_guard.h"
 #include "core/participant.h"
 #include "core/room.h"
 #include "core/server_settings.h"
@@ -15,20 +19,31 @@
 namespace coil::server {
 
 // The rooms, matchmaking and relaying of the server, driven by decoded messages. Single-threaded:
-// the transport calls it from its one I/O thread. It trusts nothing a phone claims about itself:
+// the transport calls it from one I/O thread. It trusts nothing a phone claims about itself:
 // senders are stamped and permissions checked here.
+//
+// Removals are deferred: a participant dropped while a handler runs (too slow to read, closed by
+// the master, breaking a rule) leaves its room only when the public call that caused it returns,
+// so no member list changes while it is walked and every member sees the same calls.
 class RoomService {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
   using Log = std::function<void(std::string_view)>;
+  using TimePoint = std::chrono::steady_clock::time_point;
 
   RoomService(ServerSettings settings, Log log, Clock clock = std::chrono::steady_clock::now);
 
-  void Connected(Participant& participant);
+  // `address` is the phone's source address, which paces joins by name.
+  void Connected(Participant& participant, std::string_view address = {});
   void Received(Participant& participant, const net::ClientMessage& message);
   // The connection is gone (or the transport closed it for a rule it enforces). Unknown
   // participants are ignored, so the transport may report every close.
   void Disconnected(Participant& participant);
+  // Answers the joins by name that are due and closes connections that never said Hello in
+  // time. The transport calls it by NextDue().
+  void Advance();
+  // When Advance() next has work; nothing when none is waiting.
+  std::optional<TimePoint> NextDue() const;
   // Closes every connection and room.
   void Shutdown();
 
@@ -38,25 +53,59 @@ class RoomService {
 
  private:
   struct Peer {
+    uint64_t serial = 0;  // tells a participant from a later one at the same address in memory
+    std::string address;
     bool greeted = false;
+    bool dropping = false;  // closed by a handler; leaves at the end of it
+    bool joining = false;   // a join by name waits for its answer
     Room* room = nullptr;
     int32_t actor = 0;
     double tokens = 0;
-    std::chrono::steady_clock::time_point refilledAt;
-    int joinFailures = 0;
-    std::chrono::steady_clock::time_point joinBlockedUntil;
+    TimePoint refilledAt;
+    JoinGuard::Pace joinPace;
+  };
+  struct Drop {
+    Participant* participant;
+    net::CloseCode code;
+    std::string reason;
+  };
+  struct PendingJoin {
+    Participant* participant;
+    uint64_t serial;
+    std::string name;
+  };
+  struct HandshakeDeadline {
+    TimePoint due;
+    Participant* participant;
+    uint64_t serial;
   };
 
-  template <class M>
-  void Handle(Participant& p, Peer& peer, const M& message);
+  // One per message kind; room_service.cpp has the room upkeep and relaying, room_service_join.cpp
+  // the matchmaking.
+  void Handle(Participant& p, Peer& peer, const net::Hello& m);
+  void Handle(Participant& p, Peer& peer, const net::Ping& m);
+  void Handle(Participant& p, Peer& peer, const net::JoinRandom& m);
+  void Handle(Participant& p, Peer& peer, const net::CreateRoom& m);
+  void Handle(Participant& p, Peer& peer, const net::JoinByName& m);
+  void Handle(Participant& p, Peer& peer, const net::Leave& m);
+  void Handle(Participant& p, Peer& peer, const net::SetPlayerProperties& m);
+  void Handle(Participant& p, Peer& peer, const net::SetMaster& m);
+  void Handle(Participant& p, Peer& peer, const net::SetRoomOpen& m);
+  void Handle(Participant& p, Peer& peer, const net::CloseConnection& m);
+  void Handle(Participant& p, Peer& peer, const net::CallRequest& m);
+  void Handle(Participant& p, Peer& peer, const net::LoadLevel& m);
 
+  Peer* Find(Participant& p, uint64_t serial);
   bool TakeToken(Peer& peer);
-  void Reject(Participant& p, net::CloseCode code, std::string_view reason);
-  void Send(Participant& p, const net::ServerMessage& message, std::chrono::milliseconds delay = {});
-  void Fail(Participant& p, net::Operation op, net::FailCode code, std::string_view message,
-            std::chrono::milliseconds delay = {});
+  void DropLater(Participant& p, net::CloseCode code, std::string reason);
+  void FlushDrops();
+  void Forget(Participant& p);
+  void Send(Participant& p, const net::ServerMessage& message);
+  void Send(Participant& p, const net::Frame& frame);
+  void Fail(Participant& p, net::Operation op, net::FailCode code, std::string_view message);
   void Broadcast(Room& room, const net::Frame& frame, const Participant* except);
   bool CanJoin(Participant& p, Peer& peer, net::Operation op);
+  void AnswerJoin(const PendingJoin& join);
   void Enter(Participant& p, Peer& peer, Room& room);
   void RemoveMember(Room& room, int32_t actor, std::string_view why);
   Room* MasterRoom(Participant& p, Peer& peer, net::Operation op);
@@ -66,9 +115,16 @@ class RoomService {
   Log log;
   Clock clock;
   uint64_t nextRoomId = 1;
+  uint64_t nextSerial = 1;
   std::unordered_map<Participant*, Peer> peers;
   std::map<std::string, std::unique_ptr<Room>, std::less<>> roomsByName;
   std::map<uint64_t, Room*> roomsById;  // creation order: random joins pick the oldest match
+  std::deque<Drop> drops;
+  bool flushing = false;
+  JoinGuard joinGuard;
+  std::multimap<TimePoint, PendingJoin> pendingJoins;
+  std::deque<HandshakeDeadline> handshakes;  // in connection order, so in deadline order
+  TimePoint nextPrune{};
 };
 
 }  // namespace coil::server
