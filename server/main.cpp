@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
     numberOptions.emplace_back(setting, option);
   }
   CLI11_PARSE(app, argc, argv);
+
+  // A log reader that went away must not kill the server: writes then fail with EPIPE instead.
+  std::signal(SIGPIPE, SIG_IGN);
 
   ServerSettings settings;
   try {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -23,10 +24,48 @@ namespace coil::net::testing {
 
 inline constexpr const char* TEST_APP_KEY = "online-test-key";
 
+// The program's outcome when it refuses to start: its exit status and what it wrote to stderr.
+struct RunResult {
+  int exitStatus = -1;
+  std::string errors;
+};
+
+// Runs coilrush-server with `args` to its end, for settings it must refuse (it exits at once).
+inline RunResult RunServerToEnd(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {COILRUSH_SERVER_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int err[2];
+  if (pipe(err) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) throw std::runtime_error("cannot start coilrush-server");
+  posix_spawn_file_actions_destroy(&actions);
+  close(err[1]);
+  RunResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(err[0], buffer, sizeof buffer)) > 0) result.errors.append(buffer, static_cast<size_t>(n));
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> extraArgs = {}) {
-    std::vector<std::string> args = {COILRUSH_SERVER_PATH, "--port", "0", "--join-fail-delay-ms", "20"};
+  // `readLog` false: after the "listening on" line nobody reads the server's stdout, as when it
+  // logs into a pipe whose reader has stalled.
+  explicit ServerProcess(std::vector<std::string> extraArgs = {}, bool readLog = true) {
+    std::vector<std::string> args = {COILRUSH_SERVER_PATH, "--port", "0"};
+    const bool ownJoinDelay = std::find(extraArgs.begin(), extraArgs.end(), "--join-fail-delay-ms") != extraArgs.end();
+    if (!ownJoinDelay) args.insert(args.end(), {"--join-fail-delay-ms", "20"});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -52,26 +91,32 @@ class ServerProcess {
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     // Drains stdout for the whole run, so a chatty server never blocks on a full pipe.
-    reader = std::thread([this, fd = out[0]] {
+    logFd = out[0];
+    reader = std::thread([this, readLog, fd = out[0]] {
       std::string partial;
       char buffer[4096];
       ssize_t n;
-      while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+      bool listening = false;
+      // Byte by byte until the first line when the log then goes unread: nothing past it is taken.
+      while ((readLog || !listening) && (n = read(fd, buffer, readLog ? sizeof buffer : 1)) > 0) {
         partial.append(buffer, static_cast<size_t>(n));
         for (size_t end; (end = partial.find('\n')) != std::string::npos; partial.erase(0, end + 1)) {
           std::lock_guard lock(mutex);
           lines.push_back(partial.substr(0, end));
+          listening = true;
           changed.notify_all();
         }
       }
-      close(fd);
       std::lock_guard lock(mutex);
       ended = true;
       changed.notify_all();
     });
     const std::string prefix = "listening on 127.0.0.1:";
     const std::string line = WaitForLine(prefix);
-    if (line.empty()) throw std::runtime_error("coilrush-server did not start");
+    if (line.empty()) {
+      Terminate();  // joins the reader: a joinable thread must not outlive the throw
+      throw std::runtime_error("coilrush-server did not start");
+    }
     port = static_cast<uint16_t>(std::stoi(line.substr(prefix.size())));
   }
 
@@ -109,6 +154,7 @@ class ServerProcess {
     waitpid(pid, &status, 0);
     pid = 0;
     if (reader.joinable()) reader.join();
+    close(logFd);
     exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return exitStatus;
   }
@@ -119,6 +165,7 @@ class ServerProcess {
 
  private:
   pid_t pid = 0;
+  int logFd = -1;
   int exitStatus = -1;
   std::thread reader;
   std::mutex mutex;
