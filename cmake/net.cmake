@@ -26,6 +26,6 @@ add_executable(coilrush-server ${CMAKE_SOURCE_DIR}/server/main.cpp ${COILRUSH_SE
 target_link_libraries(coilrush-server PRIVATE coilrush_server_core CLI11::CLI11 nlohmann_json::nlohmann_json)
 
 # The phone's client of coilrush-server, behind platform/multiplayer.h.
-coilrush_library(coilrush_net DIRS src/backends/net DEPS coilrush_engine coilrush_protocol Threads::Threads)
+coilrush_library(coilrush_net DIRS src/backends/net DEPS coilrush_engine coilrush_transport coilrush_protocol Threads::Threads)
 target_include_directories(coilrush_net SYSTEM PRIVATE ${COILRUSH_ASIO_INCLUDE_DIR})
 target_compile_definitions(coilrush_net PRIVATE ASIO_STANDALONE ASIO_NO_DEPRECATED)
