@@ -23,9 +23,12 @@ JoinGuard::TimePoint JoinGuard::Schedule(Pace& connection, std::string_view addr
   Pace& from = addresses[std::string(address)];
   Decay(connection, now);
   Decay(from, now);
-  const TimePoint start = std::max({now, connection.nextFree, from.nextFree});
+  // An address waits in line only once it has missed: phones sharing one (a carrier's NAT) that
+  // only ever hit are not held up by each other.
+  const TimePoint start = std::max({now, connection.nextFree, from.misses > 0 ? from.nextFree : now});
   const TimePoint due = start + DelayAfter(std::max(connection.misses, from.misses));
-  connection.nextFree = from.nextFree = due;
+  connection.nextFree = due;
+  from.nextFree = std::max(from.nextFree, due);
   return due;
 }
 

@@ -9,8 +9,9 @@ namespace coil::server {
 
 // Paces joins by name, the one way into a private room, whose name is a short code. Every join by
 // name (hit or miss alike, so the timing tells nothing) is answered after a delay that doubles
-// with each recent miss, and one connection or one source address gets one answer per delay:
-// many connections from one address wait in line instead of guessing side by side.
+// with each recent miss, and one connection, or one source address that has missed, gets one
+// answer per delay: many connections from a guessing address wait in line instead of guessing
+// side by side.
 class JoinGuard {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;

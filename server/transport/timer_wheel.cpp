@@ -61,14 +61,16 @@ void TimerWheel::Arm() {
 
 void TimerWheel::Turn() {
   const auto now = Clock::now();
-  const int64_t last = TickOf(now);
+  // Only ticks that have ended: everything in their slots this lap is due.
+  const int64_t current = TickOf(now);
   // At most one lap per turn: after a long stall every slot is visited once.
-  const int64_t end = std::min(last, nextTick + static_cast<int64_t>(slots.size()) - 1);
-  for (int64_t t = nextTick; t <= end; ++t) {
+  const int64_t first = std::max(nextTick, current - static_cast<int64_t>(slots.size()));
+  for (int64_t t = first; t < current; ++t) {
+    // Before firing: what a callback schedules for now goes to the next slot, not one passed.
+    nextTick = t + 1;
     const size_t slot = static_cast<size_t>(t % static_cast<int64_t>(slots.size()));
     // One at a time from the head: a callback may cancel or destroy any other entry.
-    bool fired = true;
-    while (fired) {
+    for (bool fired = true; fired;) {
       fired = false;
       for (Entry* e = slots[slot]; e; e = e->next) {
         if (e->due > now) continue;  // a later lap's
@@ -79,7 +81,7 @@ void TimerWheel::Turn() {
       }
     }
   }
-  nextTick = last + 1;
+  nextTick = std::max(nextTick, current);
 }
 
 }  // namespace coil::net

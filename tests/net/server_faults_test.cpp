@@ -96,13 +96,18 @@ TEST_F(GuessingTest, GuessesFromManyConnectionsOfOneAddressAreAnsweredOneAtATime
   std::vector<std::unique_ptr<RawConnection>> guessers;
   for (int i = 0; i < GUESSERS; ++i) guessers.push_back(std::make_unique<RawConnection>(server.port));
   RawConnection lucky(server.port);
+  // One miss first: from then on this address waits in line.
+  RawConnection first(server.port);
+  first.Send(Hello() + FrameOf(JoinByName{"4000"}));
+  ASSERT_TRUE(first.WaitFor<OperationFailed>(10s));
   const auto start = Clock::now();
   for (int i = 0; i < GUESSERS; ++i) guessers[static_cast<size_t>(i)]->Send(Hello() + FrameOf(JoinByName{"40" + std::to_string(10 + i)}));
   lucky.Send(Hello() + FrameOf(JoinByName{"4321"}));
   for (auto& g : guessers) ASSERT_TRUE(g->WaitFor<OperationFailed>(10s));
   ASSERT_TRUE(lucky.WaitFor<Joined>(10s));
-  // In line behind ten guesses of 50 ms each, the right code is no faster than a wrong one.
-  EXPECT_GE(Clock::now() - start, 11 * 50ms);
+  // In line behind ten guesses of 100 ms each (50 doubled by the first miss), the right code
+  // is no faster than a wrong one.
+  EXPECT_GE(Clock::now() - start, 11 * 100ms);
   EXPECT_TRUE(PumpUntil([&] { return host.Got("entered 2"); }));
 }
 
