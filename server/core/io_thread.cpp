@@ -1,5 +1,7 @@
 #include "core/io_thread.h"
 
+#include "core/session.h"
+
 namespace coil::server {
 
 namespace {
@@ -9,8 +11,17 @@ constexpr std::chrono::milliseconds WHEEL_TICK{50};
 
 }  // namespace
 
-IoThread::IoThread(const ServerSettings& settings, RoomService::Log log)
-    : settings(settings), log(log), wheel(io, WHEEL_TICK), service(settings, std::move(log)) {}
+IoThread::IoThread(int index, const ServerSettings& settings, RoomService::Log log, RoomDirectory& directory,
+                   std::vector<std::unique_ptr<IoThread>>& all)
+    : index(index),
+      settings(settings),
+      log(log),
+      all(all),
+      wheel(io, WHEEL_TICK),
+      service(settings, std::move(log), std::chrono::steady_clock::now, directory, index,
+              [](Participant& p, int to, RoomService::Arrival arrival) {
+                static_cast<Session&>(p).MoveTo(to, std::move(arrival));
+              }) {}
 
 void IoThread::WatchService() {
   const auto due = service.NextDue();
@@ -23,6 +34,14 @@ void IoThread::WatchService() {
     service.Advance();
     WatchService();
   });
+}
+
+void IoThread::Stop() {
+  if (stopping) return;
+  stopping = true;
+  serviceTimer.cancel();
+  service.Shutdown();
+  work.reset();
 }
 
 }  // namespace coil::server

@@ -22,52 +22,77 @@ constexpr milliseconds ACCEPT_RETRY{100};
 }  // namespace
 
 struct RoomServer::Impl {
-  Impl(ServerSettings s, Log l) : settings(std::move(s)), log(std::move(l)), main(settings, log) {}
+  Impl(ServerSettings s, Log l) : settings(std::move(s)), log(std::move(l)), directory(settings) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int count = settings.ioThreads > 0 ? settings.ioThreads : static_cast<int>(cores);
+    for (int i = 0; i < count; ++i) threads.push_back(std::make_unique<IoThread>(i, settings, log, directory, threads));
+    acceptor.emplace(first().io);
+    acceptRetry.emplace(first().io);
+  }
 
   void Accept();
   void StopNow();
+  void RunOthers();
+  void JoinOthers();
 
   ServerSettings settings;
   Log log;
-  IoThread main;
-  asio::io_context& io = main.io;
-  tcp::acceptor acceptor{io};
-  asio::steady_timer acceptRetry{io};
+  RoomDirectory directory;
+  std::vector<std::unique_ptr<IoThread>> threads;
+  IoThread& first() { return *threads.front(); }
+  std::optional<tcp::acceptor> acceptor;  // on the first thread
+  std::optional<asio::steady_timer> acceptRetry;
   std::optional<asio::signal_set> signals;
-  std::thread thread;
+  size_t nextThread = 0;  // accepted phones are dealt round the threads
+  std::vector<std::thread> running;
+  bool stopping = false;  // first thread only
 };
 
 void RoomServer::Impl::Accept() {
-  acceptor.async_accept([this](asio::error_code ec, tcp::socket socket) {
-    if (main.stopping) return;
+  IoThread& target = *threads[nextThread];
+  nextThread = (nextThread + 1) % threads.size();
+  acceptor->async_accept(target.io, [this, &target](asio::error_code ec, tcp::socket socket) {
+    if (stopping) return;
     if (ec) {
       // Out of descriptors and the like: keep serving the connections we have and try again soon.
       if (ec != asio::error::operation_aborted) {
         log("accept failed: " + ec.message());
-        acceptRetry.expires_after(ACCEPT_RETRY);
-        acceptRetry.async_wait([this](asio::error_code e) {
-          if (!e && !main.stopping) Accept();
+        acceptRetry->expires_after(ACCEPT_RETRY);
+        acceptRetry->async_wait([this](asio::error_code e) {
+          if (!e && !stopping) Accept();
         });
       }
       return;
     }
-    auto session = std::make_shared<Session>(main, std::move(socket));
-    main.sessions.emplace(session.get(), session);
-    session->Begin();
+    asio::post(target.io, [&target, socket = std::move(socket)]() mutable {
+      if (target.stopping) return;
+      auto session = std::make_shared<Session>(target, std::move(socket));
+      target.sessions.emplace(session.get(), session);
+      session->Begin();
+    });
     Accept();
   });
 }
 
 void RoomServer::Impl::StopNow() {
-  if (main.stopping) return;
-  main.stopping = true;
+  if (stopping) return;
+  stopping = true;
   asio::error_code ignored;
-  acceptor.close(ignored);
-  acceptRetry.cancel();
-  main.serviceTimer.cancel();
+  acceptor->close(ignored);
+  acceptRetry->cancel();
   if (signals) signals->cancel();
-  main.service.Shutdown();
-  // The loop ends by itself once every session has sent its Bye and closed.
+  for (auto& t : threads) asio::post(t->io, [t = t.get()] { t->Stop(); });
+  // Each loop ends by itself once its sessions have sent their Bye and closed.
+}
+
+void RoomServer::Impl::RunOthers() {
+  for (size_t i = 1; i < threads.size(); ++i) running.emplace_back([t = threads[i].get()] { t->io.run(); });
+}
+
+void RoomServer::Impl::JoinOthers() {
+  for (std::thread& t : running) {
+    if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+  }
 }
 
 RoomServer::RoomServer(ServerSettings settings, Log log)
@@ -75,7 +100,7 @@ RoomServer::RoomServer(ServerSettings settings, Log log)
 
 RoomServer::~RoomServer() {
   Stop();
-  if (impl->thread.joinable()) impl->thread.join();
+  impl->JoinOthers();
 }
 
 void RoomServer::Listen() {
@@ -87,35 +112,38 @@ void RoomServer::Listen() {
     throw std::runtime_error("no app key configured: refusing to listen beyond loopback (" + impl->settings.address + ")");
   }
   const tcp::endpoint endpoint(address, impl->settings.port);
-  impl->acceptor.open(endpoint.protocol());
-  impl->acceptor.set_option(tcp::acceptor::reuse_address(true));
-  impl->acceptor.bind(endpoint, ec);
+  impl->acceptor->open(endpoint.protocol());
+  impl->acceptor->set_option(tcp::acceptor::reuse_address(true));
+  impl->acceptor->bind(endpoint, ec);
   if (ec) throw std::runtime_error("cannot listen on " + impl->settings.address + ":" + std::to_string(impl->settings.port) + ": " + ec.message());
-  impl->acceptor.listen();
+  impl->acceptor->listen();
 }
 
-uint16_t RoomServer::Port() const { return impl->acceptor.local_endpoint().port(); }
-std::string RoomServer::Address() const { return impl->acceptor.local_endpoint().address().to_string(); }
+uint16_t RoomServer::Port() const { return impl->acceptor->local_endpoint().port(); }
+std::string RoomServer::Address() const { return impl->acceptor->local_endpoint().address().to_string(); }
 
 void RoomServer::Run(bool stopOnSignals) {
   if (stopOnSignals) {
-    impl->signals.emplace(impl->io, SIGTERM, SIGINT);
+    impl->signals.emplace(impl->first().io, SIGTERM, SIGINT);
     impl->signals->async_wait([impl = impl.get()](asio::error_code ec, int) {
       if (!ec) impl->StopNow();
     });
   }
   impl->Accept();
-  impl->io.run();
+  impl->RunOthers();
+  impl->first().io.run();
+  impl->JoinOthers();
 }
 
 void RoomServer::Start() {
   impl->Accept();
-  impl->thread = std::thread([impl = impl] { impl->io.run(); });
+  impl->RunOthers();
+  impl->running.emplace_back([impl = impl] { impl->first().io.run(); });
 }
 
 void RoomServer::Stop() {
-  asio::post(impl->io, [impl = impl] { impl->StopNow(); });
-  if (impl->thread.joinable() && impl->thread.get_id() != std::this_thread::get_id()) impl->thread.join();
+  asio::post(impl->first().io, [impl = impl] { impl->StopNow(); });
+  impl->JoinOthers();
 }
 
 }  // namespace coil::server

@@ -23,16 +23,25 @@ bool SameKey(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-RoomService::RoomService(ServerSettings settings, Log log, Clock clock)
-    : settings(std::move(settings)),
-      log(std::move(log)),
-      clock(std::move(clock)),
-      joinGuard(this->settings.joinFailDelay, this->settings.joinFailDelayMax, this->settings.joinFailDelayMax) {}
+RoomService::RoomService(ServerSettings s, Log l, Clock c)
+    : settings(std::move(s)),
+      log(std::move(l)),
+      clock(std::move(c)),
+      ownDirectory(std::make_unique<RoomDirectory>(settings)),
+      directory(*ownDirectory) {}
+
+RoomService::RoomService(ServerSettings s, Log l, Clock c, RoomDirectory& shared, int threadIndex, Move mover)
+    : settings(std::move(s)),
+      log(std::move(l)),
+      clock(std::move(c)),
+      directory(shared),
+      thread(threadIndex),
+      move(std::move(mover)) {}
 
 // ---- entry points: each ends by carrying out the drops its handlers asked for ----
 
 void RoomService::Connected(Participant& participant, std::string_view address) {
-  if (peers.size() >= settings.maxConnections) {
+  if (!directory.AddConnection()) {
     participant.Close(CloseCode::ServerFull, "server full");
     return;
   }
@@ -79,7 +88,7 @@ void RoomService::Advance() {
     }
   }
   if (now >= nextPrune) {
-    joinGuard.Prune(now);
+    directory.PruneJoins(now);
     nextPrune = now + PRUNE_INTERVAL;
   }
   FlushDrops();
@@ -93,11 +102,16 @@ std::optional<RoomService::TimePoint> RoomService::NextDue() const {
 }
 
 void RoomService::Shutdown() {
-  for (auto& [id, room] : roomsById) log(room->Label() + " closed: server shutdown");
-  for (auto& [participant, peer] : peers) participant->Close(CloseCode::ServerShutdown, "server shutting down");
+  for (auto& [id, room] : roomsById) {
+    log(room->Label() + " closed: server shutdown");
+    directory.Remove(id);
+  }
+  for (auto& [participant, peer] : peers) {
+    participant->Close(CloseCode::ServerShutdown, "server shutting down");
+    directory.RemoveConnection();
+  }
   peers.clear();
   roomsById.clear();
-  roomsByName.clear();
   drops.clear();
   pendingJoins.clear();
   handshakes.clear();
@@ -136,6 +150,7 @@ void RoomService::Forget(Participant& p) {
   Room* room = it->second.room;
   const int32_t actor = it->second.actor;
   peers.erase(it);
+  directory.RemoveConnection();
   if (room) RemoveMember(*room, actor, "disconnected");
 }
 
@@ -180,11 +195,11 @@ void RoomService::RemoveMember(Room& room, int32_t actor, std::string_view why) 
   log(room.Label() + ": actor " + std::to_string(actor) + " left (" + std::string(why) + ")");
   if (room.members.empty()) {
     log(room.Label() + " removed: empty");
-    const std::string name = room.name;
-    roomsById.erase(room.id);
-    roomsByName.erase(name);  // destroys the room
+    directory.Remove(room.id);
+    roomsById.erase(room.id);  // destroys the room
     return;
   }
+  directory.Update(room.id, room.isOpen, static_cast<int32_t>(room.members.size()));
   Broadcast(room, net::EncodeFrame(net::PlayerLeft{actor}), nullptr);
   if (room.master == actor) {
     room.master = room.members.front().actor;  // the lowest remaining actor
@@ -264,6 +279,7 @@ void RoomService::Handle(Participant& p, Peer& peer, const net::SetRoomOpen& m) 
   Room* room = MasterRoom(p, peer, Operation::SetRoomOpen);
   if (!room || room->isOpen == m.isOpen) return;
   room->isOpen = m.isOpen;
+  directory.Update(room->id, room->isOpen, static_cast<int32_t>(room->members.size()));
   Broadcast(*room, net::EncodeFrame(net::RoomOpenChanged{m.isOpen}), nullptr);
   log(room->Label() + (m.isOpen ? " opened" : " closed to new players"));
 }

@@ -13,6 +13,7 @@
 #include "core/join_guard.h"
 #include "core/participant.h"
 #include "core/room.h"
+#include "core/room_directory.h"
 #include "core/server_settings.h"
 #include "protocol/messages.h"
 
@@ -31,7 +32,36 @@ class RoomService {
   using Log = std::function<void(std::string_view)>;
   using TimePoint = std::chrono::steady_clock::time_point;
 
+  // The state of one phone, kept by the service of the thread it is on.
+  struct Peer {
+    uint64_t serial = 0;  // tells a participant from a later one at the same address in memory
+    std::string address;
+    bool greeted = false;
+    bool dropping = false;  // closed by a handler; leaves at the end of it
+    bool joining = false;   // a join by name waits for its answer
+    Room* room = nullptr;
+    int32_t actor = 0;
+    double tokens = 0;
+    TimePoint refilledAt;
+    JoinGuard::Pace joinPace;
+  };
+  // A phone on its way to a room of another I/O thread, with a seat held there.
+  struct Arrival {
+    Peer peer;
+    uint64_t roomId = 0;
+    net::Operation op = net::Operation::JoinRandom;
+  };
+  // Hands a phone to another thread's service (the transport moves its connection, then calls
+  // Arrived there). Called at the end of the handler that sent it, never inside a member walk.
+  using Move = std::function<void(Participant&, int thread, Arrival)>;
+
+  // Alone (tests, fuzzing): its own directory. One of several I/O threads: the shared
+  // directory, this thread's number and how phones move to the others.
   RoomService(ServerSettings settings, Log log, Clock clock = std::chrono::steady_clock::now);
+  RoomService(ServerSettings settings, Log log, Clock clock, RoomDirectory& directory, int thread, Move move);
+
+  // A phone moved here from another thread for the room it holds a seat in.
+  void Arrived(Participant& participant, Arrival arrival);
 
   // `address` is the phone's source address, which paces joins by name.
   void Connected(Participant& participant, std::string_view address = {});
@@ -52,18 +82,6 @@ class RoomService {
   const ServerSettings& Settings() const { return settings; }
 
  private:
-  struct Peer {
-    uint64_t serial = 0;  // tells a participant from a later one at the same address in memory
-    std::string address;
-    bool greeted = false;
-    bool dropping = false;  // closed by a handler; leaves at the end of it
-    bool joining = false;   // a join by name waits for its answer
-    Room* room = nullptr;
-    int32_t actor = 0;
-    double tokens = 0;
-    TimePoint refilledAt;
-    JoinGuard::Pace joinPace;
-  };
   struct Drop {
     Participant* participant;
     net::CloseCode code;
@@ -106,6 +124,8 @@ class RoomService {
   void Broadcast(Room& room, const net::Frame& frame, const Participant* except);
   bool CanJoin(Participant& p, Peer& peer, net::Operation op);
   void AnswerJoin(const PendingJoin& join);
+  // Enters the room whose seat was held, here or on its own thread.
+  void EnterHeld(Participant& p, Peer& peer, RoomPlace place, net::Operation op);
   void Enter(Participant& p, Peer& peer, Room& room);
   void RemoveMember(Room& room, int32_t actor, std::string_view why);
   Room* MasterRoom(Participant& p, Peer& peer, net::Operation op);
@@ -114,14 +134,15 @@ class RoomService {
   ServerSettings settings;
   Log log;
   Clock clock;
-  uint64_t nextRoomId = 1;
+  std::unique_ptr<RoomDirectory> ownDirectory;
+  RoomDirectory& directory;
+  int thread = 0;
+  Move move;
   uint64_t nextSerial = 1;
   std::unordered_map<Participant*, Peer> peers;
-  std::map<std::string, std::unique_ptr<Room>, std::less<>> roomsByName;
-  std::map<uint64_t, Room*> roomsById;  // creation order: random joins pick the oldest match
+  std::unordered_map<uint64_t, std::unique_ptr<Room>> roomsById;  // this thread's rooms
   std::deque<Drop> drops;
   bool flushing = false;
-  JoinGuard joinGuard;
   std::multimap<TimePoint, PendingJoin> pendingJoins;
   std::deque<HandshakeDeadline> handshakes;  // in connection order, so in deadline order
   TimePoint nextPrune{};

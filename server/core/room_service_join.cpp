@@ -9,21 +9,6 @@ namespace coil::server {
 using net::FailCode;
 using net::Operation;
 
-namespace {
-
-bool MatchesLobby(const Room& room, const net::Properties& expected) {
-  for (const auto& [key, value] : expected) {
-    if (std::find(room.lobbyProperties.begin(), room.lobbyProperties.end(), key) == room.lobbyProperties.end()) {
-      return false;
-    }
-    auto it = room.properties.find(key);
-    if (it == room.properties.end() || it->second != value) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool RoomService::CanJoin(Participant& p, Peer& peer, Operation op) {
   if (peer.joining) {
     Fail(p, op, FailCode::TryLater, "a join is still waiting for its answer, try later");
@@ -36,12 +21,9 @@ bool RoomService::CanJoin(Participant& p, Peer& peer, Operation op) {
 
 void RoomService::Handle(Participant& p, Peer& peer, const net::JoinRandom& m) {
   if (!CanJoin(p, peer, Operation::JoinRandom)) return;
-  for (auto& [id, room] : roomsById) {
-    if (room->isOpen && room->isVisible && !room->IsFull() && (m.maxPlayers <= 0 || room->maxPlayers == m.maxPlayers) &&
-        MatchesLobby(*room, m.expected)) {
-      Enter(p, peer, *room);
-      return;
-    }
+  if (auto place = directory.HoldRandomSeat(m.maxPlayers, m.expected)) {
+    EnterHeld(p, peer, *place, Operation::JoinRandom);
+    return;
   }
   Fail(p, Operation::JoinRandom, FailCode::NoMatchFound, "no match found");
 }
@@ -58,28 +40,28 @@ void RoomService::Handle(Participant& p, Peer& peer, const net::CreateRoom& m) {
          std::string("room names starting with ") + net::SERVER_ROOM_NAME_PREFIX + " are the server's");
     return;
   }
-  if (roomsById.size() >= settings.maxRooms) {
-    Fail(p, Operation::CreateRoom, FailCode::TooManyRooms, "too many rooms");
-    return;
-  }
-  if (roomsByName.contains(m.name)) {
-    Fail(p, Operation::CreateRoom, FailCode::RoomNameTaken, "a room with that name exists");
-    return;
-  }
-  const uint64_t id = nextRoomId++;
-  // Room ids are never reused, and no phone can take a name of this form.
-  std::string name = m.name.empty() ? net::SERVER_ROOM_NAME_PREFIX + std::to_string(id) : m.name;
   auto room = std::make_unique<Room>();
-  room->id = id;
-  room->name = name;
+  room->name = m.name;
   room->isOpen = m.isOpen;
   room->isVisible = m.isVisible;
   room->maxPlayers = m.maxPlayers > 0 ? m.maxPlayers : settings.maxPlayersPerRoom;
   room->properties = m.properties;
   room->lobbyProperties = m.lobbyProperties;
+  RoomDirectory::Listing listing{room->isOpen, room->isVisible, room->maxPlayers, 0, {}};
+  for (const std::string& key : room->lobbyProperties) {
+    if (auto it = room->properties.find(key); it != room->properties.end()) listing.lobby.emplace(key, it->second);
+  }
+  switch (directory.Register(room->name, thread, listing, room->id)) {
+    case RoomDirectory::Claim::TooManyRooms:
+      Fail(p, Operation::CreateRoom, FailCode::TooManyRooms, "too many rooms");
+      return;
+    case RoomDirectory::Claim::NameTaken:
+      Fail(p, Operation::CreateRoom, FailCode::RoomNameTaken, "a room with that name exists");
+      return;
+    case RoomDirectory::Claim::Made: break;
+  }
   Room& created = *room;
-  roomsById[id] = room.get();
-  roomsByName.emplace(std::move(name), std::move(room));
+  roomsById.emplace(created.id, std::move(room));
   log(created.Label() + " created, max " + std::to_string(created.maxPlayers) + " players");
   Enter(p, peer, created);
 }
@@ -87,7 +69,7 @@ void RoomService::Handle(Participant& p, Peer& peer, const net::CreateRoom& m) {
 void RoomService::Handle(Participant& p, Peer& peer, const net::JoinByName& m) {
   if (!CanJoin(p, peer, Operation::JoinByName)) return;
   // Looked up only when the answer is due, so a hit and a miss take the same time.
-  const TimePoint due = joinGuard.Schedule(peer.joinPace, peer.address, clock());
+  const TimePoint due = directory.ScheduleJoin(peer.joinPace, peer.address, clock());
   peer.joining = true;
   pendingJoins.emplace(due, PendingJoin{&p, peer.serial, m.name});
 }
@@ -97,24 +79,48 @@ void RoomService::AnswerJoin(const PendingJoin& join) {
   if (!peer || peer->dropping) return;
   Participant& p = *join.participant;
   peer->joining = false;
-  auto it = roomsByName.find(join.name);
-  FailCode code = FailCode::RoomMissing;
-  std::string_view why = "no room with that name";
-  if (it != roomsByName.end()) {
-    Room& room = *it->second;
-    if (!room.isOpen) {
-      code = FailCode::RoomClosed;
-      why = "room closed";
-    } else if (room.IsFull()) {
-      code = FailCode::RoomFull;
-      why = "room full";
-    } else {
-      Enter(p, *peer, room);
+  RoomPlace place;
+  switch (directory.HoldSeat(join.name, place)) {
+    case RoomDirectory::Lookup::Held:
+      EnterHeld(p, *peer, place, Operation::JoinByName);
       return;
-    }
+    case RoomDirectory::Lookup::Missing:
+      directory.MissedJoin(peer->joinPace, peer->address, clock());
+      Fail(p, Operation::JoinByName, FailCode::RoomMissing, "no room with that name");
+      return;
+    case RoomDirectory::Lookup::Closed:
+      directory.MissedJoin(peer->joinPace, peer->address, clock());
+      Fail(p, Operation::JoinByName, FailCode::RoomClosed, "room closed");
+      return;
+    case RoomDirectory::Lookup::Full:
+      directory.MissedJoin(peer->joinPace, peer->address, clock());
+      Fail(p, Operation::JoinByName, FailCode::RoomFull, "room full");
+      return;
   }
-  joinGuard.Missed(peer->joinPace, peer->address, clock());
-  Fail(p, Operation::JoinByName, code, why);
+}
+
+void RoomService::EnterHeld(Participant& p, Peer& peer, RoomPlace place, Operation op) {
+  if (place.thread != thread) {
+    // The room lives on another thread: the phone goes there, seat in hand. `peer` is gone after this.
+    Arrival arrival{std::move(peer), place.id, op};
+    peers.erase(&p);
+    move(p, place.thread, std::move(arrival));
+    return;
+  }
+  auto it = roomsById.find(place.id);
+  if (it == roomsById.end()) {
+    directory.ReleaseSeat(place.id);
+    Fail(p, op, op == Operation::JoinRandom ? FailCode::NoMatchFound : FailCode::RoomMissing, "the room is gone");
+    return;
+  }
+  Enter(p, peer, *it->second);
+}
+
+void RoomService::Arrived(Participant& participant, Arrival arrival) {
+  Peer& peer = peers[&participant] = std::move(arrival.peer);
+  peer.serial = nextSerial++;
+  EnterHeld(participant, peer, {arrival.roomId, thread}, arrival.op);
+  FlushDrops();
 }
 
 void RoomService::Enter(Participant& p, Peer& peer, Room& room) {
@@ -124,6 +130,8 @@ void RoomService::Enter(Participant& p, Peer& peer, Room& room) {
   Broadcast(room, net::EncodeFrame(net::PlayerEntered{{member.actor, {}}}), nullptr);
   room.members.push_back(member);
   if (room.master == 0) room.master = member.actor;
+  // The creator held no seat; every other joiner did.
+  directory.Update(room.id, room.isOpen, static_cast<int32_t>(room.members.size()), room.members.size() > 1);
 
   net::Joined joined{room.name, member.actor, room.master, room.isOpen, room.isVisible, room.maxPlayers,
                      room.properties, room.lobbyProperties, {}, room.level};

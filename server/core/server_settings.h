@@ -13,6 +13,7 @@ namespace coil::server {
 // server_options.h reads and checks them. Every limit closes only the connection that breaks it.
 struct ServerSettings {
   std::string address = "127.0.0.1";
+  int ioThreads = 0;  // rooms are spread over this many threads; 0: one per core
   uint16_t port = 7350;  // 0 picks a free port
   // Phones must present this key. Empty means local play: no key check, and the server refuses
   // to listen on anything but a loopback address. Never logged.

@@ -18,6 +18,9 @@ constexpr milliseconds CLOSE_LINGER{2000};
 Session::Session(IoThread& thread, asio::ip::tcp::socket socket)
     : thread(thread), stream(thread.streams, std::move(socket), thread.settings.maxFrameBytes) {}
 
+Session::Session(IoThread& thread, net::FramedStream::Detached detached, steady_clock::time_point lastHeard)
+    : thread(thread), stream(thread.streams, std::move(detached)), lastHeard(lastHeard) {}
+
 void Session::Begin() {
   lastHeard = steady_clock::now();
   asio::error_code ec;
@@ -30,7 +33,7 @@ void Session::Begin() {
 }
 
 bool Session::OnPayload(std::string_view payload) {
-  if (closing) return false;
+  if (closing || moving) return false;
   auto message = net::DecodeClientMessage(payload);
   if (!message) {
     Drop(net::CloseCode::BadFrame, "malformed frame");
@@ -39,7 +42,7 @@ bool Session::OnPayload(std::string_view payload) {
   lastHeard = steady_clock::now();
   thread.service.Received(*this, *message);
   thread.WatchService();
-  return !closing;
+  return !closing && !moving;
 }
 
 void Session::OnStreamEnd(net::FramedStream::End end, std::string_view) {
@@ -106,6 +109,41 @@ void Session::Close(net::CloseCode code, std::string_view reason) {
 
 void Session::OnFlushed() {
   if (closing) Finish();
+}
+
+void Session::MoveTo(int to, RoomService::Arrival arrival) {
+  moving = true;
+  stream.StopReading();
+  // Not now: this runs inside the room service, maybe inside this stream's own read.
+  asio::post(thread.io, [self = shared_from_this(), to, arrival = std::move(arrival)]() mutable {
+    self->Relocate(to, std::move(arrival));
+  });
+}
+
+void Session::Relocate(int to, RoomService::Arrival arrival) {
+  IoThread& target = *thread.all[static_cast<size_t>(to)];
+  finished = true;
+  thread.wheel.Cancel(*this);
+  thread.sessions.erase(this);  // the posted handler holds the last reference
+  auto detached = stream.Detach();
+  const auto heard = lastHeard;
+  asio::post(target.io, [&target, detached = std::move(detached), heard, arrival = std::move(arrival)]() mutable {
+    auto session = std::make_shared<Session>(target, std::move(detached), heard);
+    target.sessions.emplace(session.get(), session);
+    session->Arrive(std::move(arrival));
+  });
+}
+
+void Session::Arrive(RoomService::Arrival arrival) {
+  if (thread.stopping) {
+    Finish();
+    return;
+  }
+  thread.wheel.Schedule(*this, lastHeard + thread.settings.idleTimeout);
+  thread.service.Arrived(*this, std::move(arrival));
+  thread.WatchService();
+  if (closing) return;
+  stream.Start(*this, weak_from_this());
 }
 
 void Session::Finish() {

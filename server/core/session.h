@@ -7,6 +7,7 @@
 #include <asio/ip/tcp.hpp>
 
 #include "core/participant.h"
+#include "core/room_service.h"
 #include "transport/framed_stream.h"
 #include "transport/timer_wheel.h"
 
@@ -23,8 +24,12 @@ class Session final : public Participant,
                       public std::enable_shared_from_this<Session> {
  public:
   Session(IoThread& thread, asio::ip::tcp::socket socket);
+  // A session moved here from another thread, with its stream.
+  Session(IoThread& thread, net::FramedStream::Detached stream, std::chrono::steady_clock::time_point lastHeard);
 
   void Begin();
+  // Moves to another thread for the room it holds a seat in, once the handler running now is done.
+  void MoveTo(int thread, RoomService::Arrival arrival);
   bool Deliver(const net::Frame& frame) override;
   void Close(net::CloseCode code, std::string_view reason) override;
 
@@ -36,6 +41,8 @@ class Session final : public Participant,
   // The transport's own reasons to drop a phone (bad frames, idle).
   void Drop(net::CloseCode code, std::string_view reason);
   void Finish();
+  void Relocate(int to, RoomService::Arrival arrival);
+  void Arrive(RoomService::Arrival arrival);
 
   IoThread& thread;
   net::FramedStream stream;
@@ -43,6 +50,7 @@ class Session final : public Participant,
   bool overflowed = false;  // over maxQueuedBytes: takes nothing more; the room service drops it
   bool closing = false;     // Bye queued; nothing more is read or queued
   bool finished = false;    // socket closed
+  bool moving = false;      // on its way to another thread
 };
 
 }  // namespace coil::server

@@ -37,8 +37,9 @@ class FrameReader {
 
   // Splits `bytes` into payloads and hands each to `onPayload` (bool(std::string_view)) as a view
   // that lives during the call; whole frames inside `bytes` are not copied. A partial frame is
-  // kept for the next call. Stopped: `onPayload` returned false, and the rest of `bytes` is
-  // dropped. Do not mix with Feed/Next on one reader.
+  // kept for the next call. Stopped: `onPayload` returned false; the rest of `bytes` is kept, and
+  // comes first in the next call (which may pass no bytes). So do frames that Feed took and Next
+  // did not return.
   template <class OnPayload>
   Consumed Consume(std::string_view bytes, OnPayload&& onPayload);
 
@@ -67,6 +68,24 @@ class FrameReader {
 template <class OnPayload>
 FrameReader::Consumed FrameReader::Consume(std::string_view bytes, OnPayload&& onPayload) {
   if (failed) return Consumed::TooLarge;
+  // Whole frames that Feed took and Next did not hand out yet go first.
+  if (offset > 0) {
+    buffer.erase(0, offset);
+    offset = 0;
+  }
+  while (buffer.size() >= FRAME_HEADER_BYTES && buffer.size() >= FRAME_HEADER_BYTES + SizeAt(buffer.data())) {
+    const size_t size = SizeAt(buffer.data());
+    if (size > maxPayloadBytes) {
+      failed = true;
+      return Consumed::TooLarge;
+    }
+    const bool go = onPayload(std::string_view(buffer).substr(FRAME_HEADER_BYTES, size));
+    buffer.erase(0, FRAME_HEADER_BYTES + size);
+    if (!go) {
+      buffer.append(bytes);
+      return Consumed::Stopped;
+    }
+  }
   if (!buffer.empty()) {
     // Finish the frame the last read left behind, taking only its own bytes.
     if (buffer.size() < FRAME_HEADER_BYTES) {
@@ -91,7 +110,10 @@ FrameReader::Consumed FrameReader::Consume(std::string_view bytes, OnPayload&& o
     } else {
       buffer.clear();
     }
-    if (!go) return Consumed::Stopped;
+    if (!go) {
+      buffer.assign(bytes);
+      return Consumed::Stopped;
+    }
   }
   while (bytes.size() >= FRAME_HEADER_BYTES) {
     const size_t size = SizeAt(bytes.data());
@@ -100,8 +122,12 @@ FrameReader::Consumed FrameReader::Consume(std::string_view bytes, OnPayload&& o
       return Consumed::TooLarge;
     }
     if (bytes.size() < FRAME_HEADER_BYTES + size) break;
-    if (!onPayload(bytes.substr(FRAME_HEADER_BYTES, size))) return Consumed::Stopped;
+    const bool go = onPayload(bytes.substr(FRAME_HEADER_BYTES, size));
     bytes.remove_prefix(FRAME_HEADER_BYTES + size);
+    if (!go) {
+      buffer.assign(bytes);
+      return Consumed::Stopped;
+    }
   }
   buffer.assign(bytes);
   // A header announcing too much is refused at once, not after its payload arrived.

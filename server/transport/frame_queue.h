@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "protocol/codec.h"
@@ -12,6 +13,17 @@ namespace coil::net {
 // large, so an idle connection holds nothing.
 class FrameQueue {
  public:
+  FrameQueue() = default;
+  FrameQueue(FrameQueue&& other) noexcept { *this = std::move(other); }
+  FrameQueue& operator=(FrameQueue&& other) noexcept {
+    ring = std::move(other.ring);
+    head = std::exchange(other.head, 0);
+    count = std::exchange(other.count, 0);
+    bytes = std::exchange(other.bytes, 0);
+    other.ring.clear();
+    return *this;
+  }
+
   bool Empty() const { return count == 0; }
   size_t Size() const { return count; }
   size_t Bytes() const { return bytes; }

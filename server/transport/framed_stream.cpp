@@ -1,6 +1,7 @@
 #include "transport/framed_stream.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <asio/buffer.hpp>
 #include <asio/post.hpp>
@@ -29,6 +30,28 @@ struct Gathered {
 FramedStream::FramedStream(StreamThread& thread, asio::ip::tcp::socket socket, size_t maxPayloadBytes)
     : thread(thread), socket(std::move(socket)), reader(maxPayloadBytes) {}
 
+FramedStream::FramedStream(StreamThread& thread, Detached d)
+    : thread(thread),
+      socket(thread.io, d.protocol, d.fd),
+      reader(std::move(d.reader)),
+      queue(std::move(d.queue)),
+      writtenOfFront(d.writtenOfFront) {}
+
+FramedStream::Detached FramedStream::Detach() {
+  Detached d;
+  asio::error_code ec;
+  d.protocol = socket.local_endpoint(ec).protocol();
+  // Pending waits end with operation_aborted; their handlers see the stream shut.
+  shut = true;
+  reading = false;
+  d.fd = socket.release(ec);
+  if (ec) d.fd = -1;
+  d.reader = std::move(reader);
+  d.queue = std::move(queue);
+  d.writtenOfFront = std::exchange(writtenOfFront, 0);
+  return d;
+}
+
 void FramedStream::Start(Owner& o, std::weak_ptr<void> l) {
   owner = &o;
   life = std::move(l);
@@ -36,6 +59,13 @@ void FramedStream::Start(Owner& o, std::weak_ptr<void> l) {
   socket.non_blocking(true, ignored);
   socket.set_option(asio::ip::tcp::no_delay(true), ignored);
   reading = true;
+  if (!queue.Empty() && !flushScheduled) {
+    flushScheduled = true;
+    thread.flushes.Schedule(life.lock(), *this);
+  }
+  // Frames a detached stream brought along go first.
+  const auto result = reader.Consume({}, [&](std::string_view payload) { return owner->OnPayload(payload) && reading && !shut; });
+  if (result != FrameReader::Consumed::All) return;
   // Bytes may already be waiting (a phone that sent Hello with its connect).
   ReadAll();
 }

@@ -50,8 +50,21 @@ class FramedStream {
     virtual void OnFlushed() {}
   };
 
-  // `life` keeps the owner alive while a wait of the stream is pending.
+  // A stream taken off its thread with everything in flight, to go on on another.
+  struct Detached {
+    int fd = -1;
+    asio::ip::tcp protocol = asio::ip::tcp::v4();
+    FrameReader reader{0};
+    FrameQueue queue;
+    size_t writtenOfFront = 0;
+  };
+
   FramedStream(StreamThread& thread, asio::ip::tcp::socket socket, size_t maxPayloadBytes);
+  // Goes on with a detached stream on this thread.
+  FramedStream(StreamThread& thread, Detached detached);
+
+  // `life` keeps the owner alive while a wait of the stream is pending. Frames left in the
+  // reader (a detached stream's) are handed over first.
 
   void Start(Owner& owner, std::weak_ptr<void> life);
   // Queues a frame for the next flush.
@@ -64,6 +77,9 @@ class FramedStream {
   void StopReading() { reading = false; }
   // Closes the socket at once; nothing more is reported.
   void Shut();
+  // Takes the socket and what is in flight off this thread; the stream is then shut. Call only
+  // from a handler that is not the stream's own (a posted one).
+  Detached Detach();
   bool IsShut() const { return shut; }
 
   asio::ip::tcp::socket& Socket() { return socket; }
