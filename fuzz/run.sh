@@ -14,7 +14,10 @@ flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 for name in $harnesses; do
   case "$name" in
     frame_decoder) sources="$root/server/protocol/codec.cpp"; seeds="$root/fuzz/seeds" ;;
-    room_service) sources="$root/server/protocol/codec.cpp $(ls "$root"/server/core/*.cpp | grep -v room_server.cpp)"; seeds="$root/fuzz/room_seeds" ;;
+    room_service)
+      core="$root/server/core"
+      sources="$root/server/protocol/codec.cpp $core/room_service.cpp $core/room_service_join.cpp $core/room_directory.cpp $core/join_guard.cpp $core/server_settings.cpp"
+      seeds="$root/fuzz/room_seeds" ;;
     *) echo "fuzz/run.sh: no harness named $name (frame_decoder, room_service)" >&2; exit 2 ;;
   esac
   echo "fuzz: building $name" >&2
