@@ -35,7 +35,7 @@ struct IoThread {
   const ServerSettings& settings;
   RoomService::Log log;
   std::vector<std::unique_ptr<IoThread>>& all;
-  asio::io_context io;
+  asio::io_context io{1};  // run by this thread alone
   asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
   net::StreamThread streams{io};
   net::TimerWheel wheel;

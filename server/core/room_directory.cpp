@@ -4,8 +4,19 @@
 
 namespace coil::server {
 
-RoomDirectory::RoomDirectory(const ServerSettings& settings)
-    : settings(settings), joins(settings.joinFailDelay, settings.joinFailDelayMax, settings.joinFailDelayMax) {}
+RoomDirectory::RoomDirectory(const ServerSettings& settings, int threads)
+    : settings(settings),
+      roomsOnThread(static_cast<size_t>(std::max(threads, 1)), 0),
+      joins(settings.joinFailDelay, settings.joinFailDelayMax, settings.joinFailDelayMax) {}
+
+int RoomDirectory::PickThread(int preferred) const {
+  std::lock_guard lock(mutex);
+  size_t best = static_cast<size_t>(preferred);
+  for (size_t t = 0; t < roomsOnThread.size(); ++t) {
+    if (roomsOnThread[t] < roomsOnThread[best]) best = t;
+  }
+  return static_cast<int>(best);
+}
 
 RoomDirectory::Claim RoomDirectory::Register(std::string& name, int thread, const Listing& listing, uint64_t& id) {
   std::lock_guard lock(mutex);
@@ -16,6 +27,7 @@ RoomDirectory::Claim RoomDirectory::Register(std::string& name, int thread, cons
   if (name.empty()) name = net::SERVER_ROOM_NAME_PREFIX + std::to_string(id);
   rooms.emplace(id, Entry{name, thread, listing, 0});
   byName.emplace(name, id);
+  ++roomsOnThread[static_cast<size_t>(thread)];
   return Claim::Made;
 }
 
@@ -33,6 +45,7 @@ void RoomDirectory::Remove(uint64_t id) {
   auto it = rooms.find(id);
   if (it == rooms.end()) return;
   byName.erase(it->second.name);
+  --roomsOnThread[static_cast<size_t>(it->second.thread)];
   rooms.erase(it);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/join_guard.h"
 #include "core/server_settings.h"
@@ -28,7 +29,7 @@ struct RoomPlace {
 // lookup stays behind this one class so that a directory shared by several nodes can replace it.
 class RoomDirectory {
  public:
-  RoomDirectory(const ServerSettings& settings);
+  RoomDirectory(const ServerSettings& settings, int threads = 1);
 
   // What a room shows to matchmaking; its owning thread keeps it current.
   struct Listing {
@@ -38,6 +39,9 @@ class RoomDirectory {
     int32_t members = 0;
     net::Properties lobby;  // the room properties listed in the lobby
   };
+
+  // The thread a new room should live on: the one with fewest rooms, `preferred` among equals.
+  int PickThread(int preferred) const;
 
   enum class Claim { Made, NameTaken, TooManyRooms };
   // Registers a new room under `name` (empty: the server's own name, "#" and the id).
@@ -79,6 +83,7 @@ class RoomDirectory {
   uint64_t nextId = 1;
   std::map<uint64_t, Entry> rooms;  // creation order: random joins pick the oldest match
   std::map<std::string, uint64_t, std::less<>> byName;
+  std::vector<size_t> roomsOnThread;
   JoinGuard joins;
   std::atomic<size_t> connections{0};
 };

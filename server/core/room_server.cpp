@@ -19,12 +19,15 @@ namespace {
 
 constexpr milliseconds ACCEPT_RETRY{100};
 
+int ThreadCount(const ServerSettings& settings) {
+  return settings.ioThreads > 0 ? settings.ioThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 }  // namespace
 
 struct RoomServer::Impl {
-  Impl(ServerSettings s, Log l) : settings(std::move(s)), log(std::move(l)), directory(settings) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int count = settings.ioThreads > 0 ? settings.ioThreads : static_cast<int>(cores);
+  Impl(ServerSettings s, Log l) : settings(std::move(s)), log(std::move(l)), directory(settings, ThreadCount(settings)) {
+    const int count = ThreadCount(settings);
     for (int i = 0; i < count; ++i) threads.push_back(std::make_unique<IoThread>(i, settings, log, directory, threads));
     acceptor.emplace(first().io);
     acceptRetry.emplace(first().io);

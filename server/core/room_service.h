@@ -50,6 +50,7 @@ class RoomService {
     Peer peer;
     uint64_t roomId = 0;
     net::Operation op = net::Operation::JoinRandom;
+    std::optional<net::CreateRoom> create;  // a room to make there rather than one to enter
   };
   // Hands a phone to another thread's service (the transport moves its connection, then calls
   // Arrived there). Called at the end of the handler that sent it, never inside a member walk.
@@ -124,6 +125,7 @@ class RoomService {
   void Broadcast(Room& room, const net::Frame& frame, const Participant* except);
   bool CanJoin(Participant& p, Peer& peer, net::Operation op);
   void AnswerJoin(const PendingJoin& join);
+  void CreateHere(Participant& p, Peer& peer, const net::CreateRoom& m);
   // Enters the room whose seat was held, here or on its own thread.
   void EnterHeld(Participant& p, Peer& peer, RoomPlace place, net::Operation op);
   void Enter(Participant& p, Peer& peer, Room& room);

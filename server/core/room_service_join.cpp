@@ -40,6 +40,17 @@ void RoomService::Handle(Participant& p, Peer& peer, const net::CreateRoom& m) {
          std::string("room names starting with ") + net::SERVER_ROOM_NAME_PREFIX + " are the server's");
     return;
   }
+  // New rooms go to the thread with fewest, so that rooms spread whichever thread their creators came in on.
+  if (const int target = directory.PickThread(thread); target != thread) {
+    Arrival arrival{std::move(peer), 0, Operation::CreateRoom, m};
+    peers.erase(&p);
+    move(p, target, std::move(arrival));
+    return;
+  }
+  CreateHere(p, peer, m);
+}
+
+void RoomService::CreateHere(Participant& p, Peer& peer, const net::CreateRoom& m) {
   auto room = std::make_unique<Room>();
   room->name = m.name;
   room->isOpen = m.isOpen;
@@ -119,7 +130,11 @@ void RoomService::EnterHeld(Participant& p, Peer& peer, RoomPlace place, Operati
 void RoomService::Arrived(Participant& participant, Arrival arrival) {
   Peer& peer = peers[&participant] = std::move(arrival.peer);
   peer.serial = nextSerial++;
-  EnterHeld(participant, peer, {arrival.roomId, thread}, arrival.op);
+  if (arrival.create) {
+    CreateHere(participant, peer, *arrival.create);
+  } else {
+    EnterHeld(participant, peer, {arrival.roomId, thread}, arrival.op);
+  }
   FlushDrops();
 }
 

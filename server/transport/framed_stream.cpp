@@ -72,7 +72,7 @@ void FramedStream::Start(Owner& o, std::weak_ptr<void> l) {
 
 void FramedStream::WaitReadable() {
   if (!reading || shut) return;
-  // Edge-triggered below: only a socket read until it would block may wait.
+  // Edge-triggered below: only a socket read empty (until it would block, or by a short read) may wait.
   socket.async_wait(asio::socket_base::wait_read, [this, keep = life.lock()](asio::error_code ec) {
     if (shut || !reading) return;
     if (ec) {
@@ -105,6 +105,8 @@ void FramedStream::ReadAll() {
       return;
     }
     if (result == FrameReader::Consumed::Stopped) return;
+    // A short read emptied the socket: new bytes raise a new edge, so no read to hear EAGAIN.
+    if (n < thread.scratch.bytes.size()) break;
     taken += n;
     if (taken >= MAX_READ_PER_TURN) {
       // Fair to the others: come back after them, with what is left still in the socket.
