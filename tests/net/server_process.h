@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -58,12 +59,18 @@ inline RunResult RunServerToEnd(const std::vector<std::string>& args) {
   return result;
 }
 
+// The server binary: the one built beside the tests, or $COILRUSH_SERVER (to measure another build).
+inline std::string ServerPath() {
+  const char* chosen = std::getenv("COILRUSH_SERVER");
+  return chosen && *chosen ? chosen : COILRUSH_SERVER_PATH;
+}
+
 class ServerProcess {
  public:
   // `readLog` false: after the "listening on" line nobody reads the server's stdout, as when it
   // logs into a pipe whose reader has stalled.
   explicit ServerProcess(std::vector<std::string> extraArgs = {}, bool readLog = true) {
-    std::vector<std::string> args = {COILRUSH_SERVER_PATH, "--port", "0"};
+    std::vector<std::string> args = {ServerPath(), "--port", "0"};
     const bool ownJoinDelay = std::find(extraArgs.begin(), extraArgs.end(), "--join-fail-delay-ms") != extraArgs.end();
     if (!ownJoinDelay) args.insert(args.end(), {"--join-fail-delay-ms", "20"});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
