@@ -1,8 +1,10 @@
 // libFuzzer harness of the room logic: the input is a script of phones connecting, sending
 // messages (built from the bytes, or decoded from them as the server would), refusing deliveries
-// as phones too slow to read do, leaving and letting time pass. After every step it checks what
-// the phones got against what they sent: no relayed call lost, doubled, reordered or stamped with
-// the wrong sender, and a joiner's replay exactly the room's buffered calls.
+// as phones too slow to read do, leaving and letting time pass. Two room services share one
+// directory, as two I/O threads do, and phones move between them when they join or create a
+// room. After every step it checks what the phones got against what they sent: no relayed call
+// lost, doubled, reordered or stamped with the wrong sender, a joiner's replay exactly the room's
+// buffered calls, and no room over its size.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -78,7 +81,8 @@ struct Phone final : server::Participant {
   std::vector<net::ServerMessage> received;
 
   // The harness's view of the phone, from what it received.
-  int room = 0;  // instance of the room it is in; 0: none
+  int service = 0;  // the service (thread) it is on
+  int room = 0;     // instance of the room it is in; 0: none
   int32_t actor = 0;
   int32_t lastCall = -1;  // the last call number of this stay in a room
 };
@@ -98,8 +102,15 @@ const char* const NAMES[] = {"0437", "room", "#1", "", "1000"};
 
 class Harness {
  public:
-  Harness()
-      : service(Settings(), [](std::string_view) {}, [this] { return now; }) {}
+  Harness() : directory(settings, 2) {
+    for (int t = 0; t < 2; ++t) {
+      services.push_back(std::make_unique<server::RoomService>(
+          settings, [](std::string_view) {}, [this] { return now; }, directory, t,
+          [this](server::Participant& p, int to, server::RoomService::Arrival arrival) {
+            moves.push_back({static_cast<Phone*>(&p), to, std::move(arrival)});
+          }));
+    }
+  }
 
   static server::ServerSettings Settings() {
     server::ServerSettings s;
@@ -120,6 +131,21 @@ class Harness {
 
  private:
   Phone& PhoneAt(uint8_t b) { return phones[b % phones.size()]; }
+  server::RoomService& ServiceOf(const Phone& p) { return *services[static_cast<size_t>(p.service)]; }
+
+  // What the transport does between handlers: the phone arrives on its new thread.
+  void CarryMoves() {
+    while (!moves.empty()) {
+      Move m = std::move(moves.front());
+      moves.pop_front();
+      m.phone->service = m.to;
+      services[static_cast<size_t>(m.to)]->Arrived(*m.phone, std::move(m.arrival));
+    }
+  }
+  void AdvanceAll() {
+    for (auto& s : services) s->Advance();
+    CarryMoves();
+  }
   int IndexOf(const Phone& p) const {
     for (size_t i = 0; i < phones.size(); ++i) {
       if (&phones[i] == &p) return static_cast<int>(i);
@@ -178,7 +204,8 @@ class Harness {
       case 0:
         if (phones.size() < 8) {
           Phone& p = phones.emplace_back();
-          service.Connected(p, in.Next() % 2 == 0 ? "10.0.0.1" : "10.0.0.2");
+          p.service = in.Next() % 2;  // accepted on either thread
+          ServiceOf(p).Connected(p, in.Next() % 2 == 0 ? "10.0.0.1" : "10.0.0.2");
         }
         break;
       case 1:
@@ -200,20 +227,25 @@ class Harness {
           Phone& p = PhoneAt(in.Next());
           if (!p.Gone()) {
             p.disconnected = true;
-            service.Disconnected(p);
+            ServiceOf(p).Disconnected(p);
           }
         }
         break;
       case 6:
         now += std::chrono::milliseconds(in.Next());
-        service.Advance();
+        AdvanceAll();
         break;
-      default:
-        if (auto due = service.NextDue()) {
+      default: {
+        std::optional<std::chrono::steady_clock::time_point> due;
+        for (auto& s : services) {
+          if (auto d = s->NextDue(); d && (!due || *d < *due)) due = d;
+        }
+        if (due) {
           now = std::max(now, *due);
-          service.Advance();
+          AdvanceAll();
         }
         break;
+      }
     }
     Review(std::nullopt);
   }
@@ -231,7 +263,8 @@ class Harness {
       sent = *call;
     }
     if (trace) std::fprintf(stderr, "  phone %d sends kind %zu%s\n", IndexOf(p), message.index(), number ? (" call " + std::to_string(*number)).c_str() : "");
-    service.Received(p, message);
+    ServiceOf(p).Received(p, message);
+    CarryMoves();
     Review(number);
   }
 
@@ -267,6 +300,7 @@ class Harness {
         }
         if (auto* joined = std::get_if<net::Joined>(&message)) {
           Check(p.room == 0, "joined a room while in one");
+          Check(static_cast<int32_t>(joined->players.size()) <= joined->maxPlayers, "a room over its size");
           p.room = InstanceFor(joined->name, static_cast<int>(i));
           p.actor = joined->actor;
           p.lastCall = -1;
@@ -322,8 +356,17 @@ class Harness {
     return id;
   }
 
+  struct Move {
+    Phone* phone;
+    int to;
+    server::RoomService::Arrival arrival;
+  };
+
   std::chrono::steady_clock::time_point now{};
-  server::RoomService service;
+  server::ServerSettings settings = Settings();
+  server::RoomDirectory directory;
+  std::vector<std::unique_ptr<server::RoomService>> services;
+  std::deque<Move> moves;
   std::deque<Phone> phones;
   std::map<const Phone*, size_t> marks;
   std::map<int32_t, Call> calls;
