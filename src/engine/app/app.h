@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "engine/app/input_event.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/life_token.h"
+#include "engine/core/type_key.h"
 #include "engine/log/debug_log.h"
 #include "engine/random/random.h"
 #include "engine/store/settings_store.h"
@@ -52,7 +52,7 @@ class App {
   // made on first use and alive as long as the App.
   template <class T>
   T& Shared() {
-    auto& slot = shared_[std::type_index(typeid(T))];
+    auto& slot = shared_[TYPE_KEY<T>];
     if (!slot) slot = std::make_shared<T>();
     return *static_cast<T*>(slot.get());
   }
@@ -60,13 +60,13 @@ class App {
   // The one live component of a kind (`GameManager.Instance`); null once it is destroyed.
   template <class T>
   T* Instance() const {
-    auto it = instances_.find(std::type_index(typeid(T)));
+    auto it = instances_.find(TYPE_KEY<T>);
     if (it == instances_.end() || it->second.alive.expired()) return nullptr;
     return static_cast<T*>(it->second.component);
   }
   template <class T>
   void SetInstance(T* component) {
-    instances_[std::type_index(typeid(T))] = {component, component ? component->Watcher() : LifeToken::Watch{}};
+    instances_[TYPE_KEY<T>] = {component, component ? component->Watcher() : LifeToken::Watch{}};
   }
 
   void AddService(FrameService& service);
@@ -85,12 +85,12 @@ class App {
   void HandleInput();
 
   // Shared values outlive the world, whose components may read them while going away.
-  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+  std::unordered_map<const void*, std::shared_ptr<void>> shared_;
   struct InstanceSlot {
     void* component;
     LifeToken::Watch alive;
   };
-  std::unordered_map<std::type_index, InstanceSlot> instances_;
+  std::unordered_map<const void*, InstanceSlot> instances_;
   DebugLog log_;
   Random random_;
   std::unique_ptr<SettingsStore> settings_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "engine/core/life_token.h"
@@ -54,7 +55,9 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
+  // The base version tells the world this kind has no per-frame work, so it stops calling it;
+  // an override must not call it.
+  virtual void Update() { updates_ = false; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -70,6 +73,8 @@ class Component {
   bool enabled_ = true;
   bool enableNotified_ = false;  // OnEnable ran and OnDisable has not
   bool pendingDestroy_ = false;
+  bool updates_ = true;         // cleared by the base Update: nothing to do each frame
+  std::uint64_t creation_ = 0;  // the world's creation count when attached: the update order
   LifeToken life_;
 };
 

@@ -29,6 +29,7 @@ class GameObject {
   bool CompareTag(const std::string& tag) const { return tag_ == tag; }
 
   bool activeSelf() const { return activeSelf_; }
+  // Kept up to date by SetActive and SetParent, so reading it costs nothing.
   bool activeInHierarchy() const;
   // Activating an object for the first time creates and starts its components.
   void SetActive(bool active);
@@ -77,12 +78,17 @@ class GameObject {
 
  private:
   friend class World;
+  friend class Transform;
   void Attach(std::unique_ptr<Component> component);
+  bool ActiveUpTheChain() const;
+  // Recomputes the cached bit after this object's active flag or parent changed.
+  void RefreshActiveInHierarchy();
 
   World& world_;
   std::string name_;
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // activeSelf_ of this object and of every ancestor
   bool pendingDestroy_ = false;
   bool keptAcrossLoads_ = false;
   Transform transform_;

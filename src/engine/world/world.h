@@ -105,6 +105,9 @@ class World {
   void MoveRootToEnd(GameObject& object);
   void RemoveRoot(GameObject& object);
   void AddRoot(GameObject& object);
+  void StartPending();
+  void UpdateStarted();
+  static void InsertInCreationOrder(std::vector<Component*>& list, Component& component);
 
   App& app_;
   Time time_;
@@ -116,6 +119,11 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> roots_;                    // sibling order of roots
   std::vector<Component*> components_;                // creation order: the update order
+  // The few components each phase really calls, in creation order, so a frame does not walk
+  // every component: those awoken but not started, and those started that have an Update.
+  std::vector<Component*> toStart_;
+  std::vector<Component*> updating_;
+  std::uint64_t created_ = 0;
   bool building_ = false;  // scene build: lifecycle hooks wait until the scene is complete
   bool sweepNeeded_ = false;
 };
