@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/life_token.h"
+#include "engine/core/type_key.h"
 #include "engine/world/component.h"
 #include "engine/world/transform.h"
 
@@ -47,12 +48,22 @@ class GameObject {
     return ref;
   }
 
+  // Game code asks the same objects for the same kinds every frame: answers are remembered
+  // until a component is added or destroyed, so a repeated ask costs no dynamic_cast.
   template <class T>
   T* GetComponent() const {
-    for (auto& c : components_) {
-      if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->pendingDestroy_) return typed;
+    for (const Lookup& known : lookups_) {
+      if (known.kind == TYPE_KEY<T>) return static_cast<T*>(known.component);
     }
-    return nullptr;
+    T* found = nullptr;
+    for (auto& c : components_) {
+      if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->pendingDestroy_) {
+        found = typed;
+        break;
+      }
+    }
+    lookups_.push_back({TYPE_KEY<T>, found});
+    return found;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -81,6 +92,8 @@ class GameObject {
   friend class Transform;
   void Attach(std::unique_ptr<Component> component);
   bool ActiveUpTheChain() const;
+  // After components_ or a component's pendingDestroy_ changed.
+  void ForgetLookups() { lookups_.clear(); }
   // Recomputes the cached bit after this object's active flag or parent changed.
   void RefreshActiveInHierarchy();
 
@@ -93,6 +106,11 @@ class GameObject {
   bool keptAcrossLoads_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  struct Lookup {
+    const void* kind;  // TYPE_KEY of the kind asked for
+    void* component;   // the answer, as that kind; null when there is none
+  };
+  mutable std::vector<Lookup> lookups_;
   LifeToken life_;
 };
 

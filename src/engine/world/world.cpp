@@ -39,6 +39,7 @@ void World::Attach(GameObject& object, std::unique_ptr<Component> component) {
   c.object_ = &object;
   c.creation_ = ++created_;
   object.components_.push_back(std::move(component));
+  object.ForgetLookups();
   components_.push_back(&c);
   if (object.pendingDestroy_) {
     c.pendingDestroy_ = true;
@@ -114,12 +115,14 @@ void World::MarkDestroyed(GameObject& object) {
   if (object.pendingDestroy_) return;
   object.pendingDestroy_ = true;
   for (auto& c : object.components_) c->pendingDestroy_ = true;
+  object.ForgetLookups();
   for (Transform* child : object.transform_.children_) MarkDestroyed(child->gameObject());
   sweepNeeded_ = true;
 }
 
 void World::Destroy(Component& component) {
   component.pendingDestroy_ = true;
+  component.object_->ForgetLookups();
   sweepNeeded_ = true;
 }
 
@@ -152,9 +155,11 @@ void World::Sweep() {
     std::erase_if(toStart_, destroyed);
     std::erase_if(updating_, destroyed);
     for (auto& object : objects_) {
-      std::erase_if(object->components_, [&](const std::unique_ptr<Component>& c) {
-        return c->state_ == Component::State::Destroyed && !object->pendingDestroy_;
-      });
+      if (std::erase_if(object->components_, [&](const std::unique_ptr<Component>& c) {
+            return c->state_ == Component::State::Destroyed && !object->pendingDestroy_;
+          }) > 0) {
+        object->ForgetLookups();
+      }
     }
     for (auto& object : objects_) {
       if (!object->pendingDestroy_) continue;
