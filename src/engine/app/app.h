@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/app/device.h"
@@ -11,6 +10,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/core/life_token.h"
 #include "engine/core/type_key.h"
+#include "engine/core/type_map.h"
 #include "engine/log/debug_log.h"
 #include "engine/random/random.h"
 #include "engine/store/settings_store.h"
@@ -60,9 +60,9 @@ class App {
   // The one live component of a kind (`GameManager.Instance`); null once it is destroyed.
   template <class T>
   T* Instance() const {
-    auto it = instances_.find(TYPE_KEY<T>);
-    if (it == instances_.end() || it->second.alive.expired()) return nullptr;
-    return static_cast<T*>(it->second.component);
+    const InstanceSlot* slot = instances_.Find(TYPE_KEY<T>);
+    if (!slot || slot->alive.expired()) return nullptr;
+    return static_cast<T*>(slot->component);
   }
   template <class T>
   void SetInstance(T* component) {
@@ -85,12 +85,12 @@ class App {
   void HandleInput();
 
   // Shared values outlive the world, whose components may read them while going away.
-  std::unordered_map<const void*, std::shared_ptr<void>> shared_;
+  TypeMap<std::shared_ptr<void>> shared_;
   struct InstanceSlot {
-    void* component;
+    void* component = nullptr;
     LifeToken::Watch alive;
   };
-  std::unordered_map<const void*, InstanceSlot> instances_;
+  TypeMap<InstanceSlot> instances_;
   DebugLog log_;
   Random random_;
   std::unique_ptr<SettingsStore> settings_;

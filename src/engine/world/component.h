@@ -32,7 +32,7 @@ class Component {
   bool enabled() const { return enabled_; }
   // Disabling stops updates and calls OnDisable; it does not stop routines.
   void SetEnabled(bool enabled);
-  bool isActiveAndEnabled() const;
+  inline bool isActiveAndEnabled() const;  // defined with GameObject
 
   // Runs the routine at once up to its first wait; it then lives until it ends, is stopped,
   // or this component's object goes inactive or is destroyed.

@@ -1,7 +1,5 @@
 #include "engine/world/game_object.h"
 
-#include <cassert>
-
 #include "engine/world/component.h"
 #include "engine/world/world.h"
 
@@ -10,11 +8,6 @@ namespace coil {
 GameObject::GameObject(World& world, std::string name) : world_(world), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
-
-bool GameObject::activeInHierarchy() const {
-  assert(activeInHierarchy_ == ActiveUpTheChain() && "the cached activity missed a SetActive or SetParent");
-  return activeInHierarchy_;
-}
 
 bool GameObject::ActiveUpTheChain() const {
   for (const Transform* t = &transform_; t; t = t->parent()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,10 @@ class GameObject {
 
   bool activeSelf() const { return activeSelf_; }
   // Kept up to date by SetActive and SetParent, so reading it costs nothing.
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const {
+    assert(activeInHierarchy_ == ActiveUpTheChain() && "the cached activity missed a SetActive or SetParent");
+    return activeInHierarchy_;
+  }
   // Activating an object for the first time creates and starts its components.
   void SetActive(bool active);
 
@@ -113,6 +117,10 @@ class GameObject {
   mutable std::vector<Lookup> lookups_;
   LifeToken life_;
 };
+
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && !pendingDestroy_ && object_->activeInHierarchy();
+}
 
 template <class T>
 T* Component::GetComponent() const {

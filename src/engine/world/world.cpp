@@ -132,7 +132,7 @@ void World::DontDestroyOnLoad(GameObject& object) {
   root->gameObject().keptAcrossLoads_ = true;
 }
 
-void World::Sweep() {
+void World::SweepMarked() {
   while (sweepNeeded_) {
     sweepNeeded_ = false;
     std::vector<Component*> doomed;

@@ -84,13 +84,16 @@ class World {
   void BroadcastPause(bool paused);
   void BroadcastQuit();
   // Destroys what was marked; safe points only.
-  void Sweep();
+  void Sweep() {
+    if (sweepNeeded_) SweepMarked();
+  }
 
  private:
   friend class GameObject;
   friend class Component;
   friend class Transform;
 
+  void SweepMarked();
   void Attach(GameObject& object, std::unique_ptr<Component> component);
   void OnSetActive(GameObject& object, bool active);
   void OnHierarchyActivityMaybeChanged(GameObject& object, bool wasActive);
