@@ -18,3 +18,10 @@ foreach(case IN LISTS sim_cases)
 endforeach()
 add_custom_target(regenerate-sim-fixtures ${sim_regenerate_commands} DEPENDS coilrush-headless
   COMMENT "Rewriting the simulator fixtures in tests/sim_golden" VERBATIM)
+
+# Threads play the same matches: --jobs 4 prints what --jobs 1 prints, match for match.
+add_test(NAME sim_same_lines.jobs_4_as_1
+  COMMAND ${CMAKE_COMMAND} -DHEADLESS=$<TARGET_FILE:coilrush-headless>
+          "-DFLAGS=--board rainforest --players 4 --bot --matches 12 --seed 101 --powerups shield,swap"
+          -DJOBS=4 -P ${CMAKE_CURRENT_LIST_DIR}/check_sim.cmake)
+set_tests_properties(sim_same_lines.jobs_4_as_1 PROPERTIES TIMEOUT 240)
