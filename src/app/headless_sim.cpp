@@ -189,8 +189,7 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
   AddMatchFlags(*sim, options->match, /*withAuto=*/false);
   sim->add_option("--coins", options->coins, "the phone's coins before each match (default: the bet)")
       ->check(CLI::NonNegativeNumber);
-  sim->add_option("--frame-time", options->frameTime, "seconds of one frame (default 1/60)")
-      ->check(CLI::Range(0.001, 1.0));
+  AddFrameTimeOption(*sim, options->frameTime);
   sim->add_option("--max-turns", options->maxTurns, "turns after which a match counts as stuck (default 5000)")
       ->check(CLI::Range(1, 10'000'000));
   sim->add_option("--max-seconds", options->maxSeconds,
