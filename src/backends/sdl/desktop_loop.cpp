@@ -16,7 +16,9 @@ double DesktopLoop::Now() const {
 }
 
 void DesktopLoop::RunFrame(double seconds) {
+  const std::int64_t painted = window_.paintedFrames();
   app_.Frame(seconds);
+  ++frames_;
   if (app_.screen().vibrations > seenVibrations_) vibrator_.Vibrate(Now());
   seenVibrations_ = app_.screen().vibrations;
   window_.SetShake(vibrator_.ShakeOffset(Now()));
@@ -25,6 +27,9 @@ void DesktopLoop::RunFrame(double seconds) {
   } else {
     SDL_EnableScreenSaver();
   }
+  // A frame that painted nothing new, with nothing waiting on time, is followed only by more of
+  // the same until an event comes.
+  idle_ = !background_ && window_.paintedFrames() == painted && !app_.NeedsFrames() && !vibrator_.shaking(Now());
   if (afterFrame) afterFrame();
 }
 
@@ -86,9 +91,17 @@ void DesktopLoop::Run() {
   double next = last;
   while (!app_.quitting()) {
     SDL_Event event;
-    if (background_) {
-      // Nothing runs in the background; sleep until the window comes back.
+    if (background_ || idle_) {
+      // Nothing runs in the background, nothing changes when idle: sleep until an event.
       if (SDL_WaitEvent(&event)) Handle(event);
+      if (idle_) {
+        // No frames ran while asleep, but the real-time clock saw the time pass.
+        double now = Now();
+        app_.time().PassInBackground(std::max(0.0, now - last - FRAME_SECONDS));
+        last = now - FRAME_SECONDS;
+        next = now;
+        idle_ = false;
+      }
     } else {
       int waitMs = static_cast<int>(std::ceil(std::max(0.0, next - Now()) * 1000));
       if (SDL_WaitEventTimeout(&event, waitMs)) Handle(event);

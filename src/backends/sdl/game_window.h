@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "backends/sdl/asset_library.h"
 #include "backends/sdl/scene_painter.h"
@@ -48,13 +49,19 @@ class GameWindow : public FrameRenderer {
   // What the window shows now, as a PNG; throws with the reason when it cannot.
   void SaveScreenshot(const std::filesystem::path& file) const;
   std::int64_t paintedFrames() const { return painted_; }
+  // SDL's name of the renderer in use ("software", "opengl", ...).
+  const std::string& rendererName() const { return rendererName_; }
+  ScenePainter& painter() { return *painter_; }
   std::int64_t skippedFrames() const { return skipped_; }
 
  private:
+  static bool RasterisesOnTheCpu(SDL_Renderer* renderer);
+
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   AssetLibrary assets_;
   std::unique_ptr<ScenePainter> painter_;
+  std::string rendererName_;
   Ref<Button> pressed_;
   Vec2 shake_;
   bool dirty_ = true;

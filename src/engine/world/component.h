@@ -51,6 +51,11 @@ class Component {
   enum class State { Created, Awoken, Started, Destroyed };
   State state() const { return state_; }
 
+  // True while this component's updates play something out over time that later frames must
+  // see through (a clip that will end, a tween). A window may stop running frames when nothing
+  // animates, no routine waits and the picture stands still.
+  virtual bool IsAnimating() const { return false; }
+
  protected:
   virtual void Awake() {}
   virtual void OnEnable() {}

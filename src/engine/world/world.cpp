@@ -290,6 +290,12 @@ void World::UpdateStarted() {
   if (idle) std::erase_if(updating_, [](Component* c) { return !c->updates_; });
 }
 
+bool World::HasTimedWork() const {
+  if (pendingScene_ || routines_.HasWork()) return true;
+  return std::any_of(updating_.begin(), updating_.end(),
+                     [](const Component* c) { return c->isActiveAndEnabled() && c->IsAnimating(); });
+}
+
 void World::RunRoutinePhase() {
   routines_.RunFramePhase();
   Sweep();

@@ -72,6 +72,10 @@ class World {
     return found;
   }
 
+  // Something would change in a frame with no input: a routine or delayed call waits, a scene
+  // load is pending, or an updated component animates.
+  bool HasTimedWork() const;
+
   const std::vector<GameObject*>& roots() const { return roots_; }
   std::size_t objectCount() const { return objects_.size(); }
 
