@@ -52,9 +52,12 @@ class App {
   // made on first use and alive as long as the App.
   template <class T>
   T& Shared() {
-    auto& slot = shared_[TYPE_KEY<T>];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
+    if (const std::shared_ptr<void>* found = shared_.Find(TYPE_KEY<T>)) return *static_cast<T*>(found->get());
+    // Made before it is stored: a constructor that asks for another shared value may grow the map.
+    auto value = std::make_shared<T>();
+    T& made = *value;
+    shared_[TYPE_KEY<T>] = std::move(value);
+    return made;
   }
 
   // The one live component of a kind (`GameManager.Instance`); null once it is destroyed.
