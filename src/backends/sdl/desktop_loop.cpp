@@ -27,9 +27,11 @@ void DesktopLoop::RunFrame(double seconds) {
   } else {
     SDL_EnableScreenSaver();
   }
-  // A frame that painted nothing new, with nothing waiting on time, is followed only by more of
-  // the same until an event comes.
-  idle_ = !background_ && window_.paintedFrames() == painted && !app_.NeedsFrames() && !vibrator_.shaking(Now());
+  // A frame that painted nothing new, after which the window still shows the world as it is
+  // (a scene load comes after the drawing) and nothing waits on time, is followed only by more
+  // of the same until an event comes.
+  idle_ = !background_ && window_.paintedFrames() == painted && !app_.NeedsFrames() && !vibrator_.shaking(Now()) &&
+          window_.ShowsCurrent(app_.world());
   if (afterFrame) afterFrame();
 }
 

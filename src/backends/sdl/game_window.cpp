@@ -86,10 +86,19 @@ void GameWindow::SetPressed(Button* button) {
 
 Button* GameWindow::pressed() const { return pressed_.get(); }
 
+PaintOptions GameWindow::CurrentPaintOptions(const ViewMapping& view) const {
+  float unit = view.pixelsPerUnit() / 100.0f;
+  return {pressed_.get(), {shake_.x * unit, shake_.y * unit}};
+}
+
+bool GameWindow::ShowsCurrent(World& world) const {
+  ViewMapping view = CurrentView();
+  return !dirty_ && ScenePainter::Fingerprint(DrawOrder(world), view, CurrentPaintOptions(view)) == lastFingerprint_;
+}
+
 void GameWindow::Draw(World& world) {
   ViewMapping view = CurrentView();
-  float unit = view.pixelsPerUnit() / 100.0f;
-  PaintOptions options{pressed_.get(), {shake_.x * unit, shake_.y * unit}};
+  PaintOptions options = CurrentPaintOptions(view);
   std::vector<Graphic*> order = DrawOrder(world);
   std::uint64_t fingerprint = ScenePainter::Fingerprint(order, view, options);
   if (!dirty_ && fingerprint == lastFingerprint_) {

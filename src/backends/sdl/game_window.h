@@ -36,6 +36,9 @@ class GameWindow : public FrameRenderer {
   GameWindow& operator=(const GameWindow&) = delete;
 
   void Draw(World& world) override;
+  // What the window shows is what Draw would paint now (nothing changed after the last draw,
+  // such as by a scene load at the end of the frame).
+  bool ShowsCurrent(World& world) const;
 
   // Scene point under a window position given in window points (what mouse events carry).
   Vec2 ToScene(int windowX, int windowY) const;
@@ -56,6 +59,7 @@ class GameWindow : public FrameRenderer {
 
  private:
   static bool RasterisesOnTheCpu(SDL_Renderer* renderer);
+  PaintOptions CurrentPaintOptions(const ViewMapping& view) const;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
