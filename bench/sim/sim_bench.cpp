@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "app/headless_match.h"
@@ -48,11 +48,25 @@ void PlayMatches(benchmark::State& state, bool botMatch) {
   state.counters["unfinished"] = static_cast<double>(unfinished);
 }
 
+// Where a piece that lands on each square ends up, ladders and snakes taken, per layout.
+using Landing = std::array<int, LAST_SQUARE + 1>;
+std::array<Landing, 3> Landings() {
+  std::array<Landing, 3> all{};
+  for (int layout = 0; layout < 3; ++layout) {
+    for (int square = 0; square <= LAST_SQUARE; ++square) {
+      int to = square;
+      if (auto up = LaddersOfLayout(layout).find(to); up != LaddersOfLayout(layout).end()) to = up->second;
+      if (auto down = SnakesOfLayout(layout).find(to); down != SnakesOfLayout(layout).end()) to = down->second;
+      all[static_cast<std::size_t>(layout)][static_cast<std::size_t>(square)] = to;
+    }
+  }
+  return all;
+}
+
 // The yardstick: the rules of an offline Classic match with nothing else, one turn per step
 // until all but one player are home (a roll past the last square stays put).
-int PlayBareMatch(Random& random, int players) {
-  const std::map<int, int>& ladders = LaddersOfLayout(random.Range(0, 3));
-  const std::map<int, int>& snakes = SnakesOfLayout(0);
+int PlayBareMatch(Random& random, const std::array<Landing, 3>& landings, int players) {
+  const Landing& landing = landings[static_cast<std::size_t>(random.Range(0, 3))];
   int squares[4] = {1, 1, 1, 1};
   int home = 0;
   int turns = 0;
@@ -62,9 +76,7 @@ int PlayBareMatch(Random& random, int players) {
     ++turns;
     int next = square + random.Range(0, 6) + 1;
     if (next > LAST_SQUARE) continue;
-    if (auto up = ladders.find(next); up != ladders.end()) next = up->second;
-    if (auto down = snakes.find(next); down != snakes.end()) next = down->second;
-    square = next;
+    square = landing[static_cast<std::size_t>(next)];
     home += square == LAST_SQUARE ? 1 : 0;
   }
   return turns;
@@ -74,8 +86,9 @@ void BM_OfflineMatch(benchmark::State& state) { PlayMatches(state, false); }
 void BM_BotMatch(benchmark::State& state) { PlayMatches(state, true); }
 void BM_BareRules(benchmark::State& state) {
   Random random(1);
+  const auto landings = Landings();
   const int players = static_cast<int>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(PlayBareMatch(random, players));
+  for (auto _ : state) benchmark::DoNotOptimize(PlayBareMatch(random, landings, players));
   state.counters["matches/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
