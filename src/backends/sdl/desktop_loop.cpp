@@ -68,6 +68,10 @@ void DesktopLoop::Handle(const SDL_Event& event) {
         default: window_.Invalidate(); break;  // resized, exposed, focus: paint afresh
       }
       break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      window_.RenderTargetsLost();
+      break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) {
         window_.SetPressed(FindButtonAt(app_.world(), window_.ToScene(event.button.x, event.button.y)));

@@ -47,6 +47,11 @@ class GameWindow : public FrameRenderer {
   void SetShake(Vec2 pixelsAt100) { shake_ = pixelsAt100; }
   // The next Draw paints even if nothing changed (resize, expose).
   void Invalidate() { dirty_ = true; }
+  // The renderer lost its textures' contents: the next Draw paints everything afresh.
+  void RenderTargetsLost() {
+    painter_->ForgetLayerCache();
+    dirty_ = true;
+  }
   std::uint32_t windowId() const { return SDL_GetWindowID(window_); }
   ViewMapping CurrentView() const;
   // What the window shows now, as a PNG; throws with the reason when it cannot.

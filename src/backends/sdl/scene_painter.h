@@ -46,6 +46,8 @@ class ScenePainter {
   // frame to frame (the board, its ladders, snakes and numbers) is kept painted in a texture and
   // copied, so a frame paints only what changes. The picture is the same either way.
   void SetLayerCache(bool on);
+  // The cached texture may be gone (the renderer lost its targets): paint it afresh.
+  void ForgetLayerCache() { DropCache(); }
   // Graphics the last Paint took from the cache instead of painting them.
   std::size_t cachedGraphics() const { return cached_.size(); }
 
