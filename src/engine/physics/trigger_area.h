@@ -16,6 +16,7 @@ struct TriggerShape {
 
   static TriggerShape Of(const TriggerArea& area);
   bool Overlaps(const TriggerShape& other) const;
+  friend bool operator==(const TriggerShape&, const TriggerShape&) = default;
 };
 
 // A 2D trigger area: a box or a circle around the object's position. When two enabled areas

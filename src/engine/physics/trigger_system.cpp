@@ -9,10 +9,12 @@ namespace coil {
 
 void TriggerSystem::Add(TriggerArea& area) {
   if (std::find(areas_.begin(), areas_.end(), &area) == areas_.end()) areas_.push_back(&area);
+  areasChanged_ = true;
 }
 
 void TriggerSystem::Remove(TriggerArea& area) {
   std::erase(areas_, &area);
+  areasChanged_ = true;
   // Parting by being switched off counts: a later overlap is a new one.
   std::erase_if(touching_, [&](const auto& pair) { return pair.first == &area || pair.second == &area; });
 }
@@ -30,6 +32,11 @@ void TriggerSystem::Tell(TriggerArea& receiver, TriggerArea& other) {
 void TriggerSystem::Step() {
   shapes_.clear();
   for (const TriggerArea* area : areas_) shapes_.push_back(TriggerShape::Of(*area));
+  // Overlap is a matter of shapes alone: the same areas in the same places touch as before,
+  // and nothing new can begin (most frames: every piece at rest).
+  if (!areasChanged_ && shapes_ == lastShapes_) return;
+  areasChanged_ = false;
+  lastShapes_ = shapes_;
   now_.clear();
   entered_.clear();
   for (std::size_t i = 0; i < areas_.size(); ++i) {

@@ -21,6 +21,8 @@ class TriggerSystem {
   std::vector<TriggerArea*> areas_;  // enabling order
   // Kept between frames so a frame allocates nothing: this frame's shapes and touching pairs.
   std::vector<TriggerShape> shapes_;
+  std::vector<TriggerShape> lastShapes_;
+  bool areasChanged_ = true;  // an area was added or removed since the last step
   std::vector<Pair> touching_;  // sorted
   std::vector<Pair> now_;
   std::vector<std::pair<TriggerArea*, TriggerArea*>> entered_;

@@ -260,10 +260,12 @@ void World::RunUpdatePhase() {
 // Starts run before the first update, in creation order; a Start may create components,
 // which start here too when they come later in that order, or next frame when earlier.
 void World::StartPending() {
+  bool started = false;
   for (std::size_t i = 0; i < toStart_.size(); ++i) {
     Component* c = toStart_[i];
     if (c->state_ != Component::State::Awoken || !c->isActiveAndEnabled()) continue;
     c->state_ = Component::State::Started;
+    started = true;
     if (c->updates_) InsertInCreationOrder(updating_, *c);
     const std::uint64_t reached = c->creation_;
     c->Start();
@@ -275,7 +277,7 @@ void World::StartPending() {
       --i;
     }
   }
-  std::erase_if(toStart_, [](Component* c) { return c->state_ != Component::State::Awoken; });
+  if (started) std::erase_if(toStart_, [](Component* c) { return c->state_ != Component::State::Awoken; });
 }
 
 // Only starts add to the list, so an update that creates objects cannot grow it: what is
