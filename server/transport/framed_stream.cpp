@@ -72,15 +72,39 @@ void FramedStream::Start(Owner& o, std::weak_ptr<void> l) {
 
 void FramedStream::WaitReadable() {
   if (!reading || shut) return;
-  // Edge-triggered below: only a socket read empty (until it would block, or by a short read) may wait.
-  socket.async_wait(asio::socket_base::wait_read, [this, keep = life.lock()](asio::error_code ec) {
+  // A read into the stream's own small buffer rather than a wait: asio then keeps the socket's
+  // registration as it is (a wait re-registers it, one more system call per message), and after
+  // a short read it does not try again before the next edge.
+  socket.async_read_some(asio::buffer(first), [this, keep = life.lock()](asio::error_code ec, size_t n) {
     if (shut || !reading) return;
     if (ec) {
-      if (ec != asio::error::operation_aborted) Fail(End::Failed, ec.message());
+      if (ec != asio::error::operation_aborted) FailOn(ec);
       return;
     }
-    ReadAll();
+    if (!Take({first.data(), n})) return;
+    if (n < first.size()) {
+      WaitReadable();  // emptied the socket
+    } else {
+      ReadAll();
+    }
   });
+}
+
+bool FramedStream::Take(std::string_view bytes) {
+  const auto result = reader.Consume(bytes, [&](std::string_view payload) { return owner->OnPayload(payload) && reading && !shut; });
+  if (result == FrameReader::Consumed::TooLarge) {
+    Fail(End::TooLarge, "frame too large");
+    return false;
+  }
+  return result == FrameReader::Consumed::All;
+}
+
+void FramedStream::FailOn(const asio::error_code& ec) {
+  if (ec == asio::error::eof) {
+    Fail(reader.Pending() > 0 ? End::Truncated : End::Closed, "connection closed by the peer");
+  } else {
+    Fail(End::Failed, ec.message());
+  }
 }
 
 void FramedStream::ReadAll() {
@@ -90,21 +114,10 @@ void FramedStream::ReadAll() {
     const size_t n = socket.read_some(asio::buffer(thread.scratch.bytes), ec);
     if (ec == asio::error::would_block || ec == asio::error::try_again) break;
     if (ec) {
-      if (ec == asio::error::eof) {
-        Fail(reader.Pending() > 0 ? End::Truncated : End::Closed, "connection closed by the peer");
-      } else {
-        Fail(End::Failed, ec.message());
-      }
+      FailOn(ec);
       return;
     }
-    const auto result = reader.Consume({thread.scratch.bytes.data(), n}, [&](std::string_view payload) {
-      return owner->OnPayload(payload) && reading && !shut;
-    });
-    if (result == FrameReader::Consumed::TooLarge) {
-      Fail(End::TooLarge, "frame too large");
-      return;
-    }
-    if (result == FrameReader::Consumed::Stopped) return;
+    if (!Take({thread.scratch.bytes.data(), n})) return;
     // A short read emptied the socket: new bytes raise a new edge, so no read to hear EAGAIN.
     if (n < thread.scratch.bytes.size()) break;
     taken += n;

@@ -88,11 +88,15 @@ class FramedStream {
   void WaitReadable();
   void WaitWritable();
   void ReadAll();
+  // Hands whole payloads over; false when reading stopped or the stream failed.
+  bool Take(std::string_view bytes);
+  void FailOn(const asio::error_code& ec);
   void Fail(End end, std::string_view detail);
 
   StreamThread& thread;
   asio::ip::tcp::socket socket;
   FrameReader reader;
+  std::array<char, 512> first;  // where a waiting read lands: a few small messages fit
   FrameQueue queue;
   size_t writtenOfFront = 0;  // bytes of the oldest frame already written
   Owner* owner = nullptr;
