@@ -1,5 +1,7 @@
 #include "core/server_settings.h"
 
+#include <arpa/inet.h>
+
 #include <cmath>
 #include <sstream>
 
@@ -93,6 +95,10 @@ std::string CheckValue(const SettingInfo& info, double value) {
 }
 
 std::string CheckSettings(const ServerSettings& s) {
+  in6_addr parsed{};
+  if (inet_pton(AF_INET, s.address.c_str(), &parsed) != 1 && inet_pton(AF_INET6, s.address.c_str(), &parsed) != 1) {
+    return "setting address (--address) must be an IP address, not \"" + s.address + "\"";
+  }
   for (const SettingInfo& info : NUMERIC_SETTINGS) {
     if (std::string error = CheckValue(info, info.get(s)); !error.empty()) return error;
   }

@@ -220,6 +220,7 @@ TEST(ServerSettingsTest, SettingsThatMakeNoSenseAreRefusedNamingTheSetting) {
     std::string named;
   };
   const Case cases[] = {
+      {{"--address", "localhost"}, "address"},
       {{"--port", "70000"}, "port"},
       {{"--port", "-1"}, "port"},
       {{"--port", "1.5"}, "port"},
