@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -145,6 +146,39 @@ struct CallTemplate {
   }
 };
 
+// The send stamp of a relayed call, read straight from the msgpack bytes ([111, sender, view,
+// method, [hi, lo]]): decoding every delivery in full would make the generator the bottleneck.
+std::optional<int64_t> StampOf(std::string_view p) {
+  size_t at = 0;
+  auto byte = [&]() -> int { return at < p.size() ? static_cast<unsigned char>(p[at++]) : -1; };
+  auto integer = [&]() -> std::optional<int64_t> {
+    const int b = byte();
+    auto be = [&](int n) -> std::optional<int64_t> {
+      int64_t v = 0;
+      for (int i = 0; i < n; ++i) {
+        const int c = byte();
+        if (c < 0) return std::nullopt;
+        v = (v << 8) | c;
+      }
+      return v;
+    };
+    if (b >= 0 && b <= 0x7f) return b;
+    if (b == 0xcc) return be(1);
+    if (b == 0xcd) return be(2);
+    if (b == 0xce) return be(4);
+    return std::nullopt;  // negative values never stamp a call
+  };
+  if (byte() != 0x95 || integer() != 111 || !integer() || !integer()) return std::nullopt;
+  const int str = byte();
+  if (str < 0xa0 || str > 0xbf) return std::nullopt;
+  at += static_cast<size_t>(str - 0xa0);
+  if (byte() != 0x92) return std::nullopt;
+  const auto hi = integer();
+  const auto lo = integer();
+  if (!hi || !lo) return std::nullopt;
+  return (*hi << 31) | *lo;
+}
+
 int64_t Micros(Clock::time_point t) { return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count(); }
 
 struct Worker {
@@ -213,15 +247,13 @@ void Run(Worker& w, double rate, Clock::time_point start, Clock::time_point meas
         if (got <= 0) break;
         const auto arrived = Clock::now();
         p.reader.Consume({buffer, static_cast<size_t>(got)}, [&](std::string_view payload) {
-          auto m = net::DecodeServerMessage(payload);
-          if (!m) return true;
-          if (auto* bye = std::get_if<net::Bye>(&*m)) std::fprintf(stderr, "closed by the server: %s\n", bye->reason.c_str());
-          if (auto* c = std::get_if<net::Call>(&*m); c && c->args.size() == 2) {
-            const int64_t stamp = (static_cast<int64_t>(std::get<int32_t>(c->args[0])) << 31) | std::get<int32_t>(c->args[1]);
-            if (stamp >= Micros(measureFrom)) {
+          if (auto stamp = StampOf(payload)) {
+            if (*stamp >= Micros(measureFrom)) {
               ++w.delivered;
-              w.latencyUs.push_back(static_cast<double>(Micros(arrived) - stamp));
+              w.latencyUs.push_back(static_cast<double>(Micros(arrived) - *stamp));
             }
+          } else if (auto m = net::DecodeServerMessage(payload)) {
+            if (auto* bye = std::get_if<net::Bye>(&*m)) std::fprintf(stderr, "closed by the server: %s\n", bye->reason.c_str());
           }
           return true;
         });
@@ -284,6 +316,9 @@ void Relay(const Options& o, int rooms, double rate) {
               rooms, PLAYERS, rate, static_cast<double>(sent) / elapsed, static_cast<double>(delivered) / elapsed, pct(0.5), pct(0.99),
               latency.empty() ? 0.0 : latency.back(), 100.0 * cpu / elapsed, delivered ? 1e6 * cpu / static_cast<double>(delivered) : 0.0,
               cpu > 0 ? static_cast<double>(delivered) / cpu : 0.0, 100.0 * generatorCpu / (o.seconds + 0.5));
+  if (generatorCpu > 0.9 * (o.seconds + 0.5)) {
+    std::printf("  (a generator thread was saturated: the server may have had more to give; try --threads)\n");
+  }
   std::fflush(stdout);
   for (Worker& w : workers) {
     for (Phone& p : w.phones) close(p.fd);
@@ -316,7 +351,7 @@ void IdleMemory(const Options& o, int connections) {
 
 int main(int argc, char** argv) {
   Options o;
-  o.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 3, 2u, 6u));
+  o.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 8u));
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
