@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
                               std::to_string(static_cast<long long>(info.max)) + "]";
     auto* option = app.add_option(std::string(info.flag), text, std::string(info.help) + range);
     std::ostringstream shown;
+    shown.precision(15);
     shown << info.get(defaults);
-    option->default_str(shown.str());
+    option->default_str(shown.str())->type_name("NUMBER");
     numberOptions.emplace_back(setting, option);
   }
   CLI11_PARSE(app, argc, argv);
