@@ -11,6 +11,7 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/move_rules.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "powerups/re_roll_controller.h"
@@ -90,29 +91,13 @@ void DiceController::DiceResult(int isPlayer) {
   if (diceImage && face >= 0 && face < static_cast<int>(manager->diceSprites.size())) {
     diceImage->sprite = manager->diceSprites[face];
   }
-  int pips = face + 1;
-  if (manager->isCatapultActive) {
-    pips *= 2;
-    piece.moveForwardCount = pips;
-    piece.movingSpeed = 2;
-  } else if (isFreezeActivate) {
-    if (face == 5) {
-      piece.SetPieceDefault();
-      isFreezeActivate = false;
-      std::erase(manager->selectedPlayers, &piece);
-      if (targetImg) targetImg->SetActive(false);
-      manager->isFreezePowerup = false;
-      manager->isPowerupActivated = false;
-      pips = 6;
-    }
-    piece.moveForwardCount = 0;
-  } else {
-    piece.moveForwardCount = pips;
-  }
-  if (piece.currentBoardIndex + pips > piece.totalWayPoint) {
-    piece.moveForwardCount = 0;
-    app().log().Log("NotPossible");
-  }
+  RollState roll{piece.currentBoardIndex, piece.totalWayPoint, manager->isCatapultActive, isFreezeActivate};
+  RollSteps steps = StepsOfRoll(roll, face + 1);
+  piece.moveForwardCount = steps.steps;
+  piece.movingSpeed = steps.speed;
+  if (roll.catapult) manager->CatapultRollRead();
+  if (steps.releasesFreeze) manager->ReleaseFreeze(*this);
+  if (steps.notPossible) app().log().Log("NotPossible");
   if (!human) {
     manager->isRolling = false;
     manager->isBotRolling = false;
@@ -128,10 +113,7 @@ void DiceController::DiceResult(int isPlayer) {
   }
   if (human && rollController) rollController->reRollDone = false;
   piece.samePos.clear();
-  if (manager->isShieldActive || manager->isSwapActive || manager->isFreezePowerup || manager->isMagnetActive ||
-      manager->isRerollActive || manager->isCatapultActive) {
-    piece.isPowerOnPlayerActive = true;
-  }
+  if (manager->AnyPowerInForce()) piece.isPowerOnPlayerActive = true;
   manager->ResetEnemyPowerup();
 }
 

@@ -35,7 +35,7 @@ void ManagerOfGame::OfflineTurnLoop() {
       dice->RollDice();
     }
   }
-  // The swap slide arrives with the swap power-up.
+  SwapSlides();
 }
 
 // Only a phone in an online room reacts to the background or to quitting; online play brings

@@ -6,6 +6,7 @@
 
 #include "engine/core/vec.h"
 #include "engine/world/component.h"
+#include "match/move_rules.h"
 
 namespace coil {
 
@@ -61,12 +62,18 @@ class PlayerMovement : public Component {
 
  private:
   bool HazardInProgress() const;
+  MoveRules Rules() const;
+  void Land(const MovePlan& landing);
   bool StepTowards(Vec3 target, float maxDelta);  // true on arrival
   void Finish();
   void ArrangeSharedSquare();
   void SetPieceSprite(const std::string& sprite);
   Transform* Picture() const;
   ManagerOfGame* Manager() const;
+
+  MovePlan walk_;  // the walk under way, planned from walkFrom_ with walkSteps_ left
+  std::size_t walkStep_ = 0;
+  int walkFrom_ = -1, walkSteps_ = -1;
 };
 
 // The ladders and snakes of a layout (0, 1, anything else is 2), square → square.

@@ -95,38 +95,7 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
     }
   }
 
-  bool rerollWasActive = manager->isRerollActive;
-  if (manager->isRerollActive && isPlayer && !isReachedEnd) {
-    ludo.whosTurn = manager->activePlayers.empty() ? 0 : manager->activePlayers.front();
-    manager->isRerollActive = false;
-  }
-
-  if (isPowerOnPlayerActive && !isReachedEnd &&
-      (manager->isCatapultActive || manager->isShieldActive || rerollWasActive)) {
-    app().log().Log("DisablePlayerPower");
-    isPowerOnPlayerActive = false;
-    manager->isPowerupActivated = false;
-    manager->isRerollActive = false;
-    manager->isShieldActive = false;
-    manager->isCatapultActive = false;
-    manager->isPowerupSelected = false;
-    manager->selectedPower = "NONE";
-    SetPieceDefault();
-  }
-
-  if (isMagnetPower) {
-    isMagnetPower = false;
-    if (diceController) {
-      if (diceController->targetImg) diceController->targetImg->SetActive(false);
-      diceController->isMagneticActivate = false;
-    }
-    std::erase(manager->selectedPlayers, this);
-    manager->ResetEnemyPowerup();
-    isPowerOnPlayerActive = false;
-    manager->isPowerupSelected = false;
-    manager->isPowerupActivated = false;
-    manager->isMagnetActive = false;
-  }
+  manager->EndMovePowerups(*this);
 
   ArrangeSharedSquare();
 }

@@ -1,45 +1,256 @@
-// The power-up state of a match. The effects come with the power-ups; until then a match
-// starts with every count at 1, nothing is ever selected, and a roll activates nothing.
+// Power-up selection on the panel, the offer of target seats and the hand-off at the roll.
 #include <algorithm>
-#include <string_view>
 
+#include "engine/anim/animator.h"
 #include "engine/app/app.h"
-#include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "frontend/currency.h"
 #include "match/dice_controller.h"
+#include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/player_controller.h"
+#include "match/player_movement.h"
+#include "match/sound_manager.h"
+#include "powerups/powerup_catalogue.h"
 
 namespace coil {
 
+using namespace powerup;
+
+void powerup::Fire(GameObject* button, const char* trigger) {
+  if (Animator* animator = button ? button->GetComponent<Animator>() : nullptr) animator->SetTrigger(trigger);
+}
+
+namespace {
+// The look of the five loadout buttons: `selected` shows "Activate", the others "Disable".
+void ShowSelected(ManagerOfGame& m, GameObject* selected) {
+  for (GameObject* button : {m.powerSheild, m.powerCatapult, m.powerMagnet, m.powerFreeze, m.powerSwap}) {
+    if (button != selected) Fire(button, DISABLE);
+  }
+  Fire(selected, ACTIVATE);
+}
+
+Animator* AvatarAnimator(ManagerOfGame& m, int seat) {
+  GameObject* panel = m.playersDiceUI[seat];
+  auto* controller = panel ? panel->GetComponent<PlayerController>() : nullptr;
+  GameObject* avatar = controller ? controller->avatarObj : nullptr;
+  Animator* animator = avatar ? avatar->GetComponent<Animator>() : nullptr;
+  return animator && animator->enabled() ? animator : nullptr;
+}
+
+void ShowCount(ManagerOfGame& m, int id, int count) {
+  if (Text* text = m.powerupCounts[id - 1]) text->text = std::to_string(count);
+}
+}  // namespace
+
+PlayerMovement* ManagerOfGame::OwnPiece() const {
+  if (IsOfflineMatch()) {
+    DiceController* dice = DiceAtSeat(0);
+    return dice ? dice->playerMovement : nullptr;
+  }
+  for (PlayerMovement* piece : dicePlayers) {
+    if (piece && piece->isPlayer) return piece;
+  }
+  return nullptr;
+}
+
 void ManagerOfGame::InitPowers() {
   for (int id : addedPowerups) {
-    if (id >= 1 && id <= static_cast<int>(allPowerups.size()) && allPowerups[id - 1]) allPowerups[id - 1]->SetActive(true);
+    if (id >= 1 && id <= LOADOUT_SIZE && allPowerups[id - 1]) allPowerups[id - 1]->SetActive(true);
   }
   shieldCount = boostCount = magnetCount = freezeCount = swapCount = 1;
-  for (Text* count : powerupCounts) {
-    if (count) count->text = std::to_string(shieldCount);
-  }
+  for (int id = 1; id <= LOADOUT_SIZE; ++id) ShowCount(*this, id, 1);
+}
+
+void ManagerOfGame::SheildPowerup(bool ready) {
+  if (isPowerupActivated || shieldCount <= 0) return;
   ResetEnemyPowerup();
+  if (selectedPower == SHIELD && ready) {
+    PlaySfx(app(), SFX_SHIELD);
+    shieldCount = 0;
+    Currency(app()).AddTotalShields(-1);
+    ShowCount(*this, SHIELD_ID, 0);
+    app().log().Log("powerup_used:shield");
+    isShieldActive = true;
+    if (PlayerMovement* own = OwnPiece()) own->SetPieceSheild();
+    isPowerupActivated = true;
+    selectedPower = NONE;
+    isPowerupSelected = false;
+    return;
+  }
+  RefreshTargets();
+  isPowerupSelected = true;
+  selectedPower = SHIELD;
+  ShowSelected(*this, powerSheild);
+}
+
+void ManagerOfGame::CatapultPowerup(bool ready) {
+  if (isPowerupActivated || boostCount <= 0) return;
+  ResetEnemyPowerup();
+  if (selectedPower == CATAPULT && ready) {
+    boostCount = 0;
+    Currency(app()).AddTotalBoosts(-1);
+    app().log().Log("powerup_used:boost");
+    ShowCount(*this, CATAPULT_ID, 0);
+    isCatapultActive = isPowerupActivated = true;
+    selectedPower = NONE;
+    isPowerupSelected = false;
+    return;
+  }
+  RefreshTargets();
+  isPowerupSelected = true;
+  selectedPower = CATAPULT;
+  ShowSelected(*this, powerCatapult);
+}
+
+void ManagerOfGame::MangnetPowerup(bool ready) {
+  if (magnetCount <= 0) return;
+  if (selectedPower == MAGNET && ready) {
+    magnetCount = 0;
+    Currency(app()).AddTotalMagnets(-1);
+    app().log().Log("powerup_used:magnet");
+    ShowCount(*this, MAGNET_ID, 0);
+    isMagnetActive = true;
+    selectedPower = NONE;
+    for (PlayerMovement* piece : selectedPlayers) {
+      if (DiceController* dice = piece->diceController) {
+        if (dice->isMagneticSelected) dice->isMagneticActivate = true;
+        dice->isMagneticSelected = false;
+      }
+    }
+    isPowerupSelected = false;
+    return;
+  }
+  RefreshTargets();
+  ChooseEnemyForPowerup();
+  isPowerupSelected = true;
+  selectedPower = MAGNET;
+  ShowSelected(*this, powerMagnet);
+}
+
+void ManagerOfGame::FreezePowerup(bool ready) {
+  if (freezeCount <= 0) return;
+  if (selectedPower == FREEZE && ready) {
+    freezeCount = 0;
+    PlaySfx(app(), SFX_FREEZE);
+    Currency(app()).AddTotalFreezes(-1);
+    app().log().Log("powerup_used:freeze");
+    ShowCount(*this, FREEZE_ID, 0);
+    isFreezePowerup = true;
+    selectedPower = NONE;
+    for (PlayerMovement* piece : selectedPlayers) {
+      DiceController* dice = piece->diceController;
+      if (!dice) continue;
+      if (dice->isFreezeSelected) dice->isFreezeActivate = true;
+      dice->isFreezeSelected = false;
+      if (dice->isFreezeActivate) piece->SetPieceFreeze();
+    }
+    isPowerupSelected = false;
+    return;
+  }
+  RefreshTargets();
+  ChooseEnemyForPowerup();
+  isPowerupSelected = true;
+  selectedPower = FREEZE;
+  ShowSelected(*this, powerFreeze);
+}
+
+void ManagerOfGame::SwapPowerup(bool /*ready*/) {
+  if (isPowerupActivated || swapCount <= 0) return;
+  ChooseEnemyForPowerup();
+  PlayerMovement* own = OwnPiece();
+  if (!own) {
+    RefreshTargets();
+    return;
+  }
+  if (!own->isMoveAllow) {
+    isPowerupSelected = true;
+    selectedPower = SWAP;
+    ShowSelected(*this, powerSwap);
+  }
+  RefreshTargets();
+}
+
+void ManagerOfGame::ReRollPowerup() {
+  isRerollActive = true;
+  Fire(powerReroll, ACTIVATE);
+}
+
+void ManagerOfGame::DeactivatePowerup() {
+  if (!isPowerupSelected) return;
+  ResetEnemyPowerup();
+  isPowerupSelected = false;
+  selectedPower = NONE;
+  for (GameObject* button : {powerSwap, powerSheild, powerCatapult, powerFreeze, powerMagnet}) Fire(button, DISABLE);
+  RefreshTargets();
 }
 
 void ManagerOfGame::ActivatePowerup() {
-  constexpr std::string_view KNOWN[] = {"Sheild", "Catapult", "Magnet", "Freeze"};
-  if (std::find(std::begin(KNOWN), std::end(KNOWN), std::string_view(selectedPower)) == std::end(KNOWN)) {
+  if (selectedPower == SHIELD) {
+    SheildPowerup(true);
+  } else if (selectedPower == CATAPULT) {
+    CatapultPowerup(true);
+  } else if (selectedPower != MAGNET && selectedPower != FREEZE) {
     app().log().Log("PowerNameError!");
+  }
+  // A copy: activation rewrites the targets' flags, not the list, but stay safe.
+  std::vector<PlayerMovement*> targets = selectedPlayers;
+  for (PlayerMovement* piece : targets) {
+    DiceController* dice = piece->diceController;
+    if (!dice) continue;
+    if (dice->isMagneticSelected) {
+      selectedPower = std::string(MAGNET);
+      MangnetPowerup(true);
+    } else if (dice->isFreezeSelected) {
+      selectedPower = std::string(FREEZE);
+      FreezePowerup(true);
+    }
+  }
+}
+
+void ManagerOfGame::ChooseEnemyForPowerup() {
+  if (PlayerMovement* own = OwnPiece(); own && own->diceController) own->diceController->SetDiceButtonInteractable(false);
+  int seats = std::min(app().Shared<LudoController>().numberOfPlayers, MAX_PLAYERS);
+  for (int seat = 0; seat < seats; ++seat) {
+    DiceController* dice = DiceAtSeat(seat);
+    if (!dice || dice->isFreezeSelected || dice->isMagneticSelected || dice->isMagneticActivate ||
+        dice->isFreezeActivate) {
+      continue;
+    }
+    if (Animator* avatar = AvatarAnimator(*this, seat)) avatar->SetTrigger(POP);
   }
 }
 
 void ManagerOfGame::ResetEnemyPowerup() {
-  if (DiceController* own = DiceAtSeat(0)) own->SetDiceButtonInteractable(true);
+  if (PlayerMovement* own = OwnPiece(); own && own->diceController) own->diceController->SetDiceButtonInteractable(true);
+  int seats = std::min(app().Shared<LudoController>().numberOfPlayers, MAX_PLAYERS);
+  for (int seat = 0; seat < seats; ++seat) {
+    if (Animator* avatar = AvatarAnimator(*this, seat)) avatar->SetTrigger(UNPOP);
+  }
 }
 
-void ManagerOfGame::RefreshTargets() {}
+void ManagerOfGame::RefreshTargets() {
+  for (int seat = 0; seat < MAX_PLAYERS; ++seat) {
+    DiceController* dice = DiceAtSeat(seat);
+    PlayerMovement* piece = dice ? dice->playerMovement : nullptr;
+    if (!dice || dice->isFreezeActivate || dice->isMagneticActivate || (piece && piece->isPlayer)) continue;
+    if (piece) {
+      // A bot's magnet dropped before its target moved would otherwise leave the power-up
+      // flag set for the rest of the match, locking the player's shield, catapult and swap.
+      if (piece->isMagnetPower && botMagnetPending_) {
+        botMagnetPending_ = false;
+        isPowerupActivated = false;
+      }
+      std::erase(selectedPlayers, piece);
+      piece->isMagnetPower = false;
+    }
+    dice->isFreezeSelected = dice->isMagneticSelected = false;
+    if (dice->targetImg) dice->targetImg->SetActive(false);
+  }
+}
 
-void ManagerOfGame::BotTurnPowerup(int seat) {
-  int draw = app().random().Range(0, 100, "bot_power");
-  auto it = botPowerups.find(seat);
-  if (draw >= BOT_POWER_CHANCE || it == botPowerups.end() || it->second.empty()) return;
-  // Chosen but not spent: bots' power-up effects come with the power-ups.
+void ManagerOfGame::FreezeOnPlay(PlayerMovement* piece) {
+  if (piece) selectedPlayers.push_back(piece);
 }
 
 }  // namespace coil

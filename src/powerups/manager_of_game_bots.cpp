@@ -1,0 +1,55 @@
+// Bots' power-ups in bot matches: a draw at the start of each bot turn, one entry of the bot's
+// list per use, through the same flags as the player's.
+#include "engine/app/app.h"
+#include "match/dice_controller.h"
+#include "match/ludo_controller.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
+#include "match/sound_manager.h"
+#include "powerups/powerup_catalogue.h"
+
+namespace coil {
+
+using namespace powerup;
+
+void ManagerOfGame::BotTurnPowerup(int seat) {
+  int draw = app().random().Range(0, 100, "bot_power");
+  auto it = botPowerups.find(seat);
+  if (draw >= BOT_POWER_CHANCE || it == botPowerups.end() || it->second.empty()) return;
+  std::vector<std::string>& list = it->second;
+  int pick = app().random().Range(0, static_cast<int>(list.size()), "bot_power_pick");
+  std::string power = list[pick];
+  list.erase(list.begin() + pick);
+
+  ResetEnemyPowerup();
+  isPowerupActivated = true;
+  DiceController* own = DiceAtSeat(seat);
+  if (power == BOT_SHIELD) {
+    PlaySfx(app(), SFX_SHIELD);
+    isShieldActive = true;
+    if (own && own->playerMovement) own->playerMovement->SetPieceSheild();
+    selectedPower = NONE;
+  } else if (power == BOT_BOOST) {
+    isCatapultActive = true;
+    selectedPower = NONE;
+  } else if (power == BOT_MAGNET) {
+    int players = std::min(app().Shared<LudoController>().numberOfPlayers, MAX_PLAYERS);
+    if (players < 2) return;
+    int target = seat;
+    while (target == seat) target = app().random().Range(0, players, "bot_magnet_target");
+    RefreshTargets();
+    DiceController* dice = DiceAtSeat(target);
+    PlayerMovement* piece = dice ? dice->playerMovement : nullptr;
+    if (!piece) return;
+    if (dice->targetImg) dice->targetImg->SetActive(true);
+    piece->isMagnetPower = true;
+    dice->isFreezeSelected = false;
+    dice->isMagneticSelected = true;
+    if (own) own->isMagneticSelected = true;
+    selectedPlayers.push_back(piece);
+    botMagnetPending_ = true;
+    Fire(powerMagnet, DISABLE);
+  }
+}
+
+}  // namespace coil
