@@ -1,6 +1,7 @@
 #include "powerups/board_mode.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/app/app.h"
 #include "match/ludo_controller.h"
@@ -51,11 +52,14 @@ void BoardMode::MoveEnded(PlayerMovement& piece) {
   if (above2ndRow.size() == managerOfGame->activePlayers.size() && managerOfGame->IsOfflineMatch()) {
     StartAttack();
     isAbove2ndRow = true;
+    attackStartedThisEnd_ = true;
   }
 }
 
 void BoardMode::TurnAdvanced() {
   if (!HasAttacks() || !isAbove2ndRow) return;
+  // The end that began the attacks is not one of the ten before the next.
+  if (std::exchange(attackStartedThisEnd_, false)) return;
   ++boardTurn;
   if (boardTurn % ATTACK_EVERY == 0 && managerOfGame && managerOfGame->IsOfflineMatch()) StartAttack();
 }

@@ -84,6 +84,7 @@ class BoardMode : public Component {
   void Vibrate();
   void ShowPowerupPanel(bool show);
   bool IsLocalHumansTurn() const;
+  bool attackStartedThisEnd_ = false;  // the first attack began at the end now being counted
 };
 
 using Boards = BoardMode::Boards;
