@@ -184,9 +184,10 @@ void ScenarioRunner::Execute(const Line& line) {
           [&](const ExpectCommand& expect) {
             App& app = Phone().app();
             if (expect.path == "log") {
-              if (!app.log().Contains(expect.value)) {
-                throw LineFailure("expect log: no debug log line \"" + expect.value + "\"");
-              }
+              // A quoted line is read as written inside its quotes, as `until log` reads it.
+              Json quoted = Json::parse(expect.value, nullptr, /*allow_exceptions=*/false);
+              std::string text = quoted.is_string() ? quoted.get<std::string>() : expect.value;
+              if (!app.log().Contains(text)) throw LineFailure("expect log: no debug log line \"" + text + "\"");
               return;
             }
             std::optional<Json> actual = probe::ReadPath(app, expect.path, options_.logLines);
