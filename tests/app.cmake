@@ -22,6 +22,12 @@ if(TARGET coilrush_headless_tools)
 
   add_test(NAME sim.offline_smoke COMMAND coilrush-headless sim --matches 20 --players 4 --board classic --seed 1)
   add_test(NAME sim.bot_smoke COMMAND coilrush-headless sim --matches 10 --players 3 --board classic --bot --seed 5)
+  # A seeded soak of bot matches on every board: no hazard flag left set, no turn left unpassed.
+  foreach(board IN ITEMS classic cobra rattlesnake rainforest)
+    add_test(NAME sim.${board}_soak COMMAND coilrush-headless sim --matches 20 --players 4 --board ${board} --bot
+             --seed 100 --no-match-lines)
+    set_tests_properties(sim.${board}_soak PROPERTIES TIMEOUT 300)
+  endforeach()
   # A match cut short by the turn bound is an error line and a failing exit status.
   add_test(NAME sim.stuck_match_fails COMMAND coilrush-headless sim --matches 2 --players 2 --max-turns 3)
   set_tests_properties(sim.stuck_match_fails PROPERTIES WILL_FAIL TRUE)
