@@ -22,7 +22,7 @@ constexpr int ORDER_PUDDLES = 1, ORDER_COBRAS = 2, ORDER_RATTLESNAKES = 9;
 constexpr double STRIKE1_SECONDS = 0.6, STRIKE2_SECONDS = 0.8;
 constexpr float SHAKE_AMOUNT = 0.06f;   // scene units
 constexpr float RATTLE_SHAKE = 0.25f;   // seconds per piece hit
-constexpr Vec2 RATTLE_PICTURE{0.9f, 0.45f};
+constexpr Vec2 RATTLE_PICTURE{1.35f, 0.6f};
 constexpr Vec2 RATTLE_AREA{0.6f, 0.2f};  // thinner than a row, so it touches one row only
 
 SpriteRenderer& AddSprite(GameObject& object, const char* sprite, int order, Vec2 size) {
