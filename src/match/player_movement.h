@@ -51,6 +51,7 @@ class PlayerMovement : public Component {
   void SetPieceDefault();
   void SetPieceFreeze();
   void SetPieceSheild();
+  void SwapeWithPlayer();
 
   // Square number, 1..100.
   int Square() const { return currentBoardIndex + 1; }

@@ -22,5 +22,7 @@ void BuildMainScene(World& world);
 void BuildBoard(World& world, ManagerOfGame& manager);
 void BuildPieces(World& world, ManagerOfGame& manager);
 void BuildPanels(World& world, ManagerOfGame& manager);
+// The power-up panel and the avatars' target taps; after the panels.
+void BuildPowerupPanel(World& world, ManagerOfGame& manager);
 
 }  // namespace coil

@@ -1,0 +1,73 @@
+// A seat chosen as the target of the selected magnet, freeze or swap.
+#include "engine/app/app.h"
+#include "match/dice_controller.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
+#include "powerups/powerup_catalogue.h"
+
+namespace coil {
+
+using namespace powerup;
+
+namespace {
+// The target choices share their first gates: a finished piece and another power-up's
+// selection are refused.
+ManagerOfGame* TargetGate(DiceController& dice, std::string_view power) {
+  ManagerOfGame* manager = dice.app().Instance<ManagerOfGame>();
+  PlayerMovement* piece = dice.playerMovement;
+  if (!manager || !piece || piece->currentBoardIndex >= piece->totalWayPoint) return nullptr;
+  if (manager->selectedPower != power) return nullptr;
+  return manager;
+}
+}  // namespace
+
+void DiceController::MagnentPowerup() {
+  ManagerOfGame* manager = TargetGate(*this, MAGNET);
+  if (!manager || isFreezeActivate) return;
+  // Online choices travel as "MagnentPowerup"; this is the offline effect.
+  manager->RefreshTargets();
+  if (targetImg) targetImg->SetActive(true);
+  manager->ResetEnemyPowerup();
+  playerMovement->isMagnetPower = true;
+  isFreezeSelected = false;
+  isMagneticSelected = true;
+  manager->FreezeOnPlay(playerMovement);
+  Fire(manager->powerMagnet, DISABLE);
+}
+
+void DiceController::FreezePowerup() {
+  ManagerOfGame* manager = TargetGate(*this, FREEZE);
+  if (!manager || isMagneticActivate) return;
+  manager->RefreshTargets();
+  if (targetImg) targetImg->SetActive(true);
+  isFreezeSelected = true;
+  isMagneticSelected = false;
+  manager->ResetEnemyPowerup();
+  manager->FreezeOnPlay(playerMovement);
+  Fire(manager->powerFreeze, DISABLE);
+}
+
+void DiceController::SwapPowerup() {
+  ManagerOfGame* manager = TargetGate(*this, SWAP);
+  if (!manager || manager->isRolling) return;
+  if (isMagneticSelected || isFreezeSelected || isMagneticActivate || isFreezeActivate) return;
+  manager->isSwapActive = true;
+  manager->isPowerupActivated = true;
+  Fire(manager->powerSwap, DISABLE);
+  if (targetImg) targetImg->SetActive(true);
+  manager->ResetEnemyPowerup();
+  playerMovement->SwapeWithPlayer();
+}
+
+void DiceController::TargetTapped() {
+  MagnentPowerup();
+  FreezePowerup();
+  SwapPowerup();
+}
+
+void PlayerMovement::SwapeWithPlayer() {
+  if (isMoveAllow) return;
+  if (ManagerOfGame* manager = app().Instance<ManagerOfGame>()) manager->SwapePlayers(this, this);
+}
+
+}  // namespace coil
