@@ -20,7 +20,7 @@ constexpr float PANEL_Y = -2.48f;  // between the board and the lower seats
 constexpr Vec2 PANEL_SIZE{5.3f, 0.44f};
 constexpr Vec2 ICON{0.4f, 0.4f};
 constexpr float SLOT = 0.74f;  // scene units between button centres
-constexpr int ORDER = 900;
+constexpr int ORDER = Graphic::UI_ORDER + 10;  // over the seats' panels where they meet
 constexpr Color GLOW = {1, 0.85f, 0.2f, 0.9f};
 // Loadout order, as the menu numbers the power-ups.
 constexpr const char* NAMES[5] = {"Shield", "Magnet", "Catapult", "Swap", "Freeze"};
@@ -35,6 +35,7 @@ void AddLooks(World& world, GameObject& button, const std::string& name) {
   animator.SetDefaultClip("Idle");
   Image& glow = widgets::MakeImage(world, name + "Glow", &button.transform(), {0, 0}, {ICON.x + 0.12f, ICON.y + 0.12f},
                                    art::TARGET, GLOW, ORDER - 1, false);
+  glow.raycastTarget = false;
   auto& look = button.AddComponent<ClipLook>();
   look.animator = &animator;
   look.clip = "Active";
@@ -59,7 +60,8 @@ void WireAvatar(World& world, ManagerOfGame& manager, int seat) {
   animator->SetDefaultClip("Idle");
   std::string n = std::to_string(seat);
   Image& ring = widgets::MakeImage(world, "AvatarOffer_" + n, &panel->transform(), Vec2{avatar.transform().localPosition.x, avatar.transform().localPosition.y},
-                                   {1.0f, 1.0f}, art::TARGET, GLOW, ORDER, false);
+                                   {1.02f, 1.02f}, art::AVATAR_BORDER, GLOW, Graphic::UI_ORDER + 1, false);
+  ring.raycastTarget = false;  // the tap goes to the avatar under it
   auto& look = avatar.AddComponent<ClipLook>();
   look.animator = animator;
   look.clip = "Offered";
