@@ -58,6 +58,11 @@ class DiceController : public Component {
 
  private:
   bool IsHumanPiece() const;
+  // The dice result by concern.
+  void OpenRerollWindow(int isPlayer);
+  int ReadFace();
+  void ApplyRoll(int face);
+  void StartMove();
   Image* ButtonImage() const;
 };
 

@@ -21,42 +21,23 @@ ManagerOfGame* TargetGate(DiceController& dice, std::string_view power) {
 }
 }  // namespace
 
+// Online choices travel as "MagnentPowerup", "FreezePowerup" and "SwapPowerup", whose
+// handlers call the same operations of the match controller; these are the offline choices.
 void DiceController::MagnentPowerup() {
   ManagerOfGame* manager = TargetGate(*this, MAGNET);
-  if (!manager || isFreezeActivate) return;
-  // Online choices travel as "MagnentPowerup"; this is the offline effect.
-  manager->RefreshTargets();
-  if (targetImg) targetImg->SetActive(true);
-  manager->ResetEnemyPowerup();
-  playerMovement->isMagnetPower = true;
-  isFreezeSelected = false;
-  isMagneticSelected = true;
-  manager->FreezeOnPlay(playerMovement);
-  Fire(manager->powerMagnet, DISABLE);
+  if (manager && !isFreezeActivate) manager->MarkMagnetTarget(*this);
 }
 
 void DiceController::FreezePowerup() {
   ManagerOfGame* manager = TargetGate(*this, FREEZE);
-  if (!manager || isMagneticActivate) return;
-  manager->RefreshTargets();
-  if (targetImg) targetImg->SetActive(true);
-  isFreezeSelected = true;
-  isMagneticSelected = false;
-  manager->ResetEnemyPowerup();
-  manager->FreezeOnPlay(playerMovement);
-  Fire(manager->powerFreeze, DISABLE);
+  if (manager && !isMagneticActivate) manager->MarkFreezeTarget(*this);
 }
 
 void DiceController::SwapPowerup() {
   ManagerOfGame* manager = TargetGate(*this, SWAP);
   if (!manager || manager->isRolling) return;
   if (isMagneticSelected || isFreezeSelected || isMagneticActivate || isFreezeActivate) return;
-  manager->isSwapActive = true;
-  manager->isPowerupActivated = true;
-  Fire(manager->powerSwap, DISABLE);
-  if (targetImg) targetImg->SetActive(true);
-  manager->ResetEnemyPowerup();
-  playerMovement->SwapeWithPlayer();
+  manager->SwapWithTarget(*this, manager->OwnPiece());
 }
 
 void DiceController::TargetTapped() {
