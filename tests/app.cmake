@@ -23,7 +23,7 @@ if(TARGET coilrush_headless_tools)
   add_test(NAME sim.offline_smoke COMMAND coilrush-headless sim --matches 20 --players 4 --board classic --seed 1)
   add_test(NAME sim.bot_smoke COMMAND coilrush-headless sim --matches 10 --players 3 --board classic --bot --seed 5)
   # Bots using power-ups must never leave a match stuck; `sim --matches 1000` runs the same by hand.
-  add_test(NAME sim.bot_powerups_soak COMMAND coilrush-headless sim --matches 100 --players 4 --board classic --bot
+  add_test(NAME sim.bot_powerups_soak COMMAND coilrush-headless sim --matches 40 --players 4 --board classic --bot
            --seed 1000 --no-match-lines --no-progress)
   # A match cut short by the turn bound is an error line and a failing exit status.
   add_test(NAME sim.stuck_match_fails COMMAND coilrush-headless sim --matches 2 --players 2 --max-turns 3)

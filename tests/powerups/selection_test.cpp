@@ -125,3 +125,26 @@ TEST_F(PowerupSelection, TargetsAreRefusedByTheirGates) {
 }
 
 }  // namespace coil::test
+
+namespace coil::test {
+
+// What a finger (or the window's mouse) reaches: taps by position, not by name, so nothing
+// drawn over a control swallows them.
+TEST_F(PowerupSelection, TapsByPositionReachTheButtonsAndTheOfferedAvatars) {
+  Start({.players = 3, .powerups = {2}});
+  auto tapAt = [&](const char* name) {
+    Vec3 at = app->world().FindObject(name)->transform().position();
+    app->Tap({at.x, at.y});
+    runner->Step();
+  };
+  tapAt("PowerMagnet");
+  EXPECT_EQ(Manager()->selectedPower, "Magnet");
+  tapAt("Avatar_2");
+  EXPECT_TRUE(Dice(2).isMagneticSelected);
+  tapAt("Avatar_0");
+  EXPECT_FALSE(Dice(0).isMagneticSelected) << "the player's own seat takes no target tap";
+  tapAt("PowerCancel");
+  EXPECT_EQ(Manager()->selectedPower, "NONE");
+}
+
+}  // namespace coil::test
