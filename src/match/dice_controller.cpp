@@ -7,13 +7,13 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "match/board_mode.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/move_rules.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "powerups/board_mode.h"
 #include "powerups/re_roll_controller.h"
 
 namespace coil {

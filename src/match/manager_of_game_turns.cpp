@@ -1,11 +1,11 @@
 // The offline turn loop and the app's background and quit events.
 #include "engine/app/app.h"
-#include "match/board_mode.h"
 #include "match/dice_controller.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
+#include "powerups/board_mode.h"
 
 namespace coil {
 

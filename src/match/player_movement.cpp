@@ -3,10 +3,10 @@
 #include "engine/app/app.h"
 #include "engine/physics/trigger_area.h"
 #include "engine/render/sprite_renderer.h"
-#include "match/board_mode.h"
 #include "match/manager_of_game.h"
 #include "match/move_rules.h"
 #include "match/sound_manager.h"
+#include "powerups/board_mode.h"
 #include "powerups/cobra_controller.h"
 
 namespace coil {

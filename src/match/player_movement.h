@@ -52,6 +52,8 @@ class PlayerMovement : public Component {
   void SetPieceFreeze();
   void SetPieceSheild();
   void SwapeWithPlayer();
+  // A cobra struck the piece: after the strike's delay it slides home (started on the cobra).
+  Routine CobraAttack(int index);
 
   // Square number, 1..100.
   int Square() const { return currentBoardIndex + 1; }

@@ -4,7 +4,7 @@
 #include "engine/app/app.h"
 #include "engine/ui/text.h"
 #include "frontend/currency.h"
-#include "match/board_mode.h"
+#include "powerups/board_mode.h"
 #include "match/dice_controller.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"

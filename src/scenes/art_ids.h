@@ -16,6 +16,12 @@ inline constexpr const char* LADDERS_LAYOUT[3] = {"ladders/layout_0", "ladders/l
 inline constexpr const char* SNAKES_LAYOUT[3] = {"snakes/layout_0", "snakes/layout_1", "snakes/layout_2"};
 inline constexpr const char* COBRAS_LAYOUT[3] = {"cobras/layout_0", "cobras/layout_1", "cobras/layout_2"};
 
+// The special boards' hazards, placed one by one.
+inline constexpr const char* COBRA = "cobras/cobra";
+inline constexpr const char* PUDDLE = "hazards/puddle";
+inline constexpr const char* RATTLESNAKE = "hazards/rattlesnake";
+inline constexpr const char* RATTLESNAKE_UP = "hazards/rattlesnake_up";
+
 // Pieces by player colour: red, green, blue, yellow.
 inline constexpr const char* PIECES[4] = {"pieces/piece_red", "pieces/piece_green", "pieces/piece_blue",
                                           "pieces/piece_yellow"};

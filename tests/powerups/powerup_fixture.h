@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frontend/currency.h"
-#include "match/board_mode.h"
+#include "powerups/board_mode.h"
 #include "match/player_controller.h"
 #include "engine/anim/animator.h"
 #include "engine/render/sprite_renderer.h"

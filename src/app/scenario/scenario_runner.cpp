@@ -7,6 +7,7 @@
 
 #include "app/scenario/game_probe.h"
 #include "app/scenario/json_path.h"
+#include "app/scenario/path_reader.h"
 
 namespace coil::scenario {
 
@@ -23,6 +24,8 @@ struct LineFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+std::string Shown(const std::optional<Json>& value) { return value ? value->dump() : "nothing (no such field)"; }
+
 std::string Seconds(double seconds) {
   std::ostringstream text;
   text << seconds << " s";
@@ -36,6 +39,8 @@ std::string UntilName(const UntilCommand& until) {
     case UntilCommand::Kind::Scene: return "scene " + until.text;
     case UntilCommand::Kind::MovingStopped: return "moving-stopped";
     case UntilCommand::Kind::Log: return "log \"" + until.text + "\"";
+    case UntilCommand::Kind::Field:
+      return until.path + " " + ComparisonName(until.comparison) + (until.text.empty() ? "" : " " + until.text);
   }
   return "?";
 }
@@ -154,31 +159,56 @@ void ScenarioRunner::Execute(const Line& line) {
                 held = RunUntil([&] { return app.log().Count(until.text) > before; }, until.within);
                 break;
               }
+              case UntilCommand::Kind::Field: {
+                std::string problem;
+                held = RunUntil(
+                    [&] {
+                      std::optional<Json> value = probe::ReadPath(app, until.path, options_.logLines);
+                      CompareResult result = Compare(value ? &*value : nullptr, until.comparison, until.text);
+                      problem = result.problem;
+                      return result.holds || !problem.empty();
+                    },
+                    until.within);
+                if (!problem.empty()) throw LineFailure("until " + UntilName(until) + ": " + problem);
+                break;
+              }
             }
             if (!held) {
+              std::string seen = until.kind == UntilCommand::Kind::Field
+                                     ? "; last read " + Shown(probe::ReadPath(app, until.path, options_.logLines))
+                                     : "";
               throw LineFailure("until " + UntilName(until) + ": did not happen within " + Seconds(until.within) +
                                 " (whosTurn " + std::to_string(probe::WhosTurn(app)) +
-                                ", scene \"" + app.world().activeSceneName() + "\")");
+                                ", scene \"" + app.world().activeSceneName() + "\"" + seen + ")");
             }
           },
           [&](const ExpectCommand& expect) {
             App& app = Phone().app();
             if (expect.path == "log") {
-              if (!app.log().Contains(expect.value)) {
-                throw LineFailure("expect log: no debug log line \"" + expect.value + "\"");
-              }
+              // A quoted line is read as written inside its quotes, as `until log` reads it.
+              Json quoted = Json::parse(expect.value, nullptr, /*allow_exceptions=*/false);
+              std::string text = quoted.is_string() ? quoted.get<std::string>() : expect.value;
+              if (!app.log().Contains(text)) throw LineFailure("expect log: no debug log line \"" + text + "\"");
               return;
             }
-            Json state = probe::DumpState(app, options_.logLines);
-            const Json* actual = FindPath(state, expect.path);
-            if (!actual) throw LineFailure("expect: the dump has no field '" + expect.path + "'");
-            if (!Matches(*actual, expect.value)) {
-              throw LineFailure("expect " + expect.path + ": got " + actual->dump() + ", want " + expect.value);
+            std::optional<Json> actual = probe::ReadPath(app, expect.path, options_.logLines);
+            const bool ordering = expect.comparison != Comparison::Equal && expect.comparison != Comparison::NotEqual;
+            // Only present/absent may ask about a path that leads nowhere; elsewhere it is a typo.
+            if (!actual && TakesValue(expect.comparison) && !ordering) {
+              throw LineFailure("expect: the dump has no field '" + expect.path + "'");
+            }
+            CompareResult result = Compare(actual ? &*actual : nullptr, expect.comparison, expect.value);
+            if (!result.problem.empty()) throw LineFailure("expect " + expect.path + ": " + result.problem);
+            if (!result.holds) {
+              std::string want = expect.comparison == Comparison::Equal ? expect.value
+                                 : std::string(ComparisonName(expect.comparison)) +
+                                       (expect.value.empty() ? "" : " " + expect.value);
+              throw LineFailure("expect " + expect.path + ": got " + Shown(actual) + ", want " + want);
             }
           },
           [&](const DumpCommand& dump) {
-            Json state = probe::DumpState(Phone().app(), options_.logLines);
-            const Json* part = dump.path.empty() ? &state : FindPath(state, dump.path);
+            std::optional<Json> part = dump.path.empty() ? probe::DumpState(Phone().app(), options_.logLines)
+                                                         : probe::ReadPath(Phone().app(), dump.path, options_.logLines);
             if (!part) throw LineFailure("dump: the dump has no field '" + dump.path + "'");
             out_ << part->dump(options_.pretty ? 2 : -1) << "\n";
             out_.flush();
