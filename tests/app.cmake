@@ -22,10 +22,13 @@ if(TARGET coilrush_headless_tools)
 
   add_test(NAME sim.offline_smoke COMMAND coilrush-headless sim --matches 20 --players 4 --board classic --seed 1)
   add_test(NAME sim.bot_smoke COMMAND coilrush-headless sim --matches 10 --players 3 --board classic --bot --seed 5)
-  # A seeded soak of bot matches on every board: no hazard flag left set, no turn left unpassed.
-  foreach(board IN ITEMS classic cobra rattlesnake rainforest)
+  # Bots using power-ups must never leave a match stuck; `sim --matches 1000` runs the same by hand.
+  add_test(NAME sim.bot_powerups_soak COMMAND coilrush-headless sim --matches 40 --players 4 --board classic --bot
+           --seed 1000 --no-match-lines --no-progress)
+  # The same on each special board: no hazard flag left set, no turn left unpassed.
+  foreach(board IN ITEMS cobra rattlesnake rainforest)
     add_test(NAME sim.${board}_soak COMMAND coilrush-headless sim --matches 20 --players 4 --board ${board} --bot
-             --seed 100 --no-match-lines)
+             --seed 100 --no-match-lines --no-progress)
     set_tests_properties(sim.${board}_soak PROPERTIES TIMEOUT 300)
   endforeach()
   # A match cut short by the turn bound is an error line and a failing exit status.
@@ -37,5 +40,5 @@ if(TARGET coilrush_headless_tools)
   foreach(command IN ITEMS sim run)
     add_test(NAME headless.help_${command} COMMAND coilrush-headless ${command} --help)
   endforeach()
-  set_tests_properties(sim.offline_smoke sim.bot_smoke PROPERTIES TIMEOUT 120)
+  set_tests_properties(sim.offline_smoke sim.bot_smoke sim.bot_powerups_soak PROPERTIES TIMEOUT 240)
 endif()

@@ -33,6 +33,7 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
 
   HeadlessMatch phone(seed, options.frameTime);
   phone.app().settings().SetInt(Currency::TOTAL_COINS, options.coins >= 0 ? options.coins : matchOptions.bet);
+  ApplyStartingWealth(phone.app(), options.match);
   phone.Launch(matchOptions);
   App& app = phone.app();
   HeadlessRunner& runner = phone.runner();

@@ -107,6 +107,13 @@ class ManagerOfGame : public Component {
   void ResetEnemyPowerup();
   void RefreshTargets();
   void FreezeOnPlay(PlayerMovement* piece);
+  // Putting power-ups in force: the player's activation, bots, and the online messages that
+  // carry another phone's choice all go through these.
+  void PutShieldInForce(PlayerMovement* piece);
+  void PutCatapultInForce();
+  void MarkMagnetTarget(DiceController& target);
+  void MarkFreezeTarget(DiceController& target);
+  void SwapWithTarget(DiceController& target, PlayerMovement* chooser);
   // Power-up effects inside a roll and a move (src/powerups/manager_of_game_effects.cpp).
   bool AnyPowerInForce() const;
   void CatapultRollRead();

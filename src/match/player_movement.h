@@ -51,6 +51,7 @@ class PlayerMovement : public Component {
   void SetPieceDefault();
   void SetPieceFreeze();
   void SetPieceSheild();
+  void SwapeWithPlayer();
   // A cobra struck the piece: after the strike's delay it slides home (started on the cobra).
   Routine CobraAttack(int index);
 

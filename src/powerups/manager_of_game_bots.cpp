@@ -21,34 +21,22 @@ void ManagerOfGame::BotTurnPowerup(int seat) {
   std::string power = list[pick];
   list.erase(list.begin() + pick);
 
-  ResetEnemyPowerup();
-  isPowerupActivated = true;
   DiceController* own = DiceAtSeat(seat);
   if (power == BOT_SHIELD) {
-    PlaySfx(app(), SFX_SHIELD);
-    isShieldActive = true;
-    if (own && own->playerMovement) own->playerMovement->SetPieceSheild();
-    selectedPower = NONE;
+    PutShieldInForce(own ? own->playerMovement : nullptr);
   } else if (power == BOT_BOOST) {
-    isCatapultActive = true;
-    selectedPower = NONE;
+    PutCatapultInForce();
   } else if (power == BOT_MAGNET) {
     int players = std::min(app().Shared<LudoController>().numberOfPlayers, MAX_PLAYERS);
     if (players < 2) return;
     int target = seat;
     while (target == seat) target = app().random().Range(0, players, "bot_magnet_target");
-    RefreshTargets();
     DiceController* dice = DiceAtSeat(target);
-    PlayerMovement* piece = dice ? dice->playerMovement : nullptr;
-    if (!piece) return;
-    if (dice->targetImg) dice->targetImg->SetActive(true);
-    piece->isMagnetPower = true;
-    dice->isFreezeSelected = false;
-    dice->isMagneticSelected = true;
+    if (!dice || !dice->playerMovement) return;
+    MarkMagnetTarget(*dice);
+    isPowerupActivated = true;
     if (own) own->isMagneticSelected = true;
-    selectedPlayers.push_back(piece);
     botMagnetPending_ = true;
-    Fire(powerMagnet, DISABLE);
   }
 }
 

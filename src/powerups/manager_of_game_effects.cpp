@@ -4,6 +4,7 @@
 #include "engine/app/app.h"
 #include "engine/ui/text.h"
 #include "frontend/currency.h"
+#include "powerups/board_mode.h"
 #include "match/dice_controller.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
@@ -51,6 +52,9 @@ void ManagerOfGame::EndMovePowerups(PlayerMovement& piece) {
   if (isRerollActive && piece.isPlayer && !piece.isReachedEnd) {
     ludo.whosTurn = activePlayers.empty() ? 0 : activePlayers.front();
     isRerollActive = false;
+    // The extra turn is a turn of the player's like any other: the panel comes back with it.
+    BoardMode* board = app().Instance<BoardMode>();
+    if (IsOfflineMatch() && powerupObject && !(board && board->startRattle)) powerupObject->SetActive(true);
   }
   if (piece.isPowerOnPlayerActive && !piece.isReachedEnd && (isCatapultActive || isShieldActive || rerollWasActive)) {
     app().log().Log("DisablePlayerPower");

@@ -66,16 +66,11 @@ void ManagerOfGame::SheildPowerup(bool ready) {
   if (isPowerupActivated || shieldCount <= 0) return;
   ResetEnemyPowerup();
   if (selectedPower == SHIELD && ready) {
-    PlaySfx(app(), SFX_SHIELD);
     shieldCount = 0;
     Currency(app()).AddTotalShields(-1);
     ShowCount(*this, SHIELD_ID, 0);
     app().log().Log("powerup_used:shield");
-    isShieldActive = true;
-    if (PlayerMovement* own = OwnPiece()) own->SetPieceSheild();
-    isPowerupActivated = true;
-    selectedPower = NONE;
-    isPowerupSelected = false;
+    PutShieldInForce(OwnPiece());
     return;
   }
   RefreshTargets();
@@ -92,9 +87,7 @@ void ManagerOfGame::CatapultPowerup(bool ready) {
     Currency(app()).AddTotalBoosts(-1);
     app().log().Log("powerup_used:boost");
     ShowCount(*this, CATAPULT_ID, 0);
-    isCatapultActive = isPowerupActivated = true;
-    selectedPower = NONE;
-    isPowerupSelected = false;
+    PutCatapultInForce();
     return;
   }
   RefreshTargets();
@@ -251,6 +244,60 @@ void ManagerOfGame::RefreshTargets() {
 
 void ManagerOfGame::FreezeOnPlay(PlayerMovement* piece) {
   if (piece) selectedPlayers.push_back(piece);
+}
+
+void ManagerOfGame::PutShieldInForce(PlayerMovement* piece) {
+  ResetEnemyPowerup();
+  PlaySfx(app(), SFX_SHIELD);
+  isShieldActive = true;
+  if (piece) piece->SetPieceSheild();
+  selectedPower = NONE;
+  isPowerupActivated = true;
+  isPowerupSelected = false;
+}
+
+void ManagerOfGame::PutCatapultInForce() {
+  ResetEnemyPowerup();
+  isCatapultActive = true;
+  selectedPower = NONE;
+  isPowerupActivated = true;
+  isPowerupSelected = false;
+}
+
+void ManagerOfGame::MarkMagnetTarget(DiceController& target) {
+  RefreshTargets();
+  if (target.targetImg) target.targetImg->SetActive(true);
+  ResetEnemyPowerup();
+  if (target.playerMovement) target.playerMovement->isMagnetPower = true;
+  target.isFreezeSelected = false;
+  target.isMagneticSelected = true;
+  FreezeOnPlay(target.playerMovement);
+  Fire(powerMagnet, DISABLE);
+}
+
+void ManagerOfGame::MarkFreezeTarget(DiceController& target) {
+  RefreshTargets();
+  if (target.targetImg) target.targetImg->SetActive(true);
+  target.isFreezeSelected = true;
+  target.isMagneticSelected = false;
+  ResetEnemyPowerup();
+  FreezeOnPlay(target.playerMovement);
+  Fire(powerFreeze, DISABLE);
+}
+
+void ManagerOfGame::SwapWithTarget(DiceController& target, PlayerMovement* chooser) {
+  isSwapActive = true;
+  isPowerupActivated = true;
+  Fire(powerSwap, DISABLE);
+  if (target.targetImg) target.targetImg->SetActive(true);
+  ResetEnemyPowerup();
+  if (!target.playerMovement) return;
+  // Offline the target piece starts it, and only when it stands still.
+  if (IsOfflineMatch()) {
+    target.playerMovement->SwapeWithPlayer();
+  } else {
+    SwapePlayers(target.playerMovement, chooser);
+  }
 }
 
 }  // namespace coil

@@ -43,6 +43,10 @@ inline constexpr const char* AVATAR_BORDER = "ui/avatar_border";
 inline constexpr const char* DICE_BUTTON = "dice/button";
 inline constexpr const char* TARGET = "ui/target";
 inline constexpr const char* POWERUP_PANEL = "ui/powerup_panel";
+// Loadout power-ups by loadout id − 1: shield, magnet, catapult, swap, freeze.
+inline constexpr const char* POWERUP_ICONS[5] = {"powerups/shield", "powerups/magnet", "powerups/catapult",
+                                                 "powerups/swap", "powerups/freeze"};
+inline constexpr const char* REROLL_POWER = "ui/reroll";
 inline constexpr const char* BUTTON = "ui/button";
 inline constexpr const char* LOADING_COVER = "ui/loading_cover";
 inline constexpr const char* MENU_BUTTON = "ui/menu_button";

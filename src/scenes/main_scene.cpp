@@ -55,10 +55,7 @@ void BuildMainScene(World& world) {
   BuildPieces(world, manager);
   BuildPanels(world, manager);
 
-  GameObject& powerups = world.CreateObject("PowerupPanel", nullptr, false);
-  powerups.transform().localPosition = {0, -2.75f, 0};
-  powerups.transform().size = {5.2f, 0.5f};
-  manager.powerupObject = &powerups;
+  BuildPowerupPanel(world, manager);
 
   BuildMatchFrontend(world);
 

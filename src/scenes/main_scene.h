@@ -25,6 +25,8 @@ void BuildMainScene(World& world);
 void BuildBoard(World& world, ManagerOfGame& manager, Transform& boardView, CameraShake& shake);
 void BuildPieces(World& world, ManagerOfGame& manager);
 void BuildPanels(World& world, ManagerOfGame& manager);
+// The power-up panel and the avatars' target taps; after the panels.
+void BuildPowerupPanel(World& world, ManagerOfGame& manager);
 // The board's root, which the camera shake moves; the pieces stay outside it.
 CameraShake& BuildBoardView(World& world);
 GameObject& BuildCobras(World& world, int layout, Transform& parent, CameraShake& shake);

@@ -110,6 +110,23 @@ TEST(ScenarioScript, SettingsAreIntegersOrTexts) {
   EXPECT_FALSE(std::get<SettingCommand>(script.lines[1].command).isInteger);
 }
 
+TEST(ScenarioScript, PowerupCommandsAreTheTapsOfThePanel) {
+  Script script = ParseScript("select Magnet\nselect boost\ntarget 2\ncancel\nbuy-reroll\nmatch stock=2 gems=9\n");
+  auto tapped = [&](std::size_t i) { return std::get<TapCommand>(script.lines[i].command).object; };
+  EXPECT_EQ(tapped(0), "PowerMagnet");
+  EXPECT_EQ(tapped(1), "PowerCatapult");
+  EXPECT_EQ(tapped(2), "Avatar_2");
+  EXPECT_EQ(tapped(3), "PowerCancel");
+  EXPECT_EQ(tapped(4), "Reroll_0");
+  const auto& match = std::get<MatchCommand>(script.lines[5].command);
+  EXPECT_EQ(match.flags.stock, 2);
+  EXPECT_EQ(match.flags.gems, 9);
+
+  EXPECT_EQ(ErrorOf("select laser\n"), "1: select: unknown power-up 'laser' (shield, magnet, catapult, swap, freeze, reroll)");
+  EXPECT_EQ(ErrorOf("target 0\n"), "1: target: seat '0' is not 1, 2 or 3 (seat 0 is the player's own)");
+  EXPECT_EQ(ErrorOf("cancel now\n"), "1: usage: cancel");
+}
+
 TEST(ScenarioScript, BadLinesNameTheLineAndWhatToFix) {
   struct Case {
     const char* script;

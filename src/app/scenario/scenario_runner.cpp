@@ -100,6 +100,7 @@ void ScenarioRunner::Execute(const Line& line) {
             if (fresh) seed_ = match.flags.seed;
             HeadlessMatch& phone = Phone();
             if (!fresh && match.seedGiven) phone.app().random().Seed(match.flags.seed);
+            ApplyStartingWealth(phone.app(), match.flags);
             phone.Launch(match.flags.options);
           },
           [&](const DiceCommand& dice) {

@@ -1,5 +1,7 @@
 #include "app/scenario/scenario_script.h"
 
+#include "app/scenario/powerup_commands.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -107,12 +109,16 @@ Command ParseMatch(const std::vector<std::string>& words, int line) {
         options.botNames = ParseNameList(value);
       } else if (key == "powerups") {
         options.powerups = ParsePowerups(value);
+      } else if (key == "stock") {
+        match.flags.stock = ParseAmount(value, "stock");
+      } else if (key == "gems") {
+        match.flags.gems = ParseAmount(value, "gems");
       } else if (key == "seed") {
         match.flags.seed = ParseSeed(value);
         match.seedGiven = true;
       } else {
         throw ScriptError(line, "match: unknown option '" + key +
-                                    "' (players, board, bot, bet, auto, bots, powerups, seed)");
+                                    "' (players, board, bot, bet, auto, bots, powerups, stock, gems, seed)");
       }
     });
   }
@@ -287,9 +293,10 @@ Command ParseCommand(const std::vector<std::string>& words, const std::string& s
     return DumpCommand{words.size() == 2 ? words[1] : ""};
   }
   if (name == "setting") return ParseSetting(words, line);
+  if (auto power = ParsePowerupCommand(words, line)) return *power;
   throw ScriptError(line, "unknown command '" + name +
                               "' (start, match, dice, random, tap, frames, seconds, input, until, expect, dump, "
-                              "setting)");
+                              "setting, select, target, cancel, buy-reroll)");
 }
 
 }  // namespace
