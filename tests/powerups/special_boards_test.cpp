@@ -104,7 +104,7 @@ TEST_F(SpecialBoards, EachCobraStrikesItsNearestPieceAndTheMatchWaitsForThemToGe
   PlaceAt(1, 65);  // one behind 66, which comes before...
   PlaceAt(2, 68);  // ... two ahead of it
   PlaceAt(3, 94);  // one ahead of 93
-  Board().StartCobraStrike();
+  Board().EnableCobraSnakes();
   EXPECT_TRUE(Board().cobraEffecting);
   const std::vector<CobraController*>& cobras = Board().allCobras;
   ASSERT_EQ(cobras.size(), 3u);
@@ -128,7 +128,7 @@ TEST_F(SpecialBoards, EachCobraStrikesItsNearestPieceAndTheMatchWaitsForThemToGe
 
 TEST_F(SpecialBoards, AStrikeWithNobodyNearPlaysOnTheEmptySquareAndHoldsNothingUp) {
   LaunchLayout({.players = 2, .board = Boards::Cobra}, 0);
-  Board().StartCobraStrike();
+  Board().EnableCobraSnakes();
   EXPECT_FALSE(Board().cobraEffecting);
   EXPECT_EQ(Board().allCobras[0]->cobraAnim->currentClip(), "Strike1");
   EXPECT_FALSE(Board().allCobras[0]->foundPlayer);
