@@ -107,6 +107,8 @@ class ManagerOfGame : public Component {
   void ResetEnemyPowerup();
   void RefreshTargets();
   void FreezeOnPlay(PlayerMovement* piece);
+  // A use of the loadout power-up `id`: its count to 0 and one off the stored total.
+  void SpendPowerup(int id);
   // Putting power-ups in force: the player's activation, bots, and the online messages that
   // carry another phone's choice all go through these.
   void PutShieldInForce(PlayerMovement* piece);

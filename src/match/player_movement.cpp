@@ -114,6 +114,7 @@ void PlayerMovement::MovePlayerDice() {
     walkStep_ = 0;
   }
   if (walk_.landing == Landing::Aborted) {
+    walkFrom_ = walkSteps_ = -1;
     app().log().Log("LESS THAN 0!!!");
     isMoveAllow = false;
     MoveStop("");
@@ -135,7 +136,10 @@ void PlayerMovement::MovePlayerDice() {
     walkFrom_ = c;
     walkSteps_ = r;
   }
-  if (r == 0 || walkStep_ >= walk_.actions.size()) Land(LandOn(Rules(), c));
+  if (r == 0 || walkStep_ >= walk_.actions.size()) {
+    walkFrom_ = walkSteps_ = -1;  // the next move plans afresh, whatever it starts from
+    Land(LandOn(Rules(), c));
+  }
 }
 
 void PlayerMovement::Land(const MovePlan& landing) {

@@ -2,8 +2,6 @@
 #include <algorithm>
 
 #include "engine/app/app.h"
-#include "engine/ui/text.h"
-#include "frontend/currency.h"
 #include "powerups/board_mode.h"
 #include "match/dice_controller.h"
 #include "match/ludo_controller.h"
@@ -85,9 +83,7 @@ void ManagerOfGame::SwapePlayers(PlayerMovement* swapePlayer, PlayerMovement* wh
   PlaySfx(app(), SFX_SWAP);
   PlayerMovement* chooser = IsOfflineMatch() ? OwnPiece() : whosTurn;
   if (!swapePlayer || !chooser) return;
-  swapCount = 0;
-  Currency(app()).AddTotalSwappings(-1);
-  if (powerupCounts[SWAP_ID - 1]) powerupCounts[SWAP_ID - 1]->text = "0";
+  SpendPowerup(SWAP_ID);
   isPowerupSelected = false;
   selectedPower = NONE;
   playermovement = swapePlayer;
@@ -96,7 +92,6 @@ void ManagerOfGame::SwapePlayers(PlayerMovement* swapePlayer, PlayerMovement* wh
   playerInitialPos = chooser->transform().position();
   isEnemymover = isPlayerMover = true;
   std::swap(swapePlayer->currentBoardIndex, chooser->currentBoardIndex);
-  app().log().Log("powerup_used:swap");
 }
 
 namespace {

@@ -41,6 +41,18 @@ Animator* AvatarAnimator(ManagerOfGame& m, int seat) {
 void ShowCount(ManagerOfGame& m, int id, int count) {
   if (Text* text = m.powerupCounts[id - 1]) text->text = std::to_string(count);
 }
+
+// The selection half of the panel's buttons; targeted power-ups offer the seats.
+void Select(ManagerOfGame& m, std::string_view name, GameObject* button, bool offerTargets) {
+  m.RefreshTargets();
+  if (offerTargets) m.ChooseEnemyForPowerup();
+  m.isPowerupSelected = true;
+  m.selectedPower = name;
+  ShowSelected(m, button);
+}
+
+// Names of the used event by loadout id − 1; the catapult is "boost" there.
+constexpr const char* USED_EVENT[LOADOUT_SIZE] = {"shield", "magnet", "boost", "swap", "freeze"};
 }  // namespace
 
 PlayerMovement* ManagerOfGame::OwnPiece() const {
@@ -52,6 +64,14 @@ PlayerMovement* ManagerOfGame::OwnPiece() const {
     if (piece && piece->isPlayer) return piece;
   }
   return nullptr;
+}
+
+void ManagerOfGame::SpendPowerup(int id) {
+  int* counts[LOADOUT_SIZE] = {&shieldCount, &magnetCount, &boostCount, &swapCount, &freezeCount};
+  *counts[id - 1] = 0;
+  Currency(app()).AddStock(id, -1);
+  app().log().Log(std::string("powerup_used:") + USED_EVENT[id - 1]);
+  ShowCount(*this, id, 0);
 }
 
 void ManagerOfGame::InitPowers() {
@@ -66,43 +86,28 @@ void ManagerOfGame::SheildPowerup(bool ready) {
   if (isPowerupActivated || shieldCount <= 0) return;
   ResetEnemyPowerup();
   if (selectedPower == SHIELD && ready) {
-    shieldCount = 0;
-    Currency(app()).AddTotalShields(-1);
-    ShowCount(*this, SHIELD_ID, 0);
-    app().log().Log("powerup_used:shield");
+    SpendPowerup(SHIELD_ID);
     PutShieldInForce(OwnPiece());
     return;
   }
-  RefreshTargets();
-  isPowerupSelected = true;
-  selectedPower = SHIELD;
-  ShowSelected(*this, powerSheild);
+  Select(*this, SHIELD, powerSheild, false);
 }
 
 void ManagerOfGame::CatapultPowerup(bool ready) {
   if (isPowerupActivated || boostCount <= 0) return;
   ResetEnemyPowerup();
   if (selectedPower == CATAPULT && ready) {
-    boostCount = 0;
-    Currency(app()).AddTotalBoosts(-1);
-    app().log().Log("powerup_used:boost");
-    ShowCount(*this, CATAPULT_ID, 0);
+    SpendPowerup(CATAPULT_ID);
     PutCatapultInForce();
     return;
   }
-  RefreshTargets();
-  isPowerupSelected = true;
-  selectedPower = CATAPULT;
-  ShowSelected(*this, powerCatapult);
+  Select(*this, CATAPULT, powerCatapult, false);
 }
 
 void ManagerOfGame::MangnetPowerup(bool ready) {
   if (magnetCount <= 0) return;
   if (selectedPower == MAGNET && ready) {
-    magnetCount = 0;
-    Currency(app()).AddTotalMagnets(-1);
-    app().log().Log("powerup_used:magnet");
-    ShowCount(*this, MAGNET_ID, 0);
+    SpendPowerup(MAGNET_ID);
     isMagnetActive = true;
     selectedPower = NONE;
     for (PlayerMovement* piece : selectedPlayers) {
@@ -114,21 +119,14 @@ void ManagerOfGame::MangnetPowerup(bool ready) {
     isPowerupSelected = false;
     return;
   }
-  RefreshTargets();
-  ChooseEnemyForPowerup();
-  isPowerupSelected = true;
-  selectedPower = MAGNET;
-  ShowSelected(*this, powerMagnet);
+  Select(*this, MAGNET, powerMagnet, true);
 }
 
 void ManagerOfGame::FreezePowerup(bool ready) {
   if (freezeCount <= 0) return;
   if (selectedPower == FREEZE && ready) {
-    freezeCount = 0;
     PlaySfx(app(), SFX_FREEZE);
-    Currency(app()).AddTotalFreezes(-1);
-    app().log().Log("powerup_used:freeze");
-    ShowCount(*this, FREEZE_ID, 0);
+    SpendPowerup(FREEZE_ID);
     isFreezePowerup = true;
     selectedPower = NONE;
     for (PlayerMovement* piece : selectedPlayers) {
@@ -141,11 +139,7 @@ void ManagerOfGame::FreezePowerup(bool ready) {
     isPowerupSelected = false;
     return;
   }
-  RefreshTargets();
-  ChooseEnemyForPowerup();
-  isPowerupSelected = true;
-  selectedPower = FREEZE;
-  ShowSelected(*this, powerFreeze);
+  Select(*this, FREEZE, powerFreeze, true);
 }
 
 void ManagerOfGame::SwapPowerup(bool /*ready*/) {

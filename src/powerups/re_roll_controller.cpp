@@ -8,15 +8,13 @@
 #include "match/dice_controller.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
-#include "match/ui_manager.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "match/ui_manager.h"
+#include "powerups/powerup_catalogue.h"
 
 namespace coil {
 
-namespace {
-constexpr int SFX_CATAPULT = 10;
-}
 
 void ReRollController::Start() {
   if (rollButton) rollButton->interactable = false;
@@ -71,7 +69,7 @@ void ReRollController::CloseWindow() {
   if (rollButton) rollButton->interactable = false;
   if (backgroundImg) backgroundImg->SetActive(true);
   if (timerImage) timerImage->fillAmount = 0;
-  if (manager && manager->isCatapultActive) PlaySfx(app(), SFX_CATAPULT);
+  if (manager && manager->isCatapultActive) PlaySfx(app(), powerup::SFX_CATAPULT);
 }
 
 }  // namespace coil
