@@ -147,6 +147,27 @@ TEST_F(SpecialBoards, RainforestShowsOnePuddleLayoutOfTheBoardLayout) {
   EXPECT_EQ(Board().puddlePos, (std::vector<int>{23, 24, 25, 61, 62, 63, 91, 92}));
 }
 
+// Layout 2's first puddle layout covers 10 to 12.
+TEST_F(SpecialBoards, OnTheRainforestAMoveEndingInPuddlesStopsBeforeThem) {
+  struct Case {
+    int from, pips, to;
+    std::size_t cuts;
+  };
+  for (Case c : {Case{8, 4, 9, 3}, Case{8, 5, 13, 0}, Case{9, 2, 9, 2}, Case{7, 3, 9, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.from << " + " << c.pips);
+    app.reset();
+    Boot();
+    app->random().Script("puddle", {0});
+    LaunchLayout({.players = 2, .board = Boards::Rainforest}, 2);
+    ASSERT_EQ(Board().puddlePos.front(), 10);
+    WaitForTurn(0);
+    PlaceAt(0, c.from);
+    HumanRolls(c.pips - 1);
+    EXPECT_EQ(Piece(0).Square(), c.to);
+    EXPECT_EQ(app->log().Count("Illegal"), c.cuts);
+  }
+}
+
 TEST_F(SpecialBoards, OnlyTheRainforestHasPuddlesAndOnlyTheAttackBoardsAttack) {
   for (Boards kind : {Boards::Classic, Boards::Rainforest}) {
     SCOPED_TRACE(BoardName(kind));
