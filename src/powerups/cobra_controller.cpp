@@ -45,8 +45,8 @@ void CobraController::ActivateCobra() {
   DebugLog& log = app().log();
   for (int d = 1; d <= (strike.distance > 0 ? strike.distance : COBRA_REACH); ++d) {
     log.Log("Index i: " + std::to_string(s));
-    for (int square : squares) {
-      log.Log("P:" + std::to_string(square) + " +i" + std::to_string(s + d) + " -i" + std::to_string(s - d));
+    for (const PlayerMovement* piece : pieces) {
+      log.Log("P:" + std::to_string(piece->Square()) + " +i" + std::to_string(s + d) + " -i" + std::to_string(s - d));
     }
   }
   if (strike.struck.empty()) {
