@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/render/sprite_renderer.h"
+#include "frontend/currency.h"
 #include "match/match_fixture.h"
 #include "powerups/board_mode.h"
 #include "powerups/camera_shake.h"
@@ -145,6 +146,29 @@ TEST_F(SpecialBoards, RainforestShowsOnePuddleLayoutOfTheBoardLayout) {
   EXPECT_TRUE(Board().allPuddles[2]->transform().GetChild(1)->gameObject().activeSelf());
   EXPECT_FALSE(Board().allPuddles[2]->transform().GetChild(0)->gameObject().activeSelf());
   EXPECT_EQ(Board().puddlePos, (std::vector<int>{23, 24, 25, 61, 62, 63, 91, 92}));
+}
+
+TEST_F(SpecialBoards, AMoveEndingOnACobraSendsThePieceHomeUnlessAShieldIsInForce) {
+  for (bool shield : {false, true}) {
+    SCOPED_TRACE(shield ? "shield" : "no shield");
+    app.reset();
+    Boot();
+    Currency(*app).SetCurrency(Currency::StockKey(1), 1);  // one shield in store
+    LaunchLayout({.players = 2, .board = Boards::Cobra, .powerups = {1}}, 0);  // a cobra on 47
+    WaitForTurn(0);
+    PlaceAt(0, 44);
+    if (shield) {
+      ASSERT_TRUE(Step([&] { return Manager()->powerupObject->activeInHierarchy(); }));
+      runner->Step();  // the panel's buttons start in the frame after it shows
+      app->TapObject("PowerShield");
+      runner->Step();
+      ASSERT_EQ(Manager()->selectedPower, "Sheild");
+    }
+    HumanRolls(2);
+    EXPECT_EQ(Piece(0).Square(), shield ? 47 : 1);
+    EXPECT_FALSE(Piece(0).isCobraIndex);
+    EXPECT_EQ(Turn(), 1) << "the turn passes either way";
+  }
 }
 
 // Layout 2's first puddle layout covers 10 to 12.
