@@ -54,7 +54,9 @@ void ManagerOfGame::EndMovePowerups(PlayerMovement& piece) {
     BoardMode* board = app().Instance<BoardMode>();
     if (IsOfflineMatch() && powerupObject && !(board && board->startRattle)) powerupObject->SetActive(true);
   }
-  if (piece.isPowerOnPlayerActive && !piece.isReachedEnd && (isCatapultActive || isShieldActive || rerollWasActive)) {
+  // Also when the move finished: a catapult or shield left in force would carry over to the
+  // next player's move.
+  if (piece.isPowerOnPlayerActive && (isCatapultActive || isShieldActive || rerollWasActive)) {
     app().log().Log("DisablePlayerPower");
     piece.isPowerOnPlayerActive = false;
     isPowerupActivated = isRerollActive = isShieldActive = isCatapultActive = isPowerupSelected = false;
