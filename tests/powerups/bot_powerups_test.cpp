@@ -71,6 +71,15 @@ TEST_F(BotPowerups, AMagnetNeverTargetsTheBotsOwnSeat) {
   EXPECT_FALSE(Piece(1).isMagnetPower);
   EXPECT_TRUE(Dice(2).targetImg->activeSelf());
 
+  // A finished piece is drawn again too.
+  app.reset();
+  Bots(4);
+  PlaceAt(3, 100);
+  Piece(3).isReachedEnd = true;
+  BotTurn({0}, {2}, {3, 1, 2});
+  EXPECT_FALSE(Piece(3).isMagnetPower);
+  EXPECT_TRUE(Piece(2).isMagnetPower);
+
   app.reset();
   Bots(2);
   PlaceAt(0, 60);
