@@ -15,9 +15,9 @@ class Transform;
 // The special-board controller of "MainScene": which board is played, the hazard state the
 // match waits on, and the rattlesnakes' sweep. app.Instance<BoardMode>().
 //
-// Online, the room's messages call the same operations the offline match calls here:
-// ShowPuddleLayout and PlaceRattleSnakes at set-up, StartRattleSweep and StartCobraStrike
-// for each attack, so every phone runs the hazards alike.
+// Set-up and attacks are operations that take their draws as arguments (ShowPuddleLayout,
+// PlaceRattleSnakes, StartRattleSweep; EnableCobraSnakes needs none), so whoever draws them,
+// this phone or a room's master, the hazards run alike.
 class BoardMode : public Component {
  public:
   enum class Boards { Classic = 0, Cobra = 1, Rattlesnake = 2, Rainforest = 3 };
@@ -60,7 +60,6 @@ class BoardMode : public Component {
   void EnableRattleSnakes();
   void StartRattleSweep(int row, int column);
   void EnableCobraSnakes();
-  void StartCobraStrike() { EnableCobraSnakes(); }
   // A struck piece is home (or, with none, a move has ended on the Cobra board).
   void CheckCobra(PlayerMovement* player);
 

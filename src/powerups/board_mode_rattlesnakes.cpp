@@ -36,6 +36,11 @@ void BoardMode::EnableRattleSnakes() {
 }
 
 void BoardMode::StartRattleSweep(int row, int column) {
+  // Without a snake nothing would ever end the sweep, and the match would wait for ever.
+  if (!rowSnake && !columnSnake) {
+    app().log().Log("BoardMode: no rattlesnakes in the scene");
+    return;
+  }
   Vibrate();
   boardTurn = 0;
   if (rowSnake) rowSnake->SetActive(true);

@@ -30,6 +30,9 @@ void CobraStrikeView::Update() {
   Transform& picture = cobra_->cobraSprite->transform();
   const std::string& clip = animator_->currentClip();
   int reach = clip == "Strike1" ? 1 : clip == "Strike2" ? 2 : 0;
+  // At rest most of the match: nothing to move once the picture is back in place.
+  if (reach == 0 && atRest_) return;
+  atRest_ = reach == 0;
   float t = reach > 0 ? static_cast<float>(std::sin(std::numbers::pi * std::min(1.0, animator_->normalizedTime()))) : 0;
   float facing = cobra_->cobraSprite->flipX ? -1.0f : 1.0f;
   picture.localPosition = {facing * t * LUNGE * reach * SQUARE_SPACING, 0, 0};

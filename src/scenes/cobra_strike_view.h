@@ -24,6 +24,7 @@ class CobraStrikeView : public Component {
  private:
   CobraController* cobra_ = nullptr;
   Animator* animator_ = nullptr;
+  bool atRest_ = false;  // the picture sits unmoved at its square
 };
 
 }  // namespace coil

@@ -22,8 +22,8 @@ constexpr int ORDER_PUDDLES = 1, ORDER_COBRAS = 2, ORDER_RATTLESNAKES = 9;
 constexpr double STRIKE1_SECONDS = 0.6, STRIKE2_SECONDS = 0.8;
 constexpr float SHAKE_AMOUNT = 0.06f;   // scene units
 constexpr float RATTLE_SHAKE = 0.25f;   // seconds per piece hit
-constexpr Vec2 RATTLE_PICTURE{0.9f, 0.45f};
-constexpr Vec2 RATTLE_AREA{0.6f, 0.2f};  // thinner than a row, so it touches one row only
+constexpr Vec2 RATTLE_PICTURE{1.35f, 0.6f};
+constexpr Vec2 RATTLE_AREA{0.6f, 0.2f};  // lying; thinner than a row, so it touches one row only
 
 SpriteRenderer& AddSprite(GameObject& object, const char* sprite, int order, Vec2 size) {
   object.transform().size = size;
@@ -44,13 +44,16 @@ class ShakeOnHit : public Component {
   }
 };
 
-GameObject& RattleSnake(World& world, const std::string& name, const char* sprite, Vec2 area, CameraShake& shake) {
+// A row snake lies along its row; a column snake (`climbing`) stands up in its column.
+GameObject& RattleSnake(World& world, const std::string& name, const char* sprite, bool climbing,
+                        CameraShake& shake) {
+  auto turned = [climbing](Vec2 size) { return climbing ? Vec2{size.y, size.x} : size; };
   GameObject& snake = world.CreateObject(name, nullptr, false);
   snake.SetTag("Rattle");
-  AddSprite(snake, sprite, ORDER_RATTLESNAKES, area.x > area.y ? RATTLE_PICTURE : Vec2{RATTLE_PICTURE.y, RATTLE_PICTURE.x});
+  AddSprite(snake, sprite, ORDER_RATTLESNAKES, turned(RATTLE_PICTURE));
   auto& trigger = snake.AddComponent<TriggerArea>();
   trigger.shape = TriggerArea::Shape::Box;
-  trigger.boxSize = area;
+  trigger.boxSize = turned(RATTLE_AREA);
   snake.AddComponent<ShakeOnHit>().shake = &shake;
   return snake;
 }
@@ -123,8 +126,8 @@ void BuildHazards(World& world, BoardMode& board, Transform& boardView, CameraSh
     point.transform().localPosition = {first + column * SQUARE_SPACING, BOARD_CENTER_Y - RATTLE_START_OFFSET, 0};
     board.columnPoints.push_back(&point);
   }
-  board.rowSnake = &RattleSnake(world, "RowSnake", art::RATTLESNAKE, RATTLE_AREA, shake);
-  board.columnSnake = &RattleSnake(world, "ColumnSnake", art::RATTLESNAKE_UP, {RATTLE_AREA.y, RATTLE_AREA.x}, shake);
+  board.rowSnake = &RattleSnake(world, "RowSnake", art::RATTLESNAKE, false, shake);
+  board.columnSnake = &RattleSnake(world, "ColumnSnake", art::RATTLESNAKE_UP, true, shake);
   board.rattleSpeed = RATTLE_SPEED;
 }
 

@@ -104,7 +104,7 @@ TEST_F(SpecialBoards, EachCobraStrikesItsNearestPieceAndTheMatchWaitsForThemToGe
   PlaceAt(1, 65);  // one behind 66, which comes before...
   PlaceAt(2, 68);  // ... two ahead of it
   PlaceAt(3, 94);  // one ahead of 93
-  Board().StartCobraStrike();
+  Board().EnableCobraSnakes();
   EXPECT_TRUE(Board().cobraEffecting);
   const std::vector<CobraController*>& cobras = Board().allCobras;
   ASSERT_EQ(cobras.size(), 3u);
@@ -128,7 +128,7 @@ TEST_F(SpecialBoards, EachCobraStrikesItsNearestPieceAndTheMatchWaitsForThemToGe
 
 TEST_F(SpecialBoards, AStrikeWithNobodyNearPlaysOnTheEmptySquareAndHoldsNothingUp) {
   LaunchLayout({.players = 2, .board = Boards::Cobra}, 0);
-  Board().StartCobraStrike();
+  Board().EnableCobraSnakes();
   EXPECT_FALSE(Board().cobraEffecting);
   EXPECT_EQ(Board().allCobras[0]->cobraAnim->currentClip(), "Strike1");
   EXPECT_FALSE(Board().allCobras[0]->foundPlayer);
@@ -145,6 +145,27 @@ TEST_F(SpecialBoards, RainforestShowsOnePuddleLayoutOfTheBoardLayout) {
   EXPECT_TRUE(Board().allPuddles[2]->transform().GetChild(1)->gameObject().activeSelf());
   EXPECT_FALSE(Board().allPuddles[2]->transform().GetChild(0)->gameObject().activeSelf());
   EXPECT_EQ(Board().puddlePos, (std::vector<int>{23, 24, 25, 61, 62, 63, 91, 92}));
+}
+
+// Layout 2's first puddle layout covers 10 to 12.
+TEST_F(SpecialBoards, OnTheRainforestAMoveEndingInPuddlesStopsBeforeThem) {
+  struct Case {
+    int from, pips, to;
+    std::size_t cuts;
+  };
+  for (Case c : {Case{8, 4, 9, 3}, Case{8, 5, 13, 0}, Case{9, 2, 9, 2}, Case{7, 3, 9, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.from << " + " << c.pips);
+    app.reset();
+    Boot();
+    app->random().Script("puddle", {0});
+    LaunchLayout({.players = 2, .board = Boards::Rainforest}, 2);
+    ASSERT_EQ(Board().puddlePos.front(), 10);
+    WaitForTurn(0);
+    PlaceAt(0, c.from);
+    HumanRolls(c.pips - 1);
+    EXPECT_EQ(Piece(0).Square(), c.to);
+    EXPECT_EQ(app->log().Count("Illegal"), c.cuts);
+  }
 }
 
 TEST_F(SpecialBoards, OnlyTheRainforestHasPuddlesAndOnlyTheAttackBoardsAttack) {

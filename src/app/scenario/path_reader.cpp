@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/scenario/game_probe.h"
+#include "app/scenario/hazard_probe.h"
 #include "engine/app/app.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/hit_test.h"
@@ -94,7 +95,11 @@ std::optional<Json> ReadPath(App& app, const std::string& path, std::size_t logL
     }
     return std::nullopt;
   }
-  Json state = DumpState(app, logLines);
+  // A wait on the hazards reads them every frame: build that part alone, as the dump does.
+  constexpr std::string_view HAZARDS = "hazards";
+  Json state = path == HAZARDS || path.starts_with(std::string(HAZARDS) + ".")
+                   ? Json{{std::string(HAZARDS), HazardState(app)}}
+                   : DumpState(app, logLines);
   const Json* field = scenario::FindPath(state, path);
   return field ? std::optional<Json>(*field) : std::nullopt;
 }

@@ -24,6 +24,15 @@ struct LineFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A value written as @PATH is another field, read when the line runs: `expect
+// object.RowSnake.drawIndex > @object.PiecePicture_0.drawIndex`.
+std::string ValueOf(App& app, const std::string& value, std::size_t logLines) {
+  if (!value.starts_with('@')) return value;
+  std::optional<Json> other = probe::ReadPath(app, value.substr(1), logLines);
+  if (!other) throw LineFailure("the dump has no field '" + value.substr(1) + "' to compare with");
+  return other->dump();
+}
+
 std::string Shown(const std::optional<Json>& value) { return value ? value->dump() : "nothing (no such field)"; }
 
 std::string Seconds(double seconds) {
@@ -164,7 +173,8 @@ void ScenarioRunner::Execute(const Line& line) {
                 held = RunUntil(
                     [&] {
                       std::optional<Json> value = probe::ReadPath(app, until.path, options_.logLines);
-                      CompareResult result = Compare(value ? &*value : nullptr, until.comparison, until.text);
+                      CompareResult result = Compare(value ? &*value : nullptr, until.comparison,
+                                                     ValueOf(app, until.text, options_.logLines));
                       problem = result.problem;
                       return result.holds || !problem.empty();
                     },
@@ -197,12 +207,14 @@ void ScenarioRunner::Execute(const Line& line) {
             if (!actual && TakesValue(expect.comparison) && !ordering) {
               throw LineFailure("expect: the dump has no field '" + expect.path + "'");
             }
-            CompareResult result = Compare(actual ? &*actual : nullptr, expect.comparison, expect.value);
+            const std::string wanted = ValueOf(app, expect.value, options_.logLines);
+            CompareResult result = Compare(actual ? &*actual : nullptr, expect.comparison, wanted);
             if (!result.problem.empty()) throw LineFailure("expect " + expect.path + ": " + result.problem);
             if (!result.holds) {
-              std::string want = expect.comparison == Comparison::Equal ? expect.value
+              std::string value = wanted == expect.value ? wanted : expect.value + " (" + wanted + ")";
+              std::string want = expect.comparison == Comparison::Equal ? value
                                  : std::string(ComparisonName(expect.comparison)) +
-                                       (expect.value.empty() ? "" : " " + expect.value);
+                                       (value.empty() ? "" : " " + value);
               throw LineFailure("expect " + expect.path + ": got " + Shown(actual) + ", want " + want);
             }
           },
