@@ -29,8 +29,16 @@ void ManagerOfGame::BotTurnPowerup(int seat) {
   } else if (power == BOT_MAGNET) {
     int players = std::min(app().Shared<LudoController>().numberOfPlayers, MAX_PLAYERS);
     if (players < 2) return;
+    // Never its own seat, and, as for the player, never a piece that has finished: a pull on
+    // a piece that never moves again would hold the power-up flag for the rest of the match.
+    // An unfinished other piece always exists while a bot is on turn, or the match is over.
+    auto refused = [&](int target) {
+      DiceController* dice = DiceAtSeat(target);
+      PlayerMovement* piece = dice ? dice->playerMovement : nullptr;
+      return target == seat || !piece || piece->currentBoardIndex >= piece->totalWayPoint;
+    };
     int target = seat;
-    while (target == seat) target = app().random().Range(0, players, "bot_magnet_target");
+    while (refused(target)) target = app().random().Range(0, players, "bot_magnet_target");
     DiceController* dice = DiceAtSeat(target);
     if (!dice || !dice->playerMovement) return;
     MarkMagnetTarget(*dice);

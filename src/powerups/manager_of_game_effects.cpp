@@ -2,12 +2,12 @@
 #include <algorithm>
 
 #include "engine/app/app.h"
-#include "powerups/board_mode.h"
 #include "match/dice_controller.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "powerups/board_mode.h"
 #include "powerups/powerup_catalogue.h"
 
 namespace coil {
@@ -54,7 +54,9 @@ void ManagerOfGame::EndMovePowerups(PlayerMovement& piece) {
     BoardMode* board = app().Instance<BoardMode>();
     if (IsOfflineMatch() && powerupObject && !(board && board->startRattle)) powerupObject->SetActive(true);
   }
-  if (piece.isPowerOnPlayerActive && !piece.isReachedEnd && (isCatapultActive || isShieldActive || rerollWasActive)) {
+  // Also when the move finished: a catapult or shield left in force would carry over to the
+  // next player's move.
+  if (piece.isPowerOnPlayerActive && (isCatapultActive || isShieldActive || rerollWasActive)) {
     app().log().Log("DisablePlayerPower");
     piece.isPowerOnPlayerActive = false;
     isPowerupActivated = isRerollActive = isShieldActive = isCatapultActive = isPowerupSelected = false;
@@ -62,7 +64,12 @@ void ManagerOfGame::EndMovePowerups(PlayerMovement& piece) {
     Fire(powerSheild, DISABLE);
     Fire(powerReroll, DISABLE);
     Fire(powerCatapult, DISABLE);
-    piece.SetPieceDefault();
+    // A frozen piece that moved under a catapult is still frozen.
+    if (piece.diceController && piece.diceController->isFreezeActivate) {
+      piece.SetPieceFreeze();
+    } else {
+      piece.SetPieceDefault();
+    }
   }
   if (piece.isMagnetPower) {
     piece.isMagnetPower = false;

@@ -196,7 +196,8 @@ void ManagerOfGame::ActivatePowerup() {
 }
 
 void ManagerOfGame::ChooseEnemyForPowerup() {
-  if (PlayerMovement* own = OwnPiece(); own && own->diceController) own->diceController->SetDiceButtonInteractable(false);
+  PlayerMovement* own = OwnPiece();
+  if (own && own->diceController) own->diceController->SetDiceButtonInteractable(false);
   int seats = std::min(app().Shared<LudoController>().numberOfPlayers, MAX_PLAYERS);
   for (int seat = 0; seat < seats; ++seat) {
     DiceController* dice = DiceAtSeat(seat);
@@ -209,7 +210,8 @@ void ManagerOfGame::ChooseEnemyForPowerup() {
 }
 
 void ManagerOfGame::ResetEnemyPowerup() {
-  if (PlayerMovement* own = OwnPiece(); own && own->diceController) own->diceController->SetDiceButtonInteractable(true);
+  PlayerMovement* own = OwnPiece();
+  if (own && own->diceController) own->diceController->SetDiceButtonInteractable(true);
   int seats = std::min(app().Shared<LudoController>().numberOfPlayers, MAX_PLAYERS);
   for (int seat = 0; seat < seats; ++seat) {
     if (Animator* avatar = AvatarAnimator(*this, seat)) avatar->SetTrigger(UNPOP);

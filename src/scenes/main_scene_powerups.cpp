@@ -59,8 +59,9 @@ void WireAvatar(World& world, ManagerOfGame& manager, int seat) {
   animator->AddTrigger("UnPop", "Idle");
   animator->SetDefaultClip("Idle");
   std::string n = std::to_string(seat);
-  Image& ring = widgets::MakeImage(world, "AvatarOffer_" + n, &panel->transform(), Vec2{avatar.transform().localPosition.x, avatar.transform().localPosition.y},
-                                   {1.02f, 1.02f}, art::AVATAR_BORDER, GLOW, Graphic::UI_ORDER + 1, false);
+  Vec3 at = avatar.transform().localPosition;
+  Image& ring = widgets::MakeImage(world, "AvatarOffer_" + n, &panel->transform(), at.XY(), {1.02f, 1.02f},
+                                   art::AVATAR_BORDER, GLOW, Graphic::UI_ORDER + 1, false);
   ring.raycastTarget = false;  // the tap goes to the avatar under it
   auto& look = avatar.AddComponent<ClipLook>();
   look.animator = animator;

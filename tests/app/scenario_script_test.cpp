@@ -122,7 +122,8 @@ TEST(ScenarioScript, PowerupCommandsAreTheTapsOfThePanel) {
   EXPECT_EQ(match.flags.stock, 2);
   EXPECT_EQ(match.flags.gems, 9);
 
-  EXPECT_EQ(ErrorOf("select laser\n"), "1: select: unknown power-up 'laser' (shield, magnet, catapult, swap, freeze, reroll)");
+  EXPECT_EQ(ErrorOf("select laser\n"),
+            "1: select: unknown power-up 'laser' (shield, magnet, catapult, swap, freeze, reroll)");
   EXPECT_EQ(ErrorOf("target 0\n"), "1: target: seat '0' is not 1, 2 or 3 (seat 0 is the player's own)");
   EXPECT_EQ(ErrorOf("cancel now\n"), "1: usage: cancel");
 }

@@ -48,6 +48,20 @@ TEST_F(BotPowerups, ShieldAndBoostGoThroughThePlayersFlags) {
   }
 }
 
+TEST_F(BotPowerups, ACatapultThatFinishesEndsWithTheMove) {
+  Bots(3);
+  PlaceAt(1, 94);
+  PlaceAt(2, 50);
+  BotTurn({15}, {1});
+  ASSERT_TRUE(Manager()->isCatapultActive);
+  Faces({2, 1});  // seat 1: 3 doubled to 6 reaches 100; seat 2: a 2
+  ASSERT_TRUE(Step([&] { return Turn() == 0 && Idle(); }));
+  EXPECT_TRUE(Piece(1).isReachedEnd);
+  EXPECT_FALSE(Manager()->isCatapultActive);
+  EXPECT_FALSE(Manager()->isPowerupActivated);
+  EXPECT_EQ(Piece(2).Square(), 52) << "the next player's roll is not doubled";
+}
+
 TEST_F(BotPowerups, AMagnetNeverTargetsTheBotsOwnSeat) {
   Bots(3);
   PlaceAt(0, 30);
@@ -56,6 +70,15 @@ TEST_F(BotPowerups, AMagnetNeverTargetsTheBotsOwnSeat) {
   EXPECT_TRUE(Piece(2).isMagnetPower);
   EXPECT_FALSE(Piece(1).isMagnetPower);
   EXPECT_TRUE(Dice(2).targetImg->activeSelf());
+
+  // A finished piece is drawn again too.
+  app.reset();
+  Bots(4);
+  PlaceAt(3, 100);
+  Piece(3).isReachedEnd = true;
+  BotTurn({0}, {2}, {3, 1, 2});
+  EXPECT_FALSE(Piece(3).isMagnetPower);
+  EXPECT_TRUE(Piece(2).isMagnetPower);
 
   app.reset();
   Bots(2);

@@ -96,10 +96,12 @@ TEST_F(PowerupEffects, AFrozenSeatUnderACatapultMovesDoubleAndStaysFrozen) {
   Start({.players = 2, .powerups = {3}});
   PlaceAt(0, 50);
   Dice(0).isFreezeActivate = true;
+  Piece(0).SetPieceFreeze();
   Tap("PowerCatapult");
   RollAndPlayRound(1, {0});
   EXPECT_EQ(Piece(0).Square(), 54);
   EXPECT_TRUE(Dice(0).isFreezeActivate);
+  EXPECT_EQ(Sprite(0), art::PIECE_FROZEN) << "the catapult's end leaves the freeze's picture";
 }
 
 TEST_F(PowerupEffects, MagnetPullsBackOnlyWithTheSquaresBehind) {

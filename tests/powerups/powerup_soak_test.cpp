@@ -25,7 +25,7 @@ TEST_P(PowerupSoak, MatchesWithEveryPowerupInPlayEnd) {
     std::shuffle(loadout.begin(), loadout.end(), choose);
     loadout.resize(3);
     Launch({.players = 4, .board = GetParam(), .botMatch = seed % 2 == 0, .powerups = loadout});
-    int lastTurnSeen = -1;
+    std::int64_t lastTaps = -1;
     int turn = Turn();
     std::int64_t turnSince = app->time().frameCount;
     bool stuck = false;
@@ -37,10 +37,10 @@ TEST_P(PowerupSoak, MatchesWithEveryPowerupInPlayEnd) {
             turnSince = app->time().frameCount;
           }
           if (app->time().frameCount - turnSince > TURN_FRAMES) return stuck = true;
-          // Once per turn of the player's, when the panel is up: a few taps on it and the seats.
+          // On the player's turn, at most every ten seconds: a few taps on the panel and the seats.
           bool ready = Turn() == 0 && Idle() && Manager()->powerupObject->activeInHierarchy();
-          if (ready && lastTurnSeen != app->time().frameCount / 600) {
-            lastTurnSeen = static_cast<int>(app->time().frameCount / 600);
+          if (ready && app->time().frameCount / 600 != lastTaps) {
+            lastTaps = app->time().frameCount / 600;
             for (int taps = static_cast<int>(choose() % 3); taps > 0; --taps) {
               app->TapObject(panel[choose() % 7]);
               app->TapObject("Avatar_" + std::to_string(1 + choose() % 3));
