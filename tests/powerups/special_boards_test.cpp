@@ -171,6 +171,22 @@ TEST_F(SpecialBoards, AMoveEndingOnACobraSendsThePieceHomeUnlessAShieldIsInForce
   }
 }
 
+TEST_F(SpecialBoards, TheBoardShakesWithinItsAmountAndSettlesWhereItWas) {
+  LaunchLayout({.players = 2, .board = Boards::Cobra}, 0);
+  CameraShake& shake = *app->world().FindObjectOfType<CameraShake>();
+  const Vec3 rest = shake.camTransform->localPosition;
+  shake.shakeDuration = 0.3f;
+  float farthest = 0;
+  ASSERT_TRUE(Step([&] {
+    farthest = std::max(farthest, (shake.camTransform->localPosition - rest).Magnitude());
+    return shake.shakeDuration <= 0;
+  }));
+  runner->Step();
+  EXPECT_GT(farthest, 0.0f);
+  EXPECT_LE(farthest, shake.shakeAmount + 1e-6f);
+  EXPECT_EQ(shake.camTransform->localPosition, rest);
+}
+
 // Layout 2's first puddle layout covers 10 to 12.
 TEST_F(SpecialBoards, OnTheRainforestAMoveEndingInPuddlesStopsBeforeThem) {
   struct Case {
