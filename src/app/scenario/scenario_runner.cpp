@@ -26,11 +26,16 @@ struct LineFailure : std::runtime_error {
 
 // A value written as @PATH is another field, read when the line runs: `expect
 // object.RowSnake.drawIndex > @object.PiecePicture_0.drawIndex`.
-std::string ValueOf(App& app, const std::string& value, std::size_t logLines) {
+// Nothing when the other field does not exist.
+std::optional<std::string> ValueOf(App& app, const std::string& value, std::size_t logLines) {
   if (!value.starts_with('@')) return value;
   std::optional<Json> other = probe::ReadPath(app, value.substr(1), logLines);
-  if (!other) throw LineFailure("the dump has no field '" + value.substr(1) + "' to compare with");
+  if (!other) return std::nullopt;
   return other->dump();
+}
+
+std::string NoOtherField(const std::string& value) {
+  return "the dump has no field '" + value.substr(1) + "' to compare with";
 }
 
 std::string Shown(const std::optional<Json>& value) { return value ? value->dump() : "nothing (no such field)"; }
@@ -173,8 +178,12 @@ void ScenarioRunner::Execute(const Line& line) {
                 held = RunUntil(
                     [&] {
                       std::optional<Json> value = probe::ReadPath(app, until.path, options_.logLines);
-                      CompareResult result = Compare(value ? &*value : nullptr, until.comparison,
-                                                     ValueOf(app, until.text, options_.logLines));
+                      std::optional<std::string> wanted = ValueOf(app, until.text, options_.logLines);
+                      if (!wanted) {
+                        problem = NoOtherField(until.text);
+                        return true;
+                      }
+                      CompareResult result = Compare(value ? &*value : nullptr, until.comparison, *wanted);
                       problem = result.problem;
                       return result.holds || !problem.empty();
                     },
@@ -207,7 +216,9 @@ void ScenarioRunner::Execute(const Line& line) {
             if (!actual && TakesValue(expect.comparison) && !ordering) {
               throw LineFailure("expect: the dump has no field '" + expect.path + "'");
             }
-            const std::string wanted = ValueOf(app, expect.value, options_.logLines);
+            const std::optional<std::string> other = ValueOf(app, expect.value, options_.logLines);
+            if (!other) throw LineFailure("expect " + expect.path + ": " + NoOtherField(expect.value));
+            const std::string& wanted = *other;
             CompareResult result = Compare(actual ? &*actual : nullptr, expect.comparison, wanted);
             if (!result.problem.empty()) throw LineFailure("expect " + expect.path + ": " + result.problem);
             if (!result.holds) {
