@@ -1,6 +1,6 @@
-// Whole matches on the headless simulator with the human on auto-roll, as `coilrush-headless
-// sim` plays them, on every board: each iteration is one match on a fresh phone, started from
-// the menu. Prints matches per second and frames per second per board; asserts nothing.
+// Whole matches on the headless simulator, 4-player Classic with the human on auto-roll, as
+// `coilrush-headless sim` plays them: each iteration is one match on a fresh phone, started
+// from the menu. Prints matches per second and frames per second; asserts nothing.
 //
 //   coilrush-sim-bench [--benchmark_min_time=5]
 
@@ -15,12 +15,10 @@ using namespace coil;
 
 constexpr std::int64_t MAX_FRAMES = 2'000'000;  // a stuck match ends the run instead of hanging
 
-// Arguments: players, board number.
-void PlayMatches(benchmark::State& state, bool botMatch) {
+void PlayMatches(benchmark::State& state, bool botMatch, Boards board = Boards::Classic) {
   MatchOptions options;
   options.players = static_cast<int>(state.range(0));
-  options.board = static_cast<Boards>(state.range(1));
-  state.SetLabel(BoardName(options.board));
+  options.board = board;
   options.botMatch = botMatch;
   options.playerAuto = true;
   std::uint64_t seed = 1;
@@ -44,15 +42,19 @@ void PlayMatches(benchmark::State& state, bool botMatch) {
 void BM_OfflineMatch(benchmark::State& state) { PlayMatches(state, false); }
 void BM_BotMatch(benchmark::State& state) { PlayMatches(state, true); }
 
-void EveryBoard(benchmark::internal::Benchmark* bench, std::initializer_list<int> players) {
-  for (int count : players) {
-    for (int board = 0; board <= static_cast<int>(Boards::Rainforest); ++board) bench->Args({count, board});
-  }
-  bench->ArgNames({"players", "board"})->Unit(benchmark::kMillisecond);
-}
+BENCHMARK(BM_OfflineMatch)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BotMatch)->Arg(4)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_OfflineMatch)->Apply([](auto* bench) { EveryBoard(bench, {4, 2}); });
-BENCHMARK(BM_BotMatch)->Apply([](auto* bench) { EveryBoard(bench, {4}); });
+// Bot matches on every board, the hazards included: arguments players and board number.
+void BM_BotMatchOnBoard(benchmark::State& state) {
+  auto board = static_cast<Boards>(state.range(1));
+  state.SetLabel(BoardName(board));
+  PlayMatches(state, true, board);
+}
+BENCHMARK(BM_BotMatchOnBoard)
+    ->ArgNames({"players", "board"})
+    ->ArgsProduct({{4}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
