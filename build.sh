@@ -3,7 +3,8 @@
 #   ./build.sh play [coilrush flags...]  install what is missing, build, start the game
 #   ./build.sh test                      install what is missing, build, run every test
 #   ./build.sh build                     install what is missing, build
-# Under CI=true the test build uses AddressSanitizer and UndefinedBehaviorSanitizer.
+# Under CI=true the test build uses AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
+# harnesses run for COILRUSH_FUZZ_SECONDS each (default 45) after the tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,10 +12,12 @@ PACKAGES=(cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   libasio-dev libmsgpack-cxx-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev)
+# libFuzzer comes with clang's runtime; only CI's test run needs it.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 install_missing() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -47,18 +50,22 @@ case "$command" in
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     ;;
   test)
-    install_missing
     if [ "${CI:-}" = "true" ]; then
+      install_missing "${FUZZ_PACKAGES[@]}"
       dir=build-ci
       configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DCOILRUSH_SANITIZE=ON -DCOILRUSH_BENCH=ON
       export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
       export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     else
+      install_missing
       dir=build
       configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
     export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
     ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" --timeout 300
+    if [ "${CI:-}" = "true" ]; then
+      ./fuzz/run.sh "${COILRUSH_FUZZ_SECONDS:-45}"
+    fi
     ;;
   *)
     echo "usage: ./build.sh play|test|build" >&2

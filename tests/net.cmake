@@ -6,3 +6,11 @@ if(TARGET net_tests)
   add_dependencies(net_tests coilrush-server)
   target_compile_definitions(net_tests PRIVATE COILRUSH_SERVER_PATH="$<TARGET_FILE:coilrush-server>")
 endif()
+
+# The room logic's fuzz harness, replayed on its seeds and on seeded random scripts; fuzz/run.sh
+# runs the same harness under libFuzzer.
+add_executable(room_fuzz_replay ${CMAKE_SOURCE_DIR}/fuzz/room_service_fuzz.cpp ${CMAKE_SOURCE_DIR}/fuzz/replay_main.cpp)
+target_link_libraries(room_fuzz_replay PRIVATE coilrush_server_core)
+add_test(NAME room_fuzz_replay COMMAND room_fuzz_replay --random 20000 --seed 1 ${CMAKE_SOURCE_DIR}/fuzz/room_seeds)
+
+coilrush_tests(transport_tests transport coilrush_transport)

@@ -1,21 +1,32 @@
-// Load generator: rooms of four phones on loopback against a real coilrush-server process. In
-// each room one phone keeps a window of calls "to all, relayed by the server" in flight; the
-// other three record when each call reaches their dispatch. Prints figures; asserts nothing.
+// Load generator for coilrush-server: rooms of four phones on loopback against the real server
+// process. Every phone sends calls to the others at a fixed rate, open loop (on schedule, whatever
+// the answers), stamped with the send time; every phone records when each call reaches it.
+// Phones are raw sockets spread over several threads with epoll, so the generator stays far from
+// saturated (its CPU share is printed). Prints figures; asserts nothing.
 //
-//   coilrush-net-bench [seconds per scenario, default 2]
+//   coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE]
+//   COILRUSH_SERVER=path/to/coilrush-server coilrush-net-bench   measures another build
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <memory>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "backends/net/room_client.h"
-#include "platform/message_endpoint.h"
+#include "protocol/codec.h"
 #include "server_process.h"
 
 namespace {
@@ -24,16 +35,17 @@ using namespace coil;
 using Clock = std::chrono::steady_clock;
 
 constexpr int PLAYERS = 4;
-constexpr int WINDOW = 4;  // calls in flight per room
+constexpr int32_t STAMP_HI = 0x11223344;  // markers of the send time in the call template
+constexpr int32_t STAMP_LO = 0x55667788;
 
 struct ProcStats {
   double cpuSeconds = 0;
   double rssKiB = 0;
 };
 
-ProcStats Stats(int pid) {
+ProcStats Stats(const std::string& pid) {
   ProcStats s;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::ifstream stat("/proc/" + pid + "/stat");
   std::string line;
   std::getline(stat, line);
   std::istringstream fields(line.substr(line.rfind(')') + 2));
@@ -47,146 +59,306 @@ ProcStats Stats(int pid) {
     }
   }
   s.cpuSeconds = static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::ifstream status("/proc/" + pid + "/status");
   while (std::getline(status, line)) {
     if (line.starts_with("VmRSS:")) s.rssKiB = std::stod(line.substr(6));
   }
   return s;
 }
 
-struct Room {
-  std::vector<std::unique_ptr<net::RoomClient>> phones;
-  std::vector<std::unique_ptr<platform::MessageEndpoint>> views;
-  int32_t nextSeq = 0;
-  int inFlight = 0;
-  std::vector<Clock::time_point> sentAt;
-};
-
-struct Figures {
-  std::vector<double> latencyUs;
-  uint64_t deliveries = 0;
-};
-
-bool Pump(net::NetRuntime& runtime, std::vector<Room>& rooms, const std::function<bool()>& done, std::chrono::seconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    const uint64_t seen = runtime.EventCount();
-    for (Room& r : rooms) {
-      for (auto& p : r.phones) p->Dispatch();
-    }
-    if (!done()) runtime.WaitForEvents(seen, std::min(deadline, Clock::now() + std::chrono::milliseconds(50)));
-  }
-  return true;
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void Scenario(int roomCount, double seconds) {
-  net::testing::ServerProcess server({"--max-calls-per-second", "1000000", "--max-connections", "100000",
-                                      "--max-rooms", "100000", "--max-buffered-calls", "10"});
-  const int pid = server.Pid();
-  const ProcStats idle = Stats(pid);
-  auto runtime = std::make_shared<net::NetRuntime>();
-  std::vector<Room> rooms(static_cast<size_t>(roomCount));
-  Figures figures;
+int Connect(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    std::perror("connect");
+    std::exit(1);
+  }
+  int one = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
 
-  net::ClientSettings settings;
-  settings.port = server.port;
-  settings.appKey = net::testing::TEST_APP_KEY;
-  for (size_t r = 0; r < rooms.size(); ++r) {
-    Room& room = rooms[r];
-    room.sentAt.resize(1 << 16);
-    for (int i = 0; i < PLAYERS; ++i) {
-      room.phones.push_back(std::make_unique<net::RoomClient>(settings, runtime));
-      room.phones.back()->ConnectUsingSettings();
-      room.views.push_back(std::make_unique<platform::MessageEndpoint>(*room.phones.back(), 1));
-      const bool sender = i == 0;
-      room.views.back()->On("B", [&room, &figures, sender](int32_t seq) {
-        if (sender) {
-          --room.inFlight;
-          return;
-        }
-        const auto us = std::chrono::duration<double, std::micro>(Clock::now() - room.sentAt[static_cast<size_t>(seq) & 0xffff]);
-        figures.latencyUs.push_back(us.count());
-        ++figures.deliveries;
-      });
+void SendAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// Blocks until the phone has a message of kind M.
+template <class M>
+M WaitFor(int fd, net::FrameReader& reader) {
+  for (;;) {
+    while (auto payload = reader.Next()) {
+      if (auto m = net::DecodeServerMessage(*payload)) {
+        if (auto* found = std::get_if<M>(&*m)) return *found;
+      }
+    }
+    char buffer[65536];
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      std::fprintf(stderr, "coilrush-net-bench: the server closed a phone during set-up\n");
+      std::exit(1);
+    }
+    reader.Feed({buffer, static_cast<size_t>(n)});
+  }
+}
+
+struct Phone {
+  int fd = -1;
+  net::FrameReader reader{1 << 20};
+  Clock::time_point nextSend;
+};
+
+// A call to the others whose two stamp arguments are patched in place before each send.
+struct CallTemplate {
+  std::string bytes;
+  size_t hiAt = 0;
+  size_t loAt = 0;
+
+  CallTemplate() {
+    bytes = *net::EncodeFrame(net::ClientMessage{net::CallRequest{1, "B", {STAMP_HI, STAMP_LO}, net::Recipients::Others, false}});
+    hiAt = Find(STAMP_HI);
+    loAt = Find(STAMP_LO);
+  }
+  size_t Find(int32_t marker) const {
+    const char be[4] = {static_cast<char>(marker >> 24), static_cast<char>(marker >> 16), static_cast<char>(marker >> 8), static_cast<char>(marker)};
+    return bytes.find(std::string_view(be, 4));
+  }
+  void Stamp(std::string& out, int64_t micros) const {
+    out = bytes;
+    // 31 bits a part: the decoder takes only non-negative 32-bit values as int32.
+    for (auto [at, v] : {std::pair{hiAt, static_cast<uint32_t>(micros >> 31) & 0x7fffffffu}, std::pair{loAt, static_cast<uint32_t>(micros) & 0x7fffffffu}}) {
+      for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
     }
   }
-  auto all = [&](auto pred) {
-    return [&rooms, pred] {
-      for (Room& r : rooms) {
-        for (auto& p : r.phones) {
-          if (!pred(*p)) return false;
-        }
-      }
-      return true;
-    };
-  };
-  if (!Pump(*runtime, rooms, all([](net::RoomClient& p) { return p.IsConnectedAndReady(); }), std::chrono::seconds(60))) {
-    std::printf("rooms=%d: phones did not connect\n", roomCount);
-    return;
-  }
-  for (size_t r = 0; r < rooms.size(); ++r) {
-    platform::RoomOptions options;
-    options.maxPlayers = PLAYERS;
-    rooms[r].phones[0]->CreateRoom("bench-" + std::to_string(r), options);
-  }
-  Pump(*runtime, rooms, [&] { return std::all_of(rooms.begin(), rooms.end(), [](Room& r) { return r.phones[0]->InRoom(); }); },
-       std::chrono::seconds(60));
-  for (size_t r = 0; r < rooms.size(); ++r) {
-    for (int i = 1; i < PLAYERS; ++i) rooms[r].phones[static_cast<size_t>(i)]->JoinRoom("bench-" + std::to_string(r));
-  }
-  if (!Pump(*runtime, rooms, all([](net::RoomClient& p) { return p.InRoom(); }), std::chrono::seconds(60))) {
-    std::printf("rooms=%d: phones did not join\n", roomCount);
-    return;
-  }
-  const ProcStats ready = Stats(pid);
+};
 
-  const auto start = Clock::now();
-  const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+int64_t Micros(Clock::time_point t) { return std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count(); }
+
+struct Worker {
+  std::vector<Phone> phones;
+  std::vector<double> latencyUs;
   uint64_t sent = 0;
-  while (Clock::now() < end) {
-    const uint64_t seen = runtime->EventCount();
-    for (Room& room : rooms) {
-      while (room.inFlight < WINDOW) {
-        const int32_t seq = room.nextSeq++;
-        room.sentAt[static_cast<size_t>(seq) & 0xffff] = Clock::now();
-        room.views[0]->Rpc("B", platform::RpcTarget::AllViaServer, seq);
-        ++room.inFlight;
-        ++sent;
-      }
-      room.phones[0]->SendAllOutgoingCommands();
-    }
-    for (Room& r : rooms) {
-      for (auto& p : r.phones) p->Dispatch();
-    }
-    runtime->WaitForEvents(seen, Clock::now() + std::chrono::milliseconds(5));
-  }
-  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  const ProcStats after = Stats(pid);
+  uint64_t delivered = 0;
+  double cpuSeconds = 0;
+};
 
-  auto& lat = figures.latencyUs;
-  std::sort(lat.begin(), lat.end());
-  auto pct = [&](double q) { return lat.empty() ? 0.0 : lat[static_cast<size_t>(q * static_cast<double>(lat.size() - 1))]; };
-  const double cpu = after.cpuSeconds - ready.cpuSeconds;
-  std::printf(
-      "rooms=%5d  calls/s=%9.0f  deliveries/s=%9.0f  latency p50=%8.1f us  p99=%8.1f us  "
-      "server cpu=%5.1f%%  cpu/call=%6.2f us  memory/room=%6.1f KiB\n",
-      roomCount, static_cast<double>(sent) / elapsed, static_cast<double>(figures.deliveries) / elapsed, pct(0.5),
-      pct(0.99), 100.0 * cpu / elapsed, sent ? 1e6 * cpu / static_cast<double>(sent) : 0.0,
-      (ready.rssKiB - idle.rssKiB) / roomCount);
+void SetUpRooms(Worker& w, uint16_t port, int firstRoom, int rooms) {
+  const std::string hello = *net::EncodeFrame(net::ClientMessage{net::Hello{net::PROTOCOL_VERSION, net::testing::TEST_APP_KEY}});
+  w.phones.resize(static_cast<size_t>(rooms * PLAYERS));
+  for (int r = 0; r < rooms; ++r) {
+    const std::string name = "bench-" + std::to_string(firstRoom + r);
+    for (int i = 0; i < PLAYERS; ++i) {
+      Phone& p = w.phones[static_cast<size_t>(r * PLAYERS + i)];
+      p.fd = Connect(port);
+      net::ClientMessage join = i == 0 ? net::ClientMessage{net::CreateRoom{name, true, true, PLAYERS, {}, {}}}
+                                       : net::ClientMessage{net::JoinByName{name}};
+      SendAll(p.fd, hello + *net::EncodeFrame(join));
+      WaitFor<net::Joined>(p.fd, p.reader);
+    }
+  }
+}
+
+void Run(Worker& w, double rate, Clock::time_point start, Clock::time_point measureFrom, Clock::time_point end) {
+  const int ep = epoll_create1(0);
+  for (size_t i = 0; i < w.phones.size(); ++i) {
+    Phone& p = w.phones[i];
+    fcntl(p.fd, F_SETFL, fcntl(p.fd, F_GETFL) | O_NONBLOCK);
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u64 = i;
+    epoll_ctl(ep, EPOLL_CTL_ADD, p.fd, &e);
+  }
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+  std::mt19937_64 random(w.phones.size());
+  for (Phone& p : w.phones) p.nextSend = start + Clock::duration(static_cast<int64_t>(random() % static_cast<uint64_t>(period.count())));
+  // Phones by next send time, earliest last.
+  std::vector<size_t> order(w.phones.size());
+  CallTemplate call;
+  std::string frame;
+  std::vector<epoll_event> events(256);
+  char buffer[65536];
+  const double cpuStart = ThreadCpuSeconds();
+  while (Clock::now() < end) {
+    Clock::time_point next = end;
+    const auto now = Clock::now();
+    for (Phone& p : w.phones) {
+      while (p.nextSend <= now) {
+        call.Stamp(frame, Micros(Clock::now()));
+        SendAll(p.fd, frame);
+        if (p.nextSend >= measureFrom) ++w.sent;
+        p.nextSend += period;
+      }
+      next = std::min(next, p.nextSend);
+    }
+    // Rounded up: a wait cut to zero would spin.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+    const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), static_cast<int>(std::max<int64_t>(wait, 0)));
+    for (int e = 0; e < n; ++e) {
+      Phone& p = w.phones[events[static_cast<size_t>(e)].data.u64];
+      for (;;) {
+        const ssize_t got = recv(p.fd, buffer, sizeof buffer, 0);
+        if (got <= 0) break;
+        const auto arrived = Clock::now();
+        p.reader.Consume({buffer, static_cast<size_t>(got)}, [&](std::string_view payload) {
+          auto m = net::DecodeServerMessage(payload);
+          if (!m) return true;
+          if (auto* bye = std::get_if<net::Bye>(&*m)) std::fprintf(stderr, "closed by the server: %s\n", bye->reason.c_str());
+          if (auto* c = std::get_if<net::Call>(&*m); c && c->args.size() == 2) {
+            const int64_t stamp = (static_cast<int64_t>(std::get<int32_t>(c->args[0])) << 31) | std::get<int32_t>(c->args[1]);
+            if (stamp >= Micros(measureFrom)) {
+              ++w.delivered;
+              w.latencyUs.push_back(static_cast<double>(Micros(arrived) - stamp));
+            }
+          }
+          return true;
+        });
+        if (static_cast<size_t>(got) < sizeof buffer) break;
+      }
+    }
+  }
+  w.cpuSeconds = ThreadCpuSeconds() - cpuStart;
+  close(ep);
+}
+
+struct Options {
+  double seconds = 3;
+  int threads = 0;
+  std::string ioThreads;
+  std::string only;
+};
+
+std::vector<std::string> ServerArgs(const Options& o) {
+  std::vector<std::string> args = {"--max-calls-per-second", "1000000", "--max-connections", "100000", "--max-rooms", "100000",
+                                   "--join-fail-delay-ms", "0", "--join-fail-delay-max-ms", "0"};
+  if (!o.ioThreads.empty()) args.insert(args.end(), {"--io-threads", o.ioThreads});
+  return args;
+}
+
+void Relay(const Options& o, int rooms, double rate) {
+  net::testing::ServerProcess server(ServerArgs(o));
+  const std::string pid = std::to_string(server.Pid());
+  const int threads = std::min(o.threads, rooms);
+  std::vector<Worker> workers(static_cast<size_t>(threads));
+  for (int t = 0; t < threads; ++t) {
+    const int first = rooms * t / threads;
+    SetUpRooms(workers[static_cast<size_t>(t)], server.port, first, rooms * (t + 1) / threads - first);
+  }
+  const auto start = Clock::now() + std::chrono::milliseconds(100);
+  const auto measureFrom = start + std::chrono::milliseconds(500);
+  const auto end = measureFrom + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+  std::vector<std::thread> running;
+  for (Worker& w : workers) running.emplace_back([&w, rate, start, measureFrom, end] { Run(w, rate, start, measureFrom, end); });
+  std::this_thread::sleep_until(measureFrom);  // the generator's own pacing, not a test's wait
+  const ProcStats before = Stats(pid);
+  for (std::thread& t : running) t.join();
+  const ProcStats after = Stats(pid);
+  const double elapsed = std::chrono::duration<double>(Clock::now() - measureFrom).count();
+
+  std::vector<double> latency;
+  uint64_t sent = 0, delivered = 0;
+  double generatorCpu = 0;
+  for (Worker& w : workers) {
+    latency.insert(latency.end(), w.latencyUs.begin(), w.latencyUs.end());
+    sent += w.sent;
+    delivered += w.delivered;
+    generatorCpu = std::max(generatorCpu, w.cpuSeconds);
+  }
+  std::sort(latency.begin(), latency.end());
+  auto pct = [&](double q) { return latency.empty() ? 0.0 : latency[static_cast<size_t>(q * static_cast<double>(latency.size() - 1))]; };
+  const double cpu = after.cpuSeconds - before.cpuSeconds;
+  std::printf("%5d x %d phones  %3.0f calls/s each  calls/s %9.0f  deliveries/s %9.0f  latency p50 %7.0f us  p99 %7.0f us  max %7.0f us  "
+              "server cpu %5.1f%%  cpu/delivery %5.2f us  deliveries per cpu-second %9.0f  busiest generator thread %4.0f%%\n",
+              rooms, PLAYERS, rate, static_cast<double>(sent) / elapsed, static_cast<double>(delivered) / elapsed, pct(0.5), pct(0.99),
+              latency.empty() ? 0.0 : latency.back(), 100.0 * cpu / elapsed, delivered ? 1e6 * cpu / static_cast<double>(delivered) : 0.0,
+              cpu > 0 ? static_cast<double>(delivered) / cpu : 0.0, 100.0 * generatorCpu / (o.seconds + 0.5));
   std::fflush(stdout);
+  for (Worker& w : workers) {
+    for (Phone& p : w.phones) close(p.fd);
+  }
+}
+
+void IdleMemory(const Options& o, int connections) {
+  net::testing::ServerProcess server(ServerArgs(o));
+  const std::string pid = std::to_string(server.Pid());
+  const std::string hello = *net::EncodeFrame(net::ClientMessage{net::Hello{net::PROTOCOL_VERSION, net::testing::TEST_APP_KEY}});
+  const ProcStats before = Stats(pid);
+  std::vector<int> fds;
+  for (int i = 0; i < connections; ++i) {
+    fds.push_back(Connect(server.port));
+    SendAll(fds.back(), hello);
+  }
+  net::FrameReader reader(1 << 20);
+  for (int fd : fds) {
+    reader = net::FrameReader(1 << 20);
+    WaitFor<net::Welcome>(fd, reader);
+  }
+  const ProcStats after = Stats(pid);
+  std::printf("%6d idle connections: server memory %7.0f KiB more, %6.0f bytes per connection\n", connections, after.rssKiB - before.rssKiB,
+              1024.0 * (after.rssKiB - before.rssKiB) / connections);
+  std::fflush(stdout);
+  for (int fd : fds) close(fd);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::stod(argv[1]) : 2.0;
-  // Two sockets per phone in this process and the server's: 1000 rooms need about 8000 descriptors.
+  Options o;
+  o.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 3, 2u, 6u));
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "coilrush-net-bench: %s needs a value\n", arg.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (arg == "--help") {
+      std::puts("usage: coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE]\n"
+                "Rooms of four phones on loopback relaying calls open loop, at 1, 10 and 50 calls/s per phone,\n"
+                "for 1, 100 and 1000 rooms; then the server's memory per idle connection at 1k and 10k.");
+      return 0;
+    } else if (arg == "--seconds") {
+      o.seconds = std::stod(value());
+    } else if (arg == "--threads") {
+      o.threads = std::max(1, std::stoi(value()));
+    } else if (arg == "--io-threads") {
+      o.ioThreads = value();
+    } else if (arg == "--only") {
+      o.only = value();
+    } else {
+      std::fprintf(stderr, "coilrush-net-bench: unknown option %s (see --help)\n", arg.c_str());
+      return 2;
+    }
+  }
+  // Two descriptors per phone between us and the server: 10,000 idle connections need them.
   rlimit limit{};
   getrlimit(RLIMIT_NOFILE, &limit);
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
-  std::printf("loopback, %d phones per room, %d calls in flight per room, %.1f s per run\n", PLAYERS, WINDOW, seconds);
-  for (int rooms : {1, 100, 1000}) Scenario(rooms, seconds);
+  std::printf("loopback, rooms of %d phones calling the others, open loop, %d generator threads, %.1f s per run, %u cores\n", PLAYERS,
+              o.threads, o.seconds, std::thread::hardware_concurrency());
+  for (int rooms : {1, 100, 1000}) {
+    for (double rate : {1.0, 10.0, 50.0}) {
+      if (!o.only.empty() && o.only != std::to_string(rooms) + "x" + std::to_string(static_cast<int>(rate))) continue;
+      Relay(o, rooms, rate);
+    }
+  }
+  if (o.only.empty()) {
+    for (int connections : {1000, 10000}) IdleMemory(o, connections);
+  }
   return 0;
 }

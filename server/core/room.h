@@ -30,6 +30,7 @@ struct Room {
   int32_t master = 0;
   int32_t level = -1;
   std::vector<net::Frame> buffered;
+  size_t bufferedBytes = 0;
 
   bool IsFull() const { return static_cast<int32_t>(members.size()) >= maxPlayers; }
 

@@ -1,9 +1,5 @@
 #include "core/room_server.h"
 
-#include <array>
-#include <atomic>
-#include <deque>
-#include <list>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -11,8 +7,8 @@
 
 #include <asio.hpp>
 
-#include "core/participant.h"
-#include "core/room_service.h"
+#include "core/io_thread.h"
+#include "core/session.h"
 
 namespace coil::server {
 
@@ -21,228 +17,62 @@ using namespace std::chrono;
 
 namespace {
 
-// How long a closed connection may take to read its Bye before the socket goes anyway.
-constexpr milliseconds CLOSE_LINGER{2000};
-// At most this many queued frames go out in one write.
-constexpr size_t MAX_FRAMES_PER_WRITE = 64;
 constexpr milliseconds ACCEPT_RETRY{100};
+
+int ThreadCount(const ServerSettings& settings) {
+  return settings.ioThreads > 0 ? settings.ioThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 }  // namespace
 
-class Session final : public Participant, public std::enable_shared_from_this<Session> {
- public:
-  Session(RoomServer::Impl& server, tcp::socket socket);
-
-  void Begin();
-  void Deliver(const net::Frame& frame, milliseconds delay) override;
-  void Close(net::CloseCode code, std::string_view reason) override;
-
- private:
-  void Read();
-  void Enqueue(const net::Frame& frame);
-  void Write();
-  void Fail(net::CloseCode code, std::string_view reason);
-  void WatchIdle(milliseconds wait);
-  void Finish();
-
-  RoomServer::Impl& server;
-  tcp::socket socket;
-  net::FrameReader reader;
-  std::array<char, 16 * 1024> readBuffer;
-  std::deque<net::Frame> queue;
-  size_t queuedBytes = 0;
-  bool writing = false;
-  bool closing = false;   // Bye queued; nothing more is read or queued
-  bool finished = false;  // socket closed
-  steady_clock::time_point lastHeard;
-  asio::steady_timer idle;
-  std::list<asio::steady_timer> delayed;
-};
-
 struct RoomServer::Impl {
-  Impl(ServerSettings s, Log l)
-      : settings(std::move(s)), log(std::move(l)), service(settings, log) {}
+  Impl(ServerSettings s, Log l) : settings(std::move(s)), log(std::move(l)), directory(settings, ThreadCount(settings)) {
+    const int count = ThreadCount(settings);
+    for (int i = 0; i < count; ++i) threads.push_back(std::make_unique<IoThread>(i, settings, log, directory, threads));
+    acceptor.emplace(first().io);
+    acceptRetry.emplace(first().io);
+  }
 
   void Accept();
   void StopNow();
+  void RunOthers();
+  void JoinOthers();
 
   ServerSettings settings;
   Log log;
-  asio::io_context io;
-  tcp::acceptor acceptor{io};
-  asio::steady_timer acceptRetry{io};
-  RoomService service;
-  std::unordered_map<Session*, std::shared_ptr<Session>> sessions;
+  RoomDirectory directory;
+  std::vector<std::unique_ptr<IoThread>> threads;
+  IoThread& first() { return *threads.front(); }
+  std::optional<tcp::acceptor> acceptor;  // on the first thread
+  std::optional<asio::steady_timer> acceptRetry;
   std::optional<asio::signal_set> signals;
-  std::thread thread;
-  bool stopping = false;  // I/O thread only
+  size_t nextThread = 0;  // accepted phones are dealt round the threads
+  std::vector<std::thread> running;
+  bool stopping = false;  // first thread only
 };
 
-Session::Session(RoomServer::Impl& server, tcp::socket socket)
-    : server(server), socket(std::move(socket)), reader(server.settings.maxFrameBytes), idle(server.io) {}
-
-void Session::Begin() {
-  asio::error_code ignored;
-  socket.set_option(tcp::no_delay(true), ignored);
-  lastHeard = steady_clock::now();
-  server.service.Connected(*this);
-  if (closing) return;
-  WatchIdle(server.settings.idleTimeout);
-  Read();
-}
-
-void Session::Read() {
-  socket.async_read_some(asio::buffer(readBuffer), [self = shared_from_this()](asio::error_code ec, size_t n) {
-    if (self->closing || self->finished) return;
-    if (ec) {
-      if (ec == asio::error::eof && self->reader.Pending() > 0) {
-        self->Fail(net::CloseCode::BadFrame, "truncated frame");
-      } else {
-        self->server.service.Disconnected(*self);
-        self->Finish();
-      }
-      return;
-    }
-    self->lastHeard = steady_clock::now();
-    if (!self->reader.Feed({self->readBuffer.data(), n})) {
-      self->Fail(net::CloseCode::FrameTooLarge, "frame too large");
-      return;
-    }
-    while (auto payload = self->reader.Next()) {
-      auto message = net::DecodeClientMessage(*payload);
-      if (!message) {
-        self->Fail(net::CloseCode::BadFrame, "malformed frame");
-        return;
-      }
-      self->server.service.Received(*self, *message);
-      if (self->closing) return;
-    }
-    if (self->reader.Failed()) {
-      self->Fail(net::CloseCode::FrameTooLarge, "frame too large");
-      return;
-    }
-    self->Read();
-  });
-}
-
-void Session::WatchIdle(milliseconds wait) {
-  idle.expires_after(wait);
-  idle.async_wait([self = shared_from_this()](asio::error_code ec) {
-    if (ec || self->closing) return;
-    const auto quiet = duration_cast<milliseconds>(steady_clock::now() - self->lastHeard);
-    if (quiet >= self->server.settings.idleTimeout) {
-      self->Fail(net::CloseCode::IdleTimeout, "idle timeout");
-    } else {
-      self->WatchIdle(self->server.settings.idleTimeout - quiet);
-    }
-  });
-}
-
-void Session::Deliver(const net::Frame& frame, milliseconds delay) {
-  if (closing) return;
-  if (delay <= milliseconds::zero()) {
-    Enqueue(frame);
-    return;
-  }
-  auto timer = delayed.emplace(delayed.end(), server.io);
-  timer->expires_after(delay);
-  timer->async_wait([self = shared_from_this(), timer, frame](asio::error_code ec) {
-    if (ec) return;  // cancelled by Finish; the list is being torn down
-    self->delayed.erase(timer);
-    self->Deliver(frame, {});
-  });
-}
-
-void Session::Enqueue(const net::Frame& frame) {
-  if (closing) return;
-  queuedBytes += frame->size();
-  if (queuedBytes > server.settings.maxQueuedBytes) {
-    Fail(net::CloseCode::LimitExceeded, "too slow to read");
-    return;
-  }
-  queue.push_back(frame);
-  if (!writing) Write();
-}
-
-void Session::Write() {
-  if (finished || queue.empty()) return;
-  writing = true;
-  std::vector<asio::const_buffer> buffers;
-  const size_t count = std::min(queue.size(), MAX_FRAMES_PER_WRITE);
-  for (size_t i = 0; i < count; ++i) buffers.push_back(asio::buffer(*queue[i]));
-  asio::async_write(socket, buffers, [self = shared_from_this(), count](asio::error_code ec, size_t) {
-    self->writing = false;
-    if (self->finished) return;
-    if (ec) {
-      if (!self->closing) self->server.service.Disconnected(*self);
-      self->Finish();
-      return;
-    }
-    for (size_t i = 0; i < count; ++i) {
-      self->queuedBytes -= self->queue.front()->size();
-      self->queue.pop_front();
-    }
-    if (!self->queue.empty()) {
-      self->Write();
-    } else if (self->closing) {
-      self->Finish();
-    }
-  });
-}
-
-void Session::Fail(net::CloseCode code, std::string_view reason) {
-  if (closing) return;
-  server.service.Disconnected(*this);
-  Close(code, reason);
-}
-
-void Session::Close(net::CloseCode code, std::string_view reason) {
-  if (closing) return;
-  closing = true;
-  if (code != net::CloseCode::ServerShutdown && code != net::CloseCode::Normal) {
-    server.log("connection closed: " + std::string(reason));
-  }
-  for (auto& timer : delayed) timer.cancel();
-  const auto bye = net::EncodeFrame(net::Bye{code, std::string(reason)});
-  queue.push_back(bye);
-  queuedBytes += bye->size();
-  if (!writing) Write();
-  idle.expires_after(CLOSE_LINGER);
-  idle.async_wait([self = shared_from_this()](asio::error_code ec) {
-    if (!ec) self->Finish();
-  });
-}
-
-void Session::Finish() {
-  if (finished) return;
-  finished = true;
-  closing = true;
-  asio::error_code ignored;
-  socket.shutdown(tcp::socket::shutdown_both, ignored);
-  socket.close(ignored);
-  idle.cancel();
-  for (auto& timer : delayed) timer.cancel();
-  // Erased later: this may run inside one of the session's own handlers.
-  asio::post(server.io, [self = shared_from_this()] { self->server.sessions.erase(self.get()); });
-}
-
 void RoomServer::Impl::Accept() {
-  acceptor.async_accept([this](asio::error_code ec, tcp::socket socket) {
+  IoThread& target = *threads[nextThread];
+  nextThread = (nextThread + 1) % threads.size();
+  acceptor->async_accept(target.io, [this, &target](asio::error_code ec, tcp::socket socket) {
     if (stopping) return;
     if (ec) {
       // Out of descriptors and the like: keep serving the connections we have and try again soon.
       if (ec != asio::error::operation_aborted) {
         log("accept failed: " + ec.message());
-        acceptRetry.expires_after(ACCEPT_RETRY);
-        acceptRetry.async_wait([this](asio::error_code e) {
+        acceptRetry->expires_after(ACCEPT_RETRY);
+        acceptRetry->async_wait([this](asio::error_code e) {
           if (!e && !stopping) Accept();
         });
       }
       return;
     }
-    auto session = std::make_shared<Session>(*this, std::move(socket));
-    sessions.emplace(session.get(), session);
-    session->Begin();
+    asio::post(target.io, [&target, socket = std::move(socket)]() mutable {
+      if (target.stopping) return;
+      auto session = std::make_shared<Session>(target, std::move(socket));
+      target.sessions.emplace(session.get(), session);
+      session->Begin();
+    });
     Accept();
   });
 }
@@ -251,11 +81,21 @@ void RoomServer::Impl::StopNow() {
   if (stopping) return;
   stopping = true;
   asio::error_code ignored;
-  acceptor.close(ignored);
-  acceptRetry.cancel();
+  acceptor->close(ignored);
+  acceptRetry->cancel();
   if (signals) signals->cancel();
-  service.Shutdown();
-  // The loop ends by itself once every session has sent its Bye and closed.
+  for (auto& t : threads) asio::post(t->io, [t = t.get()] { t->Stop(); });
+  // Each loop ends by itself once its sessions have sent their Bye and closed.
+}
+
+void RoomServer::Impl::RunOthers() {
+  for (size_t i = 1; i < threads.size(); ++i) running.emplace_back([t = threads[i].get()] { t->io.run(); });
+}
+
+void RoomServer::Impl::JoinOthers() {
+  for (std::thread& t : running) {
+    if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
+  }
 }
 
 RoomServer::RoomServer(ServerSettings settings, Log log)
@@ -263,10 +103,11 @@ RoomServer::RoomServer(ServerSettings settings, Log log)
 
 RoomServer::~RoomServer() {
   Stop();
-  if (impl->thread.joinable()) impl->thread.join();
+  impl->JoinOthers();
 }
 
 void RoomServer::Listen() {
+  if (std::string error = CheckSettings(impl->settings); !error.empty()) throw std::invalid_argument(error);
   asio::error_code ec;
   const auto address = asio::ip::make_address(impl->settings.address, ec);
   if (ec) throw std::runtime_error("not an IP address: " + impl->settings.address);
@@ -274,35 +115,38 @@ void RoomServer::Listen() {
     throw std::runtime_error("no app key configured: refusing to listen beyond loopback (" + impl->settings.address + ")");
   }
   const tcp::endpoint endpoint(address, impl->settings.port);
-  impl->acceptor.open(endpoint.protocol());
-  impl->acceptor.set_option(tcp::acceptor::reuse_address(true));
-  impl->acceptor.bind(endpoint, ec);
+  impl->acceptor->open(endpoint.protocol());
+  impl->acceptor->set_option(tcp::acceptor::reuse_address(true));
+  impl->acceptor->bind(endpoint, ec);
   if (ec) throw std::runtime_error("cannot listen on " + impl->settings.address + ":" + std::to_string(impl->settings.port) + ": " + ec.message());
-  impl->acceptor.listen();
+  impl->acceptor->listen();
 }
 
-uint16_t RoomServer::Port() const { return impl->acceptor.local_endpoint().port(); }
-std::string RoomServer::Address() const { return impl->acceptor.local_endpoint().address().to_string(); }
+uint16_t RoomServer::Port() const { return impl->acceptor->local_endpoint().port(); }
+std::string RoomServer::Address() const { return impl->acceptor->local_endpoint().address().to_string(); }
 
 void RoomServer::Run(bool stopOnSignals) {
   if (stopOnSignals) {
-    impl->signals.emplace(impl->io, SIGTERM, SIGINT);
+    impl->signals.emplace(impl->first().io, SIGTERM, SIGINT);
     impl->signals->async_wait([impl = impl.get()](asio::error_code ec, int) {
       if (!ec) impl->StopNow();
     });
   }
   impl->Accept();
-  impl->io.run();
+  impl->RunOthers();
+  impl->first().io.run();
+  impl->JoinOthers();
 }
 
 void RoomServer::Start() {
   impl->Accept();
-  impl->thread = std::thread([impl = impl] { impl->io.run(); });
+  impl->RunOthers();
+  impl->running.emplace_back([impl = impl] { impl->first().io.run(); });
 }
 
 void RoomServer::Stop() {
-  asio::post(impl->io, [impl = impl] { impl->StopNow(); });
-  if (impl->thread.joinable() && impl->thread.get_id() != std::this_thread::get_id()) impl->thread.join();
+  asio::post(impl->first().io, [impl = impl] { impl->StopNow(); });
+  impl->JoinOthers();
 }
 
 }  // namespace coil::server

@@ -11,6 +11,9 @@ using net::Operation;
 
 namespace {
 
+// How often forgotten join paces are swept away.
+constexpr seconds PRUNE_INTERVAL{10};
+
 // Compares without an early exit, so response timing says nothing about how much of a key matched.
 bool SameKey(std::string_view a, std::string_view b) {
   unsigned char diff = a.size() == b.size() ? 0 : 1;
@@ -18,45 +21,137 @@ bool SameKey(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-bool MatchesLobby(const Room& room, const net::Properties& expected) {
-  for (const auto& [key, value] : expected) {
-    if (std::find(room.lobbyProperties.begin(), room.lobbyProperties.end(), key) == room.lobbyProperties.end()) {
-      return false;
-    }
-    auto it = room.properties.find(key);
-    if (it == room.properties.end() || it->second != value) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-RoomService::RoomService(ServerSettings settings, Log log, Clock clock)
-    : settings(std::move(settings)), log(std::move(log)), clock(std::move(clock)) {}
+RoomService::RoomService(ServerSettings s, Log l, Clock c)
+    : settings(std::move(s)),
+      log(std::move(l)),
+      clock(std::move(c)),
+      ownDirectory(std::make_unique<RoomDirectory>(settings)),
+      directory(*ownDirectory) {}
 
-void RoomService::Connected(Participant& participant) {
-  if (peers.size() >= settings.maxConnections) {
+RoomService::RoomService(ServerSettings s, Log l, Clock c, RoomDirectory& shared, int threadIndex, Move mover)
+    : settings(std::move(s)),
+      log(std::move(l)),
+      clock(std::move(c)),
+      directory(shared),
+      thread(threadIndex),
+      move(std::move(mover)) {}
+
+// ---- entry points: each ends by carrying out the drops its handlers asked for ----
+
+void RoomService::Connected(Participant& participant, std::string_view address) {
+  if (!directory.AddConnection()) {
     participant.Close(CloseCode::ServerFull, "server full");
     return;
   }
   Peer& peer = peers[&participant];
+  peer.serial = nextSerial++;
+  peer.address = address;
   peer.tokens = std::max(settings.maxCallsPerSecond, 1.0);
   peer.refilledAt = clock();
+  handshakes.push_back({peer.refilledAt + settings.handshakeTimeout, &participant, peer.serial});
+}
+
+void RoomService::Received(Participant& participant, const net::ClientMessage& message) {
+  auto it = peers.find(&participant);
+  // Unknown: already closed, and late frames from the same read are dropped. Dropping: on its way out.
+  if (it == peers.end() || it->second.dropping) return;
+  Peer& peer = it->second;
+  if (!TakeToken(peer)) {
+    DropLater(participant, CloseCode::Flood, "too many messages per second");
+  } else if (!peer.greeted && !std::holds_alternative<net::Hello>(message)) {
+    DropLater(participant, CloseCode::HelloExpected, "hello expected first");
+  } else {
+    std::visit([&](const auto& m) { Handle(participant, peer, m); }, message);
+  }
+  FlushDrops();
 }
 
 void RoomService::Disconnected(Participant& participant) {
-  auto it = peers.find(&participant);
-  if (it == peers.end()) return;
-  if (it->second.room) RemoveMember(*it->second.room, it->second.actor, "disconnected");
-  peers.erase(it);
+  Forget(participant);
+  FlushDrops();
+}
+
+void RoomService::Advance() {
+  const TimePoint now = clock();
+  while (!pendingJoins.empty() && pendingJoins.begin()->first <= now) {
+    const PendingJoin join = std::move(pendingJoins.begin()->second);
+    pendingJoins.erase(pendingJoins.begin());
+    AnswerJoin(join);
+  }
+  while (!handshakes.empty() && handshakes.front().due <= now) {
+    const HandshakeDeadline h = handshakes.front();
+    handshakes.pop_front();
+    if (Peer* peer = Find(*h.participant, h.serial); peer && !peer->greeted) {
+      DropLater(*h.participant, CloseCode::IdleTimeout, "no handshake in time");
+    }
+  }
+  if (now >= nextPrune) {
+    directory.PruneJoins(now);
+    nextPrune = now + PRUNE_INTERVAL;
+  }
+  FlushDrops();
+}
+
+std::optional<RoomService::TimePoint> RoomService::NextDue() const {
+  std::optional<TimePoint> due;
+  if (!pendingJoins.empty()) due = pendingJoins.begin()->first;
+  if (!handshakes.empty() && (!due || handshakes.front().due < *due)) due = handshakes.front().due;
+  return due;
 }
 
 void RoomService::Shutdown() {
-  for (auto& [id, room] : roomsById) log(room->Label() + " closed: server shutdown");
-  for (auto& [participant, peer] : peers) participant->Close(CloseCode::ServerShutdown, "server shutting down");
+  for (auto& [id, room] : roomsById) {
+    log(room->Label() + " closed: server shutdown");
+    directory.Remove(id);
+  }
+  for (auto& [participant, peer] : peers) {
+    participant->Close(CloseCode::ServerShutdown, "server shutting down");
+    directory.RemoveConnection();
+  }
   peers.clear();
   roomsById.clear();
-  roomsByName.clear();
+  drops.clear();
+  pendingJoins.clear();
+  handshakes.clear();
+}
+
+// ---- deferred removal ----
+
+RoomService::Peer* RoomService::Find(Participant& p, uint64_t serial) {
+  auto it = peers.find(&p);
+  return it != peers.end() && it->second.serial == serial ? &it->second : nullptr;
+}
+
+void RoomService::DropLater(Participant& p, CloseCode code, std::string reason) {
+  auto it = peers.find(&p);
+  if (it == peers.end() || it->second.dropping) return;
+  it->second.dropping = true;
+  drops.push_back({&p, code, std::move(reason)});
+}
+
+void RoomService::FlushDrops() {
+  if (flushing) return;
+  flushing = true;
+  // Forgetting one may drop more (a member too slow for the PlayerLeft); they queue behind it.
+  while (!drops.empty()) {
+    const Drop drop = std::move(drops.front());
+    drops.pop_front();
+    Forget(*drop.participant);
+    drop.participant->Close(drop.code, drop.reason);
+  }
+  flushing = false;
+}
+
+void RoomService::Forget(Participant& p) {
+  auto it = peers.find(&p);
+  if (it == peers.end()) return;
+  Room* room = it->second.room;
+  const int32_t actor = it->second.actor;
+  peers.erase(it);
+  directory.RemoveConnection();
+  if (room) RemoveMember(*room, actor, "disconnected");
 }
 
 bool RoomService::TakeToken(Peer& peer) {
@@ -70,153 +165,23 @@ bool RoomService::TakeToken(Peer& peer) {
   return true;
 }
 
-void RoomService::Reject(Participant& p, CloseCode code, std::string_view reason) {
-  Disconnected(p);
-  p.Close(code, reason);
+void RoomService::Send(Participant& p, const net::Frame& frame) {
+  if (!p.Deliver(frame)) DropLater(p, CloseCode::LimitExceeded, "too slow to read");
 }
 
-void RoomService::Send(Participant& p, const net::ServerMessage& message, milliseconds delay) {
-  p.Deliver(net::EncodeFrame(message), delay);
-}
+void RoomService::Send(Participant& p, const net::ServerMessage& message) { Send(p, net::EncodeFrame(message)); }
 
-void RoomService::Fail(Participant& p, Operation op, FailCode code, std::string_view message, milliseconds delay) {
-  Send(p, net::OperationFailed{op, code, std::string(message)}, delay);
+void RoomService::Fail(Participant& p, Operation op, FailCode code, std::string_view message) {
+  Send(p, net::OperationFailed{op, code, std::string(message)});
 }
 
 void RoomService::Broadcast(Room& room, const net::Frame& frame, const Participant* except) {
-  for (Member& m : room.members) {
-    if (m.participant != except) m.participant->Deliver(frame, {});
+  // By index: nothing below removes members (drops wait for FlushDrops), but the list must not
+  // be trusted across a callee.
+  for (size_t i = 0; i < room.members.size(); ++i) {
+    Participant* member = room.members[i].participant;
+    if (member != except) Send(*member, frame);
   }
-}
-
-// ---- handshake and upkeep ----
-
-template <>
-void RoomService::Handle(Participant& p, Peer& peer, const net::Hello& m) {
-  if (peer.greeted) {
-    Reject(p, CloseCode::BadFrame, "hello sent twice");
-  } else if (m.version != net::PROTOCOL_VERSION) {
-    Reject(p, CloseCode::UnsupportedVersion,
-           "protocol version " + std::to_string(m.version) + " not supported, server speaks " +
-               std::to_string(net::PROTOCOL_VERSION));
-  } else if (!settings.appKey.empty() && !SameKey(m.appKey, settings.appKey)) {
-    Reject(p, CloseCode::BadAppKey, "invalid app key");
-  } else {
-    peer.greeted = true;
-    Send(p, net::Welcome{net::PROTOCOL_VERSION});
-  }
-}
-
-template <>
-void RoomService::Handle(Participant& p, Peer&, const net::Ping&) {
-  Send(p, net::Pong{});
-}
-
-// ---- matchmaking ----
-
-bool RoomService::CanJoin(Participant& p, Peer& peer, Operation op) {
-  if (!peer.room) return true;
-  Fail(p, op, FailCode::AlreadyInRoom, "already in a room");
-  return false;
-}
-
-template <>
-void RoomService::Handle(Participant& p, Peer& peer, const net::JoinRandom& m) {
-  if (!CanJoin(p, peer, Operation::JoinRandom)) return;
-  for (auto& [id, room] : roomsById) {
-    if (room->isOpen && room->isVisible && !room->IsFull() && (m.maxPlayers <= 0 || room->maxPlayers == m.maxPlayers) &&
-        MatchesLobby(*room, m.expected)) {
-      Enter(p, peer, *room);
-      return;
-    }
-  }
-  Fail(p, Operation::JoinRandom, FailCode::NoMatchFound, "no match found");
-}
-
-template <>
-void RoomService::Handle(Participant& p, Peer& peer, const net::CreateRoom& m) {
-  if (!CanJoin(p, peer, Operation::CreateRoom)) return;
-  if (m.name.size() > net::MAX_ROOM_NAME_BYTES || m.maxPlayers > settings.maxPlayersPerRoom ||
-      m.properties.size() > settings.maxProperties || m.lobbyProperties.size() > settings.maxProperties) {
-    Fail(p, Operation::CreateRoom, FailCode::InvalidRequest, "invalid room options");
-    return;
-  }
-  if (roomsById.size() >= settings.maxRooms) {
-    Fail(p, Operation::CreateRoom, FailCode::TooManyRooms, "too many rooms");
-    return;
-  }
-  const uint64_t id = nextRoomId++;
-  std::string name = m.name.empty() ? "room-" + std::to_string(id) : m.name;
-  if (roomsByName.contains(name)) {
-    Fail(p, Operation::CreateRoom, FailCode::RoomNameTaken, "a room with that name exists");
-    return;
-  }
-  auto room = std::make_unique<Room>();
-  room->id = id;
-  room->name = name;
-  room->isOpen = m.isOpen;
-  room->isVisible = m.isVisible;
-  room->maxPlayers = m.maxPlayers > 0 ? m.maxPlayers : settings.maxPlayersPerRoom;
-  room->properties = m.properties;
-  room->lobbyProperties = m.lobbyProperties;
-  Room& created = *room;
-  roomsById[id] = room.get();
-  roomsByName.emplace(std::move(name), std::move(room));
-  log(created.Label() + " created, max " + std::to_string(created.maxPlayers) + " players");
-  Enter(p, peer, created);
-}
-
-template <>
-void RoomService::Handle(Participant& p, Peer& peer, const net::JoinByName& m) {
-  if (!CanJoin(p, peer, Operation::JoinByName)) return;
-  const auto now = clock();
-  if (now < peer.joinBlockedUntil) {
-    // Asked again before the last failure's delay ran out: no lookup at all, so guessing faster gains nothing.
-    Fail(p, Operation::JoinByName, FailCode::TryLater, "too many failed joins, try later",
-         duration_cast<milliseconds>(peer.joinBlockedUntil - now));
-    return;
-  }
-  auto it = roomsByName.find(m.name);
-  FailCode code = FailCode::RoomMissing;
-  std::string_view why = "no room with that name";
-  if (it != roomsByName.end()) {
-    Room& room = *it->second;
-    if (!room.isOpen) {
-      code = FailCode::RoomClosed;
-      why = "room closed";
-    } else if (room.IsFull()) {
-      code = FailCode::RoomFull;
-      why = "room full";
-    } else {
-      peer.joinFailures = 0;
-      Enter(p, peer, room);
-      return;
-    }
-  }
-  // Private codes are four digits: each failure from this connection doubles the wait for the answer.
-  const int shift = std::min(peer.joinFailures, 20);
-  ++peer.joinFailures;
-  const milliseconds delay = std::min(settings.joinFailDelay * (int64_t{1} << shift), settings.joinFailDelayMax);
-  peer.joinBlockedUntil = now + delay;
-  Fail(p, Operation::JoinByName, code, why, delay);
-}
-
-void RoomService::Enter(Participant& p, Peer& peer, Room& room) {
-  Member member{&p, room.nextActor++, {}};
-  peer.room = &room;
-  peer.actor = member.actor;
-  const auto entered = net::EncodeFrame(net::PlayerEntered{{member.actor, {}}});
-  Broadcast(room, entered, nullptr);
-  room.members.push_back(member);
-  if (room.master == 0) room.master = member.actor;
-
-  net::Joined joined{room.name, member.actor, room.master, room.isOpen, room.isVisible, room.maxPlayers,
-                     room.properties, room.lobbyProperties, {}, room.level};
-  for (const Member& m : room.members) joined.players.push_back({m.actor, m.properties});
-  Send(p, joined);
-  for (const net::Frame& call : room.buffered) p.Deliver(call, {});
-  log(room.Label() + ": actor " + std::to_string(member.actor) + " joined (" + std::to_string(room.members.size()) +
-      "/" + std::to_string(room.maxPlayers) + ")");
 }
 
 void RoomService::RemoveMember(Room& room, int32_t actor, std::string_view why) {
@@ -230,11 +195,11 @@ void RoomService::RemoveMember(Room& room, int32_t actor, std::string_view why) 
   log(room.Label() + ": actor " + std::to_string(actor) + " left (" + std::string(why) + ")");
   if (room.members.empty()) {
     log(room.Label() + " removed: empty");
-    const std::string name = room.name;
-    roomsById.erase(room.id);
-    roomsByName.erase(name);  // destroys the room
+    directory.Remove(room.id);
+    roomsById.erase(room.id);  // destroys the room
     return;
   }
+  directory.Update(room.id, room.isOpen, static_cast<int32_t>(room.members.size()));
   Broadcast(room, net::EncodeFrame(net::PlayerLeft{actor}), nullptr);
   if (room.master == actor) {
     room.master = room.members.front().actor;  // the lowest remaining actor
@@ -243,15 +208,24 @@ void RoomService::RemoveMember(Room& room, int32_t actor, std::string_view why) 
   }
 }
 
-template <>
-void RoomService::Handle(Participant& p, Peer& peer, const net::Leave&) {
-  if (!peer.room) {
-    Fail(p, Operation::Leave, FailCode::NotInRoom, "not in a room");
-    return;
+// ---- handshake and upkeep ----
+
+void RoomService::Handle(Participant& p, Peer& peer, const net::Hello& m) {
+  if (peer.greeted) {
+    DropLater(p, CloseCode::BadFrame, "hello sent twice");
+  } else if (m.version != net::PROTOCOL_VERSION) {
+    DropLater(p, CloseCode::UnsupportedVersion,
+              "protocol version " + std::to_string(m.version) + " not supported, server speaks " +
+                  std::to_string(net::PROTOCOL_VERSION));
+  } else if (!settings.appKey.empty() && !SameKey(m.appKey, settings.appKey)) {
+    DropLater(p, CloseCode::BadAppKey, "invalid app key");
+  } else {
+    peer.greeted = true;
+    Send(p, net::Welcome{net::PROTOCOL_VERSION});
   }
-  RemoveMember(*peer.room, peer.actor, "left");
-  Send(p, net::LeftRoom{});
 }
+
+void RoomService::Handle(Participant& p, Peer&, const net::Ping&) { Send(p, net::Pong{}); }
 
 // ---- inside a room ----
 
@@ -263,13 +237,12 @@ bool RoomService::PropertiesFit(const net::Properties& current, const net::Prope
   return keys <= settings.maxProperties;
 }
 
-template <>
 void RoomService::Handle(Participant& p, Peer& peer, const net::SetPlayerProperties& m) {
   if (!peer.room) return;  // a phone may set them before its join completes; it sends them again on entry
   Room& room = *peer.room;
   Member* self = room.Find(peer.actor);
   if (!PropertiesFit(self->properties, m.changed)) {
-    Reject(p, CloseCode::LimitExceeded, "too many player properties");
+    DropLater(p, CloseCode::LimitExceeded, "too many player properties");
     return;
   }
   for (const auto& [key, value] : m.changed) self->properties[key] = value;
@@ -289,7 +262,6 @@ Room* RoomService::MasterRoom(Participant& p, Peer& peer, Operation op) {
   return peer.room;
 }
 
-template <>
 void RoomService::Handle(Participant& p, Peer& peer, const net::SetMaster& m) {
   Room* room = MasterRoom(p, peer, Operation::SetMaster);
   if (!room) return;
@@ -303,16 +275,15 @@ void RoomService::Handle(Participant& p, Peer& peer, const net::SetMaster& m) {
   log(room->Label() + ": master handed to actor " + std::to_string(m.actor));
 }
 
-template <>
 void RoomService::Handle(Participant& p, Peer& peer, const net::SetRoomOpen& m) {
   Room* room = MasterRoom(p, peer, Operation::SetRoomOpen);
   if (!room || room->isOpen == m.isOpen) return;
   room->isOpen = m.isOpen;
+  directory.Update(room->id, room->isOpen, static_cast<int32_t>(room->members.size()));
   Broadcast(*room, net::EncodeFrame(net::RoomOpenChanged{m.isOpen}), nullptr);
   log(room->Label() + (m.isOpen ? " opened" : " closed to new players"));
 }
 
-template <>
 void RoomService::Handle(Participant& p, Peer& peer, const net::CloseConnection& m) {
   Room* room = MasterRoom(p, peer, Operation::CloseConnection);
   if (!room) return;
@@ -321,52 +292,39 @@ void RoomService::Handle(Participant& p, Peer& peer, const net::CloseConnection&
     Fail(p, Operation::CloseConnection, FailCode::NoSuchPlayer, "no such player");
     return;
   }
-  Participant* victim = target->participant;
   log(room->Label() + ": actor " + std::to_string(m.actor) + " closed by the master client");
-  Disconnected(*victim);  // the room may not survive this; `room` is not used after it
-  victim->Close(CloseCode::ClosedByMaster, "connection closed by the master client");
+  DropLater(*target->participant, CloseCode::ClosedByMaster, "connection closed by the master client");
 }
 
-template <>
 void RoomService::Handle(Participant& p, Peer& peer, const net::CallRequest& m) {
   if (!peer.room) return;  // a call racing a leave: nobody to deliver it to
   Room& room = *peer.room;
   if (m.method.size() > net::MAX_METHOD_NAME_BYTES) {
-    Reject(p, CloseCode::LimitExceeded, "method name too long");
-    return;
-  }
-  if (m.buffered && room.buffered.size() >= settings.maxBufferedCalls) {
-    Reject(p, CloseCode::LimitExceeded, "room call buffer full");
+    DropLater(p, CloseCode::LimitExceeded, "method name too long");
     return;
   }
   const auto frame = net::EncodeFrame(net::Call{peer.actor, m.viewId, m.method, m.args});
+  if (m.buffered && (room.buffered.size() >= settings.maxBufferedCalls ||
+                     room.bufferedBytes + frame->size() > settings.maxBufferedBytes)) {
+    // Not relayed either: every phone of the room, and every later joiner, sees the same calls.
+    DropLater(p, CloseCode::LimitExceeded,
+              "room call buffer full (" + std::to_string(room.buffered.size()) + " calls, " +
+                  std::to_string(room.bufferedBytes) + " bytes)");
+    return;
+  }
   Broadcast(room, frame, m.recipients == net::Recipients::All ? nullptr : &p);
-  if (m.buffered) room.buffered.push_back(frame);
+  if (m.buffered) {
+    room.buffered.push_back(frame);
+    room.bufferedBytes += frame->size();
+  }
 }
 
-template <>
 void RoomService::Handle(Participant& p, Peer& peer, const net::LoadLevel& m) {
   Room* room = MasterRoom(p, peer, Operation::LoadLevel);
   if (!room) return;
   room->level = m.buildIndex;
   Broadcast(*room, net::EncodeFrame(net::LevelChanged{m.buildIndex}), &p);
   log(room->Label() + ": master loads level " + std::to_string(m.buildIndex));
-}
-
-// After every Handle specialisation, so that visiting instantiates them and not the primary template.
-void RoomService::Received(Participant& participant, const net::ClientMessage& message) {
-  auto it = peers.find(&participant);
-  if (it == peers.end()) return;  // already closed; late frames from the same read are dropped
-  Peer& peer = it->second;
-  if (!TakeToken(peer)) {
-    Reject(participant, CloseCode::Flood, "too many messages per second");
-    return;
-  }
-  if (!peer.greeted && !std::holds_alternative<net::Hello>(message)) {
-    Reject(participant, CloseCode::HelloExpected, "hello expected first");
-    return;
-  }
-  std::visit([&](const auto& m) { Handle(participant, peer, m); }, message);
 }
 
 }  // namespace coil::server

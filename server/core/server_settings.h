@@ -3,14 +3,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace coil::server {
 
-// Operator settings of coilrush-server; docs/server.md lists each with its default. Every limit
-// closes only the connection that breaks it.
+// Operator settings of coilrush-server; docs/server.md lists each with its default and range, and
+// server_options.h reads and checks them. Every limit closes only the connection that breaks it.
 struct ServerSettings {
   std::string address = "127.0.0.1";
+  int ioThreads = 0;  // rooms are spread over this many threads; 0: one per core
   uint16_t port = 7350;  // 0 picks a free port
   // Phones must present this key. Empty means local play: no key check, and the server refuses
   // to listen on anything but a loopback address. Never logged.
@@ -21,11 +24,35 @@ struct ServerSettings {
   size_t maxRooms = 10000;
   int maxPlayersPerRoom = 8;
   double maxCallsPerSecond = 100;  // frames from one connection, with a burst of one second's worth
-  size_t maxBufferedCalls = 20000;  // per room
-  size_t maxProperties = 32;        // keys of one player's or one room's custom properties
-  std::chrono::milliseconds idleTimeout{30000};
-  std::chrono::milliseconds joinFailDelay{250};     // reply delay after a failed join by name; doubles per failure
-  std::chrono::milliseconds joinFailDelayMax{8000};
+  size_t maxBufferedCalls = 20000;           // per room
+  size_t maxBufferedBytes = 1024 * 1024;     // per room; a joiner's replay must fit in maxQueuedBytes
+  size_t maxProperties = 32;  // keys of one player's or one room's custom properties
+  std::chrono::milliseconds idleTimeout{30000};       // no complete frame for this long closes
+  std::chrono::milliseconds handshakeTimeout{10000};  // from accept to an accepted Hello
+  std::chrono::milliseconds joinFailDelay{250};       // answer delay of every join by name; doubles per recent miss
+  std::chrono::milliseconds joinFailDelayMax{8000};   // its cap; also the quiet time that forgives one miss
 };
+
+// One numeric setting: its names, its range, and how it reads and writes the struct. Every
+// source (config file, command line, the embedding game) goes through the same checks.
+struct SettingInfo {
+  std::string_view key;   // in the JSON config
+  std::string_view flag;  // on the command line
+  std::string_view help;
+  double min;
+  double max;
+  bool whole;  // a whole number
+  double (*get)(const ServerSettings&);
+  void (*set)(ServerSettings&, double);
+};
+
+std::span<const SettingInfo> NumericSettings();
+// By JSON key or command-line flag; nothing when unknown.
+const SettingInfo* FindSetting(std::string_view keyOrFlag);
+// Empty when `value` suits the setting, else an error naming it.
+std::string CheckValue(const SettingInfo& info, double value);
+// Empty when every setting is in range and they fit together, else the first error, naming the
+// setting. Never mentions the app key's value.
+std::string CheckSettings(const ServerSettings& settings);
 
 }  // namespace coil::server

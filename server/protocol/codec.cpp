@@ -135,6 +135,7 @@ void Encode(Packer& p, const LeftRoom&) { PutMessage(p, TAG_LEFT_ROOM); }
 template <class M>
 Frame EncodeAny(const M& message) {
   Sink sink;
+  sink.bytes.reserve(128);  // most messages fit: one allocation
   sink.bytes.assign(FRAME_HEADER_BYTES, '\0');
   Packer packer(sink);
   std::visit([&](const auto& m) { Encode(packer, m); }, message);
@@ -308,9 +309,12 @@ std::optional<M> DecodeAny(std::string_view payload, Read read) {
   const msgpack::unpack_limit limit(n, n, n, n, n, 16);
   try {
     size_t offset = 0;
-    msgpack::object_handle handle = msgpack::unpack(payload.data(), payload.size(), offset, nullptr, nullptr, limit);
+    // One chunk for the whole tree, and strings left in the payload (it outlives the decode):
+    // the default zone's 8 KiB chunk and copies dominated the cost of a small message.
+    msgpack::zone zone(std::max<size_t>(256, 2 * n));
+    const auto inPlace = [](msgpack::type::object_type, size_t, void*) { return true; };
+    const Object root = msgpack::unpack(zone, payload.data(), payload.size(), offset, inPlace, nullptr, limit);
     if (offset != payload.size()) return std::nullopt;
-    const Object& root = handle.get();
     if (root.type != msgpack::type::ARRAY || root.via.array.size == 0) return std::nullopt;
     int32_t tag = 0;
     Get(root.via.array.ptr[0], tag);

@@ -17,6 +17,8 @@ namespace coil::net {
 inline constexpr int32_t PROTOCOL_VERSION = 1;
 inline constexpr size_t MAX_ROOM_NAME_BYTES = 255;
 inline constexpr size_t MAX_METHOD_NAME_BYTES = 64;
+// Names the server gives rooms created without one start with this; phones cannot create such names.
+inline constexpr char SERVER_ROOM_NAME_PREFIX = '#';
 
 // Typed values of remote-call arguments and custom properties.
 using Value = std::variant<int32_t, bool, std::vector<int32_t>, Vec3, std::string>;

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--quiet", quiet, "keep the debug log off stderr");
   cli.add_option("--screenshot", screenshot, "save what the window shows as this PNG file, then keep playing");
   cli.add_option("--screenshot-after", screenshotAfter, "seconds of play before the screenshot (default 3)")
-      ->check(CLI::Range(0.0, 3600.0));
+      ->check(coil::FiniteRange(0.0, 3600.0));
   CLI11_PARSE(cli, argc, argv);
 
   try {

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/match_flags.h"
 #include "app/scenario/scenario_runner.h"
 
 namespace coil {
@@ -16,9 +17,8 @@ void RegisterRunCommand(CLI::App& program, int& exitCode) {
   auto args = std::make_shared<RunArgs>();
   CLI::App* run = program.add_subcommand(
       "run", "Replay a scenario script (docs/scenarios.md); each `dump` prints the state as one JSON line");
-  run->add_option("SCRIPT", args->script, "the scenario file (.scn)")->required();
-  run->add_option("--frame-time", args->options.frameTime, "seconds of one frame (default 1/60)")
-      ->check(CLI::Range(0.001, 1.0));
+  run->add_option("SCRIPT", args->script, "the scenario file (.scn)")->required()->check(CLI::ExistingFile);
+  AddFrameTimeOption(*run, args->options.frameTime);
   run->add_option("--log-lines", args->options.logLines, "debug log lines in a dump (default 10)")
       ->check(CLI::Range(0, 5000));
   run->add_flag("--pretty", args->options.pretty, "indented dumps");

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/headless_shot.h"
+#include "app/match_flags.h"
 #include "app/scenario/scenario_runner.h"
 #include "backends/sdl/asset_library.h"
 #include "backends/sdl/sdl_library.h"
@@ -68,13 +69,12 @@ int TakeShot(const ShotArgs& args) {
 void RegisterShotCommand(CLI::App& program, int& exitCode) {
   auto args = std::make_shared<ShotArgs>();
   CLI::App* shot = program.add_subcommand("shot", "Replay a scenario script and save its last frame as a PNG picture");
-  shot->add_option("SCRIPT", args->script, "the scenario file (.scn)")->required();
+  shot->add_option("SCRIPT", args->script, "the scenario file (.scn)")->required()->check(CLI::ExistingFile);
   shot->add_option("--out", args->out, "the PNG file to write")->required();
   shot->add_option("--width", args->width, "picture width in pixels (default 540)")->check(CLI::Range(54, 4320));
   shot->add_option("--height", args->height, "picture height in pixels (default 960)")->check(CLI::Range(96, 7680));
   shot->add_option("--assets", args->assets, "the art folder (default $COILRUSH_ASSETS, else the source tree's assets/)");
-  shot->add_option("--frame-time", args->options.frameTime, "seconds of one frame (default 1/60)")
-      ->check(CLI::Range(0.001, 1.0));
+  AddFrameTimeOption(*shot, args->options.frameTime);
   shot->add_flag("--echo-log", args->options.echoLog, "the phone's debug log to stderr as it is written");
   shot->callback([args, &exitCode] { exitCode = TakeShot(*args); });
 }

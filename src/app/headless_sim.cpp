@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/headless_match.h"
+#include "app/ordered_jobs.h"
 #include "app/scenario/game_probe.h"
 #include "app/scenario/stuck_watch.h"
 #include "frontend/currency.h"
@@ -136,7 +137,8 @@ int RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
   Summary summary(options.match.options.players);
   int errors = 0;
 
-  for (int i = 0; i < options.matches; ++i) {
+  // Each match has a phone of its own, sharing nothing, so threads change nothing printed.
+  auto play = [&options](int i) {
     MatchRecord record;
     try {
       record = PlayOne(options, i);
@@ -144,6 +146,9 @@ int RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
       record.error = std::string("the game failed: ") + error.what();
       record.line = {{"match", i}, {"seed", options.match.seed + static_cast<std::uint64_t>(i)}, {"error", record.error}};
     }
+    return record;
+  };
+  RunInOrder<MatchRecord>(options.matches, options.jobs, play, [&](int i, MatchRecord& record) {
     summary.Add(record);
     if (!record.ended) {
       ++errors;
@@ -159,7 +164,7 @@ int RunSim(const SimOptions& options, std::ostream& out, std::ostream& err) {
       lastProgress = now;
       lastStep = step;
     }
-  }
+  });
 
   const double wall = std::chrono::duration<double>(Clock::now() - started).count();
   const double ended = std::max(1, summary.ended);
@@ -194,13 +199,14 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
   AddMatchFlags(*sim, options->match, /*withAuto=*/false);
   sim->add_option("--coins", options->coins, "the phone's coins before each match (default: the bet)")
       ->check(CLI::NonNegativeNumber);
-  sim->add_option("--frame-time", options->frameTime, "seconds of one frame (default 1/60)")
-      ->check(CLI::Range(0.001, 1.0));
+  AddFrameTimeOption(*sim, options->frameTime);
   sim->add_option("--max-turns", options->maxTurns, "turns after which a match counts as stuck (default 5000)")
       ->check(CLI::Range(1, 10'000'000));
   sim->add_option("--max-seconds", options->maxSeconds,
                   "simulated seconds after which a match counts as stuck (default 36000)")
       ->check(CLI::Range(1.0, 1e7));
+  sim->add_option("--jobs", options->jobs, "threads that play matches side by side; the lines are the same (default 1)")
+      ->check(CLI::Range(1, 256));
   sim->add_flag("!--no-match-lines", options->perMatchLines, "print only error lines and the summary");
   sim->add_flag("!--no-progress", options->progress, "no progress lines on stderr");
   sim->callback([options, &exitCode] { exitCode = RunSim(*options, std::cout, std::cerr); });

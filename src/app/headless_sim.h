@@ -15,6 +15,7 @@ namespace coil {
 struct SimOptions {
   MatchFlags match;  // the human always plays on auto-roll
   int matches = 1;
+  int jobs = 1;  // threads playing matches; output as with one
   int coins = -1;  // the phone's coins before the match; below 0: just the bet
   double frameTime = HeadlessRunner::DEFAULT_FRAME_TIME;  // seconds
   int maxTurns = 5000;          // a match still running after this many turns is stuck

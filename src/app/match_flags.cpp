@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "frontend/currency.h"
@@ -169,6 +170,22 @@ void ValidateMatchFlags(const MatchFlags& flags) {
                          std::to_string(options.players) + "-player match");
   }
   if (options.bet < 0) throw MatchFlagError("bet: " + std::to_string(options.bet) + " is below 0");
+}
+
+CLI::Validator FiniteRange(double min, double max) {
+  CLI::Range range(min, max);
+  return CLI::Validator(
+      [range](std::string& text) -> std::string {
+        double value = 0;
+        if (CLI::detail::lexical_cast(text, value) && !std::isfinite(value)) return "'" + text + "' is not a finite number";
+        return range(text);
+      },
+      range.get_description());
+}
+
+CLI::Option* AddFrameTimeOption(CLI::App& command, double& seconds) {
+  return command.add_option("--frame-time", seconds, "seconds of one frame (default 1/60)")
+      ->check(FiniteRange(0.001, 1.0));
 }
 
 void AddMatchFlags(CLI::App& command, MatchFlags& flags, bool withAuto) {

@@ -10,6 +10,8 @@
 
 namespace CLI {
 class App;
+class Option;
+class Validator;
 }
 
 namespace coil {
@@ -58,6 +60,11 @@ void ApplyStartingWealth(App& app, const MatchFlags& flags);
 
 // Checks what only the whole set can tell (bot names need a bot match and a seat each).
 void ValidateMatchFlags(const MatchFlags& flags);
+
+// CLI::Range for real numbers, refusing NaN and infinities, which CLI::Range lets through.
+CLI::Validator FiniteRange(double min, double max);
+// --frame-time of the headless commands: seconds of one fixed frame, 0.001 to 1.
+CLI::Option* AddFrameTimeOption(CLI::App& command, double& seconds);
 
 // Adds --players, --board, --bot, --bet, --bot-names, --auto, --powerups, --stock, --gems and --seed to a
 // command; after parsing, `flags` holds a validated match. `withAuto` false leaves --auto out

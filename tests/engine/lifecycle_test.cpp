@@ -100,5 +100,95 @@ TEST(Lifecycle, DisablingAComponentStopsItsUpdatesOnly) {
   EXPECT_EQ(journal, (std::vector<std::string>{"o.OnDisable", "o.OnEnable", "o.Update"}));
 }
 
+// The world keeps lists of what starts and what updates; whatever order things wake in, starts
+// and updates run in creation order, as if every component were walked each frame.
+TEST(Lifecycle, StartsAndUpdatesKeepCreationOrderWhateverWakesFirst) {
+  App app;
+  HeadlessRunner runner(app);
+  std::vector<std::string> journal;
+  GameObject& early = app.world().CreateObject("early", nullptr, false);
+  early.AddComponent<Journal>(journal, "e");
+  app.world().CreateObject("late").AddComponent<Journal>(journal, "l");
+  runner.Step();
+  early.SetActive(true);
+  runner.Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"l.Awake", "l.OnEnable", "l.Start", "l.Update", "e.Awake", "e.OnEnable",
+                                               "e.Start", "e.Update", "l.Update"}));
+}
+
+class Waker : public Component {
+ public:
+  std::vector<GameObject*> wakes;
+  std::vector<std::string>* out = nullptr;
+
+ protected:
+  void Start() override {
+    out->push_back("w.Start");
+    for (GameObject* o : wakes) o->SetActive(true);
+  }
+};
+
+// A Start that wakes others: those created after it start in the same pass, those created
+// before it on the next frame.
+TEST(Lifecycle, AStartThatWakesOthersStartsTheLaterOnesInTheSamePass) {
+  App app;
+  HeadlessRunner runner(app);
+  std::vector<std::string> journal;
+  GameObject& before = app.world().CreateObject("before", nullptr, false);
+  before.AddComponent<Journal>(journal, "b");
+  auto& waker = app.world().CreateObject("waker").AddComponent<Waker>();
+  GameObject& after = app.world().CreateObject("after", nullptr, false);
+  after.AddComponent<Journal>(journal, "a");
+  waker.out = &journal;
+  waker.wakes = {&before, &after};
+  runner.Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"w.Start", "b.Awake", "b.OnEnable", "a.Awake", "a.OnEnable", "a.Start",
+                                               "a.Update"}));
+  journal.clear();
+  runner.Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"b.Start", "b.Update", "a.Update"}));
+}
+
+// Activity in the hierarchy follows a change of parent, with the hooks it implies.
+TEST(Lifecycle, MovingUnderAnInactiveParentDisablesAndBackEnables) {
+  App app;
+  HeadlessRunner runner(app);
+  std::vector<std::string> journal;
+  GameObject& shelf = app.world().CreateObject("shelf", nullptr, false);
+  GameObject& box = app.world().CreateObject("box");
+  GameObject& inner = app.world().CreateObject("inner", &box.transform());
+  inner.AddComponent<Journal>(journal, "i");
+  runner.Step();
+  journal.clear();
+  box.transform().SetParent(&shelf.transform());
+  EXPECT_FALSE(inner.activeInHierarchy());
+  EXPECT_EQ(app.world().FindObject("inner"), nullptr);
+  box.transform().SetParent(nullptr);
+  EXPECT_TRUE(inner.activeInHierarchy());
+  runner.Step();
+  EXPECT_EQ(journal, (std::vector<std::string>{"i.OnDisable", "i.OnEnable", "i.Update"}));
+}
+
+class Marker : public Component {};
+
+// GetComponent remembers answers; adding and destroying components must still show at once.
+TEST(Lifecycle, GetComponentSeesAddedComponentsAndForgetsDestroyedOnes) {
+  App app;
+  HeadlessRunner runner(app);
+  GameObject& object = app.world().CreateObject("o");
+  EXPECT_EQ(object.GetComponent<Marker>(), nullptr);
+  Marker& first = object.AddComponent<Marker>();
+  EXPECT_EQ(object.GetComponent<Marker>(), &first);
+  Marker& second = object.AddComponent<Marker>();
+  EXPECT_EQ(object.GetComponent<Marker>(), &first);
+  app.world().Destroy(first);
+  EXPECT_EQ(object.GetComponent<Marker>(), &second);
+  runner.Step();
+  EXPECT_EQ(object.GetComponent<Marker>(), &second);
+  EXPECT_EQ(object.GetComponents<Marker>().size(), 1u);
+  app.world().Destroy(object);
+  EXPECT_EQ(object.GetComponent<Marker>(), nullptr);
+}
+
 }  // namespace
 }  // namespace coil

@@ -1,4 +1,6 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +71,40 @@ TEST_F(TempProfile, AStoreThatCannotBeOpenedNamesTheFile) {
     FAIL() << "expected an error";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("missing-folder"), std::string::npos);
+  }
+}
+
+// Files a store cannot use: opening fails with the file's name and what is wrong with it,
+// rather than a crash or a store that silently reads nothing and loses every write.
+TEST_F(TempProfile, AFileThatIsNotOurStoreIsRefusedByName) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a row with no key",
+       "CREATE TABLE settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value);"
+       "INSERT INTO settings VALUES ('TotalCoins', 0, 5), (NULL, 0, 1);",
+       "has no key"},
+      {"another program's settings table", "CREATE TABLE settings (name TEXT, data BLOB); INSERT INTO settings VALUES ('a', 'b');",
+       "(name, data) instead of (key, kind, value)"},
+      {"a settings view", "CREATE TABLE t (x); CREATE VIEW settings AS SELECT x FROM t;", "(x) instead of"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    try {
+      SettingsStore store(path);
+      ADD_FAILURE() << "expected an error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("'" + path + "'"));
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.reason));
+    }
   }
 }
 

@@ -63,7 +63,9 @@ TEST_F(BadFramesTest, AFloodingPhoneIsClosedAndTheRoomGoesOn) {
   Phone& a = Host("room", 3);
   Phone& b = Joiner("room");
   RawConnection flooder(server.port);
-  std::string burst = Hello() + FrameOf(JoinByName{"room"});
+  flooder.Send(Hello() + FrameOf(JoinByName{"room"}));
+  ASSERT_TRUE(flooder.WaitFor<Joined>(std::chrono::seconds(10)));
+  std::string burst;
   for (int i = 0; i < 500; ++i) burst += FrameOf(CallRequest{7, "Spam", {}, Recipients::Others, false});
   flooder.Send(burst);
   const auto bye = flooder.WaitForClose();

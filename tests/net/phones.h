@@ -59,6 +59,9 @@ struct Phone : platform::MultiplayerCallbacks {
 
 class OnlineTest : public ::testing::Test {
  protected:
+  OnlineTest() = default;
+  explicit OnlineTest(std::vector<std::string> serverArgs, bool readLog = true) : server(std::move(serverArgs), readLog) {}
+
   Phone& AddPhone(std::string appKey = TEST_APP_KEY) {
     Phone& p = phones.emplace_back(server.port, runtime, std::move(appKey));
     p.client.ConnectUsingSettings();

@@ -39,7 +39,12 @@ class RawConnection {
   void Send(std::string_view bytes) {
     ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
   }
+  // For streams the server may cut off: false once it no longer takes everything.
+  bool TrySend(std::string_view bytes) {
+    return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
   void EndSending() { shutdown(fd_, SHUT_WR); }
+  int Fd() const { return fd_; }
 
   // Reads whatever arrives within `wait`, then whatever is there without waiting; true once the
   // server has closed the stream.

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -23,55 +25,105 @@ namespace coil::net::testing {
 
 inline constexpr const char* TEST_APP_KEY = "online-test-key";
 
+// The server binary: the one built beside the tests, or $COILRUSH_SERVER (to measure another build).
+inline std::string ServerPath() {
+  const char* chosen = std::getenv("COILRUSH_SERVER");
+  return chosen && *chosen ? chosen : COILRUSH_SERVER_PATH;
+}
+
+// Starts the server with `args` (after the path), the test app key in its environment, and
+// `stream` (stdout or stderr) into a pipe whose read end is returned in `readEnd`.
+inline pid_t SpawnServer(const std::vector<std::string>& args, int stream, int& readEnd) {
+  std::vector<std::string> all = {ServerPath()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {std::string("COILRUSH_APP_KEY=") + TEST_APP_KEY};
+  for (char** e = environ; *e; ++e) {
+    if (std::string_view(*e).starts_with("COILRUSH_APP_KEY=")) continue;
+    env.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int ends[2];
+  if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], stream);
+  posix_spawn_file_actions_addclose(&actions, ends[0]);
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  if (failed != 0) {
+    close(ends[0]);
+    throw std::runtime_error("cannot start " + all[0]);
+  }
+  readEnd = ends[0];
+  return pid;
+}
+
+// The program's outcome when it refuses to start: its exit status and what it wrote to stderr.
+struct RunResult {
+  int exitStatus = -1;
+  std::string errors;
+};
+
+// Runs coilrush-server with `args` to its end, for settings it must refuse (it exits at once).
+inline RunResult RunServerToEnd(const std::vector<std::string>& args) {
+  int err = -1;
+  const pid_t pid = SpawnServer(args, STDERR_FILENO, err);
+  RunResult result;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(err, buffer, sizeof buffer)) > 0) result.errors.append(buffer, static_cast<size_t>(n));
+  close(err);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> extraArgs = {}) {
-    std::vector<std::string> args = {COILRUSH_SERVER_PATH, "--port", "0", "--join-fail-delay-ms", "20"};
+  // `readLog` false: after the "listening on" line nobody reads the server's stdout, as when it
+  // logs into a pipe whose reader has stalled.
+  explicit ServerProcess(std::vector<std::string> extraArgs = {}, bool readLog = true) {
+    std::vector<std::string> args = {"--port", "0"};
+    const bool ownJoinDelay = std::find(extraArgs.begin(), extraArgs.end(), "--join-fail-delay-ms") != extraArgs.end();
+    if (!ownJoinDelay) args.insert(args.end(), {"--join-fail-delay-ms", "20"});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = {std::string("COILRUSH_APP_KEY=") + TEST_APP_KEY};
-    for (char** e = environ; *e; ++e) {
-      if (std::string_view(*e).starts_with("COILRUSH_APP_KEY=")) continue;
-      env.emplace_back(*e);
-    }
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-      throw std::runtime_error("cannot start coilrush-server");
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
+    int out = -1;
+    pid = SpawnServer(args, STDOUT_FILENO, out);
     // Drains stdout for the whole run, so a chatty server never blocks on a full pipe.
-    reader = std::thread([this, fd = out[0]] {
+    logFd = out;
+    reader = std::thread([this, readLog, fd = out] {
       std::string partial;
       char buffer[4096];
       ssize_t n;
-      while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+      bool listening = false;
+      // Byte by byte until the first line when the log then goes unread: nothing past it is taken.
+      while ((readLog || !listening) && (n = read(fd, buffer, readLog ? sizeof buffer : 1)) > 0) {
         partial.append(buffer, static_cast<size_t>(n));
         for (size_t end; (end = partial.find('\n')) != std::string::npos; partial.erase(0, end + 1)) {
           std::lock_guard lock(mutex);
           lines.push_back(partial.substr(0, end));
+          listening = true;
           changed.notify_all();
         }
       }
-      close(fd);
       std::lock_guard lock(mutex);
       ended = true;
       changed.notify_all();
     });
     const std::string prefix = "listening on 127.0.0.1:";
     const std::string line = WaitForLine(prefix);
-    if (line.empty()) throw std::runtime_error("coilrush-server did not start");
+    if (line.empty()) {
+      Terminate();  // joins the reader: a joinable thread must not outlive the throw
+      throw std::runtime_error("coilrush-server did not start");
+    }
     port = static_cast<uint16_t>(std::stoi(line.substr(prefix.size())));
   }
 
@@ -109,6 +161,7 @@ class ServerProcess {
     waitpid(pid, &status, 0);
     pid = 0;
     if (reader.joinable()) reader.join();
+    close(logFd);
     exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return exitStatus;
   }
@@ -119,6 +172,7 @@ class ServerProcess {
 
  private:
   pid_t pid = 0;
+  int logFd = -1;
   int exitStatus = -1;
   std::thread reader;
   std::mutex mutex;

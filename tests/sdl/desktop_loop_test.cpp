@@ -11,6 +11,7 @@
 #include "engine/app/app.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/routine/routine.h"
 #include "engine/world/world.h"
 
 namespace coil {
@@ -97,6 +98,42 @@ TEST_F(DesktopLoopTest, MinimisingIsGoingToTheBackground) {
   PushWindow(SDL_WINDOWEVENT_RESTORED);
   RunUntilClosed();
   EXPECT_EQ(heard_, (std::vector<std::string>{"pause", "resume", "quit"}));
+}
+
+class WaitsAWhile : public Component {
+ public:
+  bool done = false;
+
+ protected:
+  void Start() override { StartCoroutine(Wait()); }
+
+ private:
+  Routine Wait() {
+    co_await WaitForSeconds(0.2);
+    done = true;
+  }
+};
+
+// A still picture with nothing waiting: after the frame that painted it, the loop sleeps until
+// an event, and each event costs one frame. A routine that waits keeps frames coming until it
+// is done.
+TEST_F(DesktopLoopTest, NothingMovingMeansNoFramesUntilAnEvent) {
+  auto& waiter = app_.world().CreateObject("Waiter").AddComponent<WaitsAWhile>();
+  DesktopLoop loop(app_, *window_, vibrator_, nullptr);
+  std::vector<std::int64_t> idleAt;  // loop frame counts at which it went idle
+  loop.afterFrame = [&] {
+    if (loop.frames() > 600) Push(SDL_QUIT);  // not idle: give up after ten seconds
+    if (!loop.idle()) return;
+    idleAt.push_back(loop.frames());
+    Push(idleAt.size() < 4 ? SDL_USEREVENT : SDL_QUIT);
+  };
+  loop.Run();
+  EXPECT_TRUE(waiter.done) << "the loop went idle while a routine waited";
+  ASSERT_GE(idleAt.size(), 4u);
+  // Woken by one event, the loop runs one frame and sleeps again.
+  EXPECT_EQ(idleAt[1], idleAt[0] + 1);
+  EXPECT_EQ(idleAt[3], idleAt[2] + 1);
+  EXPECT_LT(loop.frames(), 60);
 }
 
 TEST_F(DesktopLoopTest, AVibrationWithoutRumbleShakesThePicture) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -23,6 +22,28 @@ std::filesystem::path SourceDir() {
 
 bool Near(Color a, Color b, float tolerance) {
   return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance && std::fabs(a.b - b.b) <= tolerance;
+}
+
+// Every "folder/name" string literal of a source text (lower case, digits and underscores).
+// Written out by hand: std::regex trips GCC's maybe-uninitialized warning in optimised
+// sanitizer builds.
+std::vector<std::string> QuotedSpriteIds(const std::string& source) {
+  auto lower = [](char c) { return (c >= 'a' && c <= 'z') || c == '_'; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::vector<std::string> ids;
+  for (std::size_t open = source.find('"'); open != std::string::npos;) {
+    std::size_t close = source.find('"', open + 1);
+    if (close == std::string::npos) break;
+    std::string text = source.substr(open + 1, close - open - 1);
+    std::size_t slash = text.find('/');
+    bool ok = slash != std::string::npos && slash > 0 && slash + 1 < text.size();
+    for (std::size_t i = 0; ok && i < text.size(); ++i) {
+      ok = i == slash || (i < slash ? lower(text[i]) : lower(text[i]) || digit(text[i]));
+    }
+    if (ok) ids.push_back(text);
+    open = source.find('"', close + 1);
+  }
+  return ids;
 }
 
 // The main colour of each player's piece picture, as the art draws it.
@@ -133,7 +154,6 @@ TEST(Art, EveryArtIdHasAReadablePicture) {
   std::stringstream text;
   text << header.rdbuf();
   std::string source = text.str();
-  std::regex id("\"([a-z_]+/[a-z0-9_]+)\"");
   SdlLibrary sdl({false, false});
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
@@ -142,9 +162,9 @@ TEST(Art, EveryArtIdHasAReadablePicture) {
     SpriteCache cache(renderer, assets);
     DebugLog log;
     int ids = 0;
-    for (auto it = std::sregex_iterator(source.begin(), source.end(), id); it != std::sregex_iterator(); ++it) {
+    for (const std::string& id : QuotedSpriteIds(source)) {
       ++ids;
-      EXPECT_NE(cache.Get((*it)[1], 64, 64, &log), nullptr) << (*it)[1];
+      EXPECT_NE(cache.Get(id, 64, 64, &log), nullptr) << id;
     }
     EXPECT_GT(ids, 30);
   }

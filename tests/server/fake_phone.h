@@ -1,6 +1,7 @@
 #pragma once
 
-#include <chrono>
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,24 +11,28 @@
 
 namespace coil::server::testing {
 
-// A participant that decodes and keeps whatever the rooms send it.
+// A participant that decodes and keeps whatever the rooms send it. With a capacity it plays a
+// phone too slow to read: past that many frames it refuses every delivery.
 struct FakePhone final : Participant {
-  struct Received {
-    std::chrono::milliseconds delay;
-    net::ServerMessage message;
-  };
-
-  void Deliver(const net::Frame& frame, std::chrono::milliseconds delay) override {
+  bool Deliver(const net::Frame& frame) override {
+    if (received.size() >= capacity) {
+      refused = true;
+      return false;
+    }
     auto message = net::DecodeServerMessage(std::string_view(*frame).substr(net::FRAME_HEADER_BYTES));
-    if (message) received.push_back({delay, std::move(*message)});
+    if (message) received.push_back(std::move(*message));
+    return true;
   }
-  void Close(net::CloseCode code, std::string_view) override { closed = code; }
+  void Close(net::CloseCode code, std::string_view why) override {
+    closed = code;
+    reason = why;
+  }
 
   template <class M>
   std::vector<M> All() const {
     std::vector<M> out;
-    for (const Received& r : received) {
-      if (auto* m = std::get_if<M>(&r.message)) out.push_back(*m);
+    for (const net::ServerMessage& r : received) {
+      if (auto* m = std::get_if<M>(&r)) out.push_back(*m);
     }
     return out;
   }
@@ -38,8 +43,11 @@ struct FakePhone final : Participant {
     return all.back();
   }
 
-  std::vector<Received> received;
+  size_t capacity = std::numeric_limits<size_t>::max();
+  bool refused = false;
+  std::vector<net::ServerMessage> received;
   std::optional<net::CloseCode> closed;
+  std::string reason;
 };
 
 }  // namespace coil::server::testing

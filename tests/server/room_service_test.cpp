@@ -1,53 +1,23 @@
 #include "core/room_service.h"
 
-#include <deque>
 #include <gtest/gtest.h>
 
-#include "fake_phone.h"
+#include "room_service_fixture.h"
 
 namespace coil::server {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::FakePhone;
-
-class RoomServiceTest : public ::testing::Test {
- protected:
-  RoomServiceTest() : service(MakeSettings(), [this](std::string_view l) { log.emplace_back(l); }, [this] { return now; }) {}
-
-  static ServerSettings MakeSettings() {
-    ServerSettings s;
-    s.appKey = "test-key";
-    s.maxCallsPerSecond = 10;
-    s.joinFailDelay = 100ms;
-    s.joinFailDelayMax = 400ms;
-    return s;
-  }
-
-  FakePhone& Phone() {
-    FakePhone& p = phones.emplace_back();
-    service.Connected(p);
-    service.Received(p, net::Hello{net::PROTOCOL_VERSION, "test-key"});
-    return p;
-  }
-  void Create(FakePhone& p, std::string name, int max, net::Properties props = {}, bool visible = true) {
-    service.Received(p, net::CreateRoom{std::move(name), true, visible, max, std::move(props), {"map", "bet"}});
-  }
-  static int32_t ActorOf(const FakePhone& p) { return p.Last<net::Joined>()->actor; }
-
-  std::chrono::steady_clock::time_point now{};
-  std::vector<std::string> log;
-  RoomService service;
-  std::deque<FakePhone> phones;
-};
+using testing::RoomServiceTest;
 
 TEST_F(RoomServiceTest, ActorsNumberFromOneAndTheLowestRemainingBecomesMaster) {
   FakePhone& a = Phone();
   FakePhone& b = Phone();
   FakePhone& c = Phone();
   Create(a, "r", 4);
-  service.Received(b, net::JoinByName{"r"});
-  service.Received(c, net::JoinByName{"r"});
+  JoinByName(b, "r");
+  JoinByName(c, "r");
   EXPECT_EQ(ActorOf(a), 1);
   EXPECT_EQ(ActorOf(b), 2);
   EXPECT_EQ(ActorOf(c), 3);
@@ -60,7 +30,7 @@ TEST_F(RoomServiceTest, ActorsNumberFromOneAndTheLowestRemainingBecomesMaster) {
 
   // A later joiner gets a fresh number, never a freed one.
   FakePhone& d = Phone();
-  service.Received(d, net::JoinByName{"r"});
+  JoinByName(d, "r");
   EXPECT_EQ(ActorOf(d), 4);
   EXPECT_EQ(d.Last<net::Joined>()->master, 2);
 }
@@ -70,8 +40,8 @@ TEST_F(RoomServiceTest, HandedOverMasterKeepsTheRoleWhenALowerActorLeaves) {
   FakePhone& b = Phone();
   FakePhone& c = Phone();
   Create(a, "r", 4);
-  service.Received(b, net::JoinByName{"r"});
-  service.Received(c, net::JoinByName{"r"});
+  JoinByName(b, "r");
+  JoinByName(c, "r");
   service.Received(a, net::SetMaster{3});
   EXPECT_EQ(b.Last<net::MasterChanged>()->actor, 3);
   const size_t seen = b.All<net::MasterChanged>().size();
@@ -129,8 +99,8 @@ TEST_F(RoomServiceTest, OnlyTheMasterClosesHandsOverKicksAndLoadsLevels) {
   FakePhone& b = Phone();
   FakePhone& c = Phone();
   Create(a, "r", 4);
-  service.Received(b, net::JoinByName{"r"});
-  service.Received(c, net::JoinByName{"r"});
+  JoinByName(b, "r");
+  JoinByName(c, "r");
 
   const std::vector<net::ClientMessage> masterOnly = {net::SetRoomOpen{false}, net::SetMaster{2},
                                                       net::CloseConnection{3}, net::LoadLevel{1}};
@@ -152,7 +122,7 @@ TEST_F(RoomServiceTest, CallsAreStampedRelayedAndBufferedForLaterJoiners) {
   FakePhone& a = Phone();
   FakePhone& b = Phone();
   Create(a, "r", 4);
-  service.Received(b, net::JoinByName{"r"});
+  JoinByName(b, "r");
   service.Received(b, net::CallRequest{7, "Roll", {0, 5}, net::Recipients::All, true});
   service.Received(b, net::CallRequest{7, "Pause", {true}, net::Recipients::Others, false});
   service.Received(a, net::CallRequest{7, "Shield", {1}, net::Recipients::Others, true});
@@ -166,7 +136,7 @@ TEST_F(RoomServiceTest, CallsAreStampedRelayedAndBufferedForLaterJoiners) {
   EXPECT_EQ(methods(b), (std::vector<std::string>{"Roll@2", "Shield@1"}));
 
   FakePhone& late = Phone();
-  service.Received(late, net::JoinByName{"r"});
+  JoinByName(late, "r");
   const auto replay = late.All<net::Call>();
   ASSERT_EQ(replay.size(), 2u);
   EXPECT_EQ(replay[0].method, "Roll");
@@ -179,32 +149,90 @@ TEST_F(RoomServiceTest, EachPlayerWritesOnlyItsOwnProperties) {
   FakePhone& a = Phone();
   FakePhone& b = Phone();
   Create(a, "r", 4);
-  service.Received(b, net::JoinByName{"r"});
+  JoinByName(b, "r");
   service.Received(b, net::SetPlayerProperties{{{"player_name", std::string("Bea")}}});
   const auto changed = a.Last<net::PlayerPropertiesChanged>();
   ASSERT_TRUE(changed);
   EXPECT_EQ(changed->actor, 2);
   FakePhone& late = Phone();
-  service.Received(late, net::JoinByName{"r"});
+  JoinByName(late, "r");
   EXPECT_EQ(std::get<std::string>(late.Last<net::Joined>()->players[1].properties.at("player_name")), "Bea");
 }
 
-TEST_F(RoomServiceTest, FailedJoinsByNameAreAnsweredEverSlower) {
-  FakePhone& guesser = Phone();
-  for (auto expected : {100ms, 200ms, 400ms, 400ms}) {
-    service.Received(guesser, net::JoinByName{"0000"});
-    EXPECT_EQ(guesser.received.back().delay, expected);
-    EXPECT_EQ(guesser.Last<net::OperationFailed>()->code, net::FailCode::RoomMissing);
-    // Asking again before the answer is due gets no lookup at all.
-    service.Received(guesser, net::JoinByName{"0001"});
-    EXPECT_EQ(guesser.Last<net::OperationFailed>()->code, net::FailCode::TryLater);
-    now += expected;
-    now += 1s;  // keeps the flood limit out of the way
-  }
-  FakePhone& host = Phone();
+// Answers to a join by name as the guesser sees them: when each arrives after its request.
+TEST_F(RoomServiceTest, JoinsByNameAreAnsweredEverSlowerAfterMissesAndAHitWaitsAsLongAsAMiss) {
+  FakePhone& host = Phone("10.0.0.2");
   Create(host, "0002", 4);
-  service.Received(guesser, net::JoinByName{"0002"});
-  EXPECT_TRUE(guesser.Last<net::Joined>());
+  FakePhone& guesser = Phone();
+  struct Case {
+    const char* code;
+    std::chrono::milliseconds answeredAfter;
+    bool joins;
+  };
+  // 100 ms doubling per recent miss up to 400 ms; a hit neither answers sooner nor resets the pace.
+  const Case cases[] = {{"0000", 100ms, false}, {"0001", 200ms, false}, {"0003", 400ms, false},
+                        {"0002", 400ms, true}};
+  for (const Case& c : cases) {
+    const auto asked = now;
+    const size_t seen = guesser.received.size();
+    service.Received(guesser, net::JoinByName{c.code});
+    // Asking again before the answer gets no lookup at all.
+    service.Received(guesser, net::JoinByName{"0002"});
+    EXPECT_EQ(guesser.Last<net::OperationFailed>()->code, net::FailCode::TryLater) << c.code;
+    now = asked + c.answeredAfter - 1ms;
+    service.Advance();
+    EXPECT_EQ(guesser.received.size(), seen + 1) << c.code << " answered early";
+    now = asked + c.answeredAfter;
+    service.Advance();
+    EXPECT_EQ(guesser.Last<net::Joined>().has_value(), c.joins) << c.code;
+    if (!c.joins) {
+      EXPECT_EQ(guesser.Last<net::OperationFailed>()->code, net::FailCode::RoomMissing) << c.code;
+    }
+  }
+}
+
+TEST_F(RoomServiceTest, GuessingEveryCodeOfABetFromOneAddressTakesAtLeastTenMinutes) {
+  ServerSettings defaults;
+  defaults.maxCallsPerSecond = 1e6;
+  RoomService real(defaults, [](std::string_view) {}, [this] { return now; });
+  auto connect = [&](FakePhone& p, std::string_view address) {
+    real.Connected(p, address);
+    real.Received(p, net::Hello{net::PROTOCOL_VERSION, ""});
+  };
+  std::deque<FakePhone> guessers(50);
+  for (FakePhone& g : guessers) connect(g, "203.0.113.7");
+  FakePhone honest;
+  connect(honest, "198.51.100.1");
+
+  // Fifty connections guess side by side, each asking again the moment its answer comes.
+  const auto start = now;
+  int asked = 0;
+  auto guess = [&](FakePhone& g) { real.Received(g, net::JoinByName{"0" + std::to_string(100 + asked++)}); };
+  for (FakePhone& g : guessers) guess(g);
+  std::vector<size_t> answersSeen(guessers.size(), 0);
+  int answered = 0;
+  std::optional<std::chrono::steady_clock::time_point> honestAsked;
+  std::optional<std::chrono::steady_clock::duration> honestWait;
+  while (answered < 1000) {
+    now = *real.NextDue();
+    real.Advance();
+    for (size_t i = 0; i < guessers.size(); ++i) {
+      const size_t answers = guessers[i].All<net::OperationFailed>().size();
+      if (answers == answersSeen[i]) continue;
+      answersSeen[i] = answers;
+      ++answered;
+      if (asked < 1000) guess(guessers[i]);
+    }
+    if (!honestAsked && answered >= 500) {
+      honestAsked = now;
+      real.Received(honest, net::JoinByName{"0999"});
+    }
+    if (honestAsked && !honestWait && honest.Last<net::OperationFailed>()) honestWait = now - *honestAsked;
+  }
+  EXPECT_GE(now - start, 10min);
+  // Another address is not held up by the guesser's line.
+  ASSERT_TRUE(honestWait);
+  EXPECT_LE(*honestWait, defaults.joinFailDelay);
 }
 
 TEST_F(RoomServiceTest, JoinByNameTellsMissingFullAndClosedApart) {
@@ -220,7 +248,7 @@ TEST_F(RoomServiceTest, JoinByNameTellsMissingFullAndClosedApart) {
   for (const Case& c : {Case{"missing", net::FailCode::RoomMissing}, Case{"full", net::FailCode::RoomFull},
                         Case{"closed", net::FailCode::RoomClosed}}) {
     FakePhone& joiner = Phone();
-    service.Received(joiner, net::JoinByName{c.name});
+    JoinByName(joiner, c.name);
     EXPECT_EQ(joiner.Last<net::OperationFailed>()->code, c.code) << c.name;
   }
   FakePhone& clash = Phone();
@@ -248,7 +276,7 @@ TEST_F(RoomServiceTest, RuleBreakersAreClosedWithTheirReason) {
     EXPECT_EQ(p.closed, c.code) << c.what;
   }
   FakePhone& flooder = Phone();
-  service.Received(flooder, net::JoinByName{"r"});
+  JoinByName(flooder, "r");
   for (int i = 0; i < 20 && !flooder.closed; ++i) service.Received(flooder, net::CallRequest{1, "Spam", {}, net::Recipients::All, false});
   EXPECT_EQ(flooder.closed, net::CloseCode::Flood);
   EXPECT_FALSE(bystander.closed);
@@ -261,7 +289,7 @@ TEST_F(RoomServiceTest, JoinersLearnTheMastersLevel) {
   Create(a, "r", 4);
   service.Received(a, net::LoadLevel{1});
   FakePhone& b = Phone();
-  service.Received(b, net::JoinByName{"r"});
+  JoinByName(b, "r");
   EXPECT_EQ(b.Last<net::Joined>()->level, 1);
 }
 

@@ -20,8 +20,8 @@ DisconnectCause CauseOf(CloseCode code) {
 
 }  // namespace
 
-Connection::Connection(asio::io_context& io, std::shared_ptr<EventQueue> queue, uint64_t id, const ClientSettings& settings)
-    : io(io),
+Connection::Connection(StreamThread& thread, std::shared_ptr<EventQueue> queue, uint64_t id, const ClientSettings& settings)
+    : thread(thread),
       queue(std::move(queue)),
       id(id),
       host(settings.host),
@@ -29,13 +29,12 @@ Connection::Connection(asio::io_context& io, std::shared_ptr<EventQueue> queue, 
       appKey(settings.appKey),
       heartbeatInterval(settings.heartbeatInterval),
       serverTimeout(settings.serverTimeout),
-      resolver(io),
-      socket(io),
-      ticker(io),
-      reader(settings.maxFrameBytes) {}
+      resolver(thread.io),
+      stream(thread, tcp::socket(thread.io), settings.maxFrameBytes),
+      ticker(thread.io) {}
 
 void Connection::Open() {
-  asio::post(io, [self = shared_from_this()] {
+  asio::post(thread.io, [self = shared_from_this()] {
     self->lastHeard = self->lastSent = self->lastPing = steady_clock::now();
     self->Tick();
     self->resolver.async_resolve(self->host, std::to_string(self->port),
@@ -45,7 +44,7 @@ void Connection::Open() {
                                      self->End(DisconnectCause::ExceptionOnConnect, ec.message());
                                      return;
                                    }
-                                   asio::async_connect(self->socket, results, [self](asio::error_code e, const tcp::endpoint&) {
+                                   asio::async_connect(self->stream.Socket(), results, [self](asio::error_code e, const tcp::endpoint&) {
                                      if (self->ended) return;
                                      if (e) {
                                        self->End(DisconnectCause::ExceptionOnConnect, e.message());
@@ -59,87 +58,62 @@ void Connection::Open() {
 
 void Connection::Connected() {
   connected = true;
-  asio::error_code ignored;
-  socket.set_option(tcp::no_delay(true), ignored);
+  stream.Start(*this, weak_from_this());
+  if (ended) return;
   // Hello goes first; anything the game queued while connecting waits behind it.
-  outgoing.push_front(EncodeFrame(ClientMessage{Hello{PROTOCOL_VERSION, appKey}}));
-  Write();
-  Read();
+  stream.Send(EncodeFrame(ClientMessage{Hello{PROTOCOL_VERSION, appKey}}));
+  for (; !waiting.Empty(); waiting.Pop()) stream.Send(waiting.At(0));
+  lastSent = steady_clock::now();
 }
 
 void Connection::Send(std::vector<Frame> frames) {
-  asio::post(io, [self = shared_from_this(), frames = std::move(frames)]() mutable {
+  asio::post(thread.io, [self = shared_from_this(), frames = std::move(frames)]() mutable {
     for (Frame& f : frames) self->Enqueue(std::move(f));
   });
 }
 
 void Connection::Close() {
-  asio::post(io, [self = shared_from_this()] {
+  asio::post(thread.io, [self = shared_from_this()] {
     // The room client already dropped this connection: end it without reporting anything.
     self->ended = true;
-    asio::error_code ignored;
     self->resolver.cancel();
     self->ticker.cancel();
-    self->socket.shutdown(tcp::socket::shutdown_both, ignored);
-    self->socket.close(ignored);
+    self->stream.Shut();
   });
 }
 
 void Connection::Enqueue(Frame frame) {
   if (ended) return;
-  outgoing.push_back(std::move(frame));
-  if (connected && !writing) Write();
-}
-
-void Connection::Write() {
-  if (ended || outgoing.empty()) return;
-  writing = true;
-  std::vector<asio::const_buffer> buffers;
-  const size_t count = std::min<size_t>(outgoing.size(), 64);
-  for (size_t i = 0; i < count; ++i) buffers.push_back(asio::buffer(*outgoing[i]));
+  if (!connected) {
+    waiting.Push(std::move(frame));
+    return;
+  }
   lastSent = steady_clock::now();
-  asio::async_write(socket, buffers, [self = shared_from_this(), count](asio::error_code ec, size_t) {
-    self->writing = false;
-    if (self->ended) return;
-    if (ec) {
-      self->End(DisconnectCause::Exception, ec.message());
-      return;
-    }
-    self->outgoing.erase(self->outgoing.begin(), self->outgoing.begin() + static_cast<std::ptrdiff_t>(count));
-    self->Write();
-  });
+  stream.Send(std::move(frame));
 }
 
-void Connection::Read() {
-  socket.async_read_some(asio::buffer(readBuffer), [self = shared_from_this()](asio::error_code ec, size_t n) {
-    if (self->ended) return;
-    if (ec) {
-      self->End(DisconnectCause::Exception, ec == asio::error::eof ? "connection closed by the server" : ec.message());
-      return;
-    }
-    self->lastHeard = steady_clock::now();
-    if (!self->reader.Feed({self->readBuffer.data(), n})) {
-      self->End(DisconnectCause::Exception, "oversized frame from the server");
-      return;
-    }
-    while (auto payload = self->reader.Next()) {
-      auto message = DecodeServerMessage(*payload);
-      if (!message) {
-        self->End(DisconnectCause::Exception, "malformed frame from the server");
-        return;
-      }
-      if (auto* bye = std::get_if<Bye>(&*message)) {
-        self->End(CauseOf(bye->code), bye->reason);
-        return;
-      }
-      self->queue->Push({self->id, std::move(*message)});
-    }
-    if (self->reader.Failed()) {
-      self->End(DisconnectCause::Exception, "oversized frame from the server");
-      return;
-    }
-    self->Read();
-  });
+bool Connection::OnPayload(std::string_view payload) {
+  if (ended) return false;
+  lastHeard = steady_clock::now();
+  auto message = DecodeServerMessage(payload);
+  if (!message) {
+    End(DisconnectCause::Exception, "malformed frame from the server");
+    return false;
+  }
+  if (auto* bye = std::get_if<Bye>(&*message)) {
+    End(CauseOf(bye->code), bye->reason);
+    return false;
+  }
+  queue->Push({id, std::move(*message)});
+  return true;
+}
+
+void Connection::OnStreamEnd(FramedStream::End end, std::string_view detail) {
+  switch (end) {
+    case FramedStream::End::Closed: End(DisconnectCause::Exception, "connection closed by the server"); break;
+    case FramedStream::End::TooLarge: End(DisconnectCause::Exception, "oversized frame from the server"); break;
+    default: End(DisconnectCause::Exception, std::string(detail)); break;
+  }
 }
 
 void Connection::Tick() {
@@ -164,10 +138,8 @@ void Connection::Tick() {
 void Connection::End(DisconnectCause cause, std::string reason) {
   if (ended) return;
   ended = true;
-  asio::error_code ignored;
   ticker.cancel();
-  socket.shutdown(tcp::socket::shutdown_both, ignored);
-  socket.close(ignored);
+  stream.Shut();
   queue->Push({id, ConnectionClosed{cause, std::move(reason)}});
 }
 

@@ -16,6 +16,7 @@
 #include "backends/net/net_runtime.h"
 #include "platform/multiplayer.h"
 #include "protocol/codec.h"
+#include "transport/framed_stream.h"
 
 namespace coil::net {
 
@@ -40,6 +41,7 @@ struct NetRuntime::Impl {
     thread.join();
   }
   asio::io_context io;
+  StreamThread streams{io};
   asio::executor_work_guard<asio::io_context::executor_type> work;
   EventSignal signal;
   std::thread thread;
@@ -87,11 +89,12 @@ class EventQueue {
   std::deque<ClientEvent> events;
 };
 
-// One TCP connection to the server, living on the I/O thread. Reports what it receives, and its
-// end (once), to the queue; the room client ignores reports of connections it has dropped.
-class Connection : public std::enable_shared_from_this<Connection> {
+// One TCP connection to the server, living on the I/O thread, on the same framed stream as the
+// server's sessions. Reports what it receives, and its end (once), to the queue; the room client
+// ignores reports of connections it has dropped.
+class Connection : public FramedStream::Owner, public std::enable_shared_from_this<Connection> {
  public:
-  Connection(asio::io_context& io, std::shared_ptr<EventQueue> queue, uint64_t id, const ClientSettings& settings);
+  Connection(StreamThread& thread, std::shared_ptr<EventQueue> queue, uint64_t id, const ClientSettings& settings);
   // All three are safe from the main thread.
   void Open();
   void Send(std::vector<Frame> frames);
@@ -99,13 +102,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
  private:
   void Connected();
-  void Read();
+  bool OnPayload(std::string_view payload) override;
+  void OnStreamEnd(FramedStream::End end, std::string_view detail) override;
   void Enqueue(Frame frame);
-  void Write();
   void Tick();
   void End(platform::DisconnectCause cause, std::string reason);
 
-  asio::io_context& io;
+  StreamThread& thread;
   std::shared_ptr<EventQueue> queue;
   uint64_t id;
   std::string host;
@@ -114,12 +117,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::chrono::milliseconds heartbeatInterval;
   std::chrono::milliseconds serverTimeout;
   asio::ip::tcp::resolver resolver;
-  asio::ip::tcp::socket socket;
+  FramedStream stream;
   asio::steady_timer ticker;
-  FrameReader reader;
-  std::array<char, 16 * 1024> readBuffer;
-  std::deque<Frame> outgoing;
-  bool writing = false;
+  FrameQueue waiting;  // frames the game sent before the connection stood
   bool connected = false;
   bool ended = false;
   std::chrono::steady_clock::time_point lastHeard;

@@ -50,7 +50,7 @@ bool RoomClient::ConnectUsingSettings() {
   if (state != ClientState::Disconnected) return false;
   state = ClientState::Connecting;
   outbox.clear();
-  connection = std::make_shared<Connection>(runtime->Internals().io, events, ++connectionId, settings);
+  connection = std::make_shared<Connection>(runtime->Internals().streams, events, ++connectionId, settings);
   connection->Open();
   Log("connecting to " + settings.host + ":" + std::to_string(settings.port));
   return true;

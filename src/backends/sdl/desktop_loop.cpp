@@ -16,7 +16,9 @@ double DesktopLoop::Now() const {
 }
 
 void DesktopLoop::RunFrame(double seconds) {
+  const std::int64_t painted = window_.paintedFrames();
   app_.Frame(seconds);
+  ++frames_;
   if (app_.screen().vibrations > seenVibrations_) vibrator_.Vibrate(Now());
   seenVibrations_ = app_.screen().vibrations;
   window_.SetShake(vibrator_.ShakeOffset(Now()));
@@ -25,6 +27,11 @@ void DesktopLoop::RunFrame(double seconds) {
   } else {
     SDL_EnableScreenSaver();
   }
+  // A frame that painted nothing new, after which the window still shows the world as it is
+  // (a scene load comes after the drawing) and nothing waits on time, is followed only by more
+  // of the same until an event comes.
+  idle_ = !background_ && window_.paintedFrames() == painted && !app_.NeedsFrames() && !vibrator_.shaking(Now()) &&
+          window_.ShowsCurrent(app_.world());
   if (afterFrame) afterFrame();
 }
 
@@ -61,6 +68,10 @@ void DesktopLoop::Handle(const SDL_Event& event) {
         default: window_.Invalidate(); break;  // resized, exposed, focus: paint afresh
       }
       break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      window_.RenderTargetsLost();
+      break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) {
         window_.SetPressed(FindButtonAt(app_.world(), window_.ToScene(event.button.x, event.button.y)));
@@ -86,9 +97,17 @@ void DesktopLoop::Run() {
   double next = last;
   while (!app_.quitting()) {
     SDL_Event event;
-    if (background_) {
-      // Nothing runs in the background; sleep until the window comes back.
+    if (background_ || idle_) {
+      // Nothing runs in the background, nothing changes when idle: sleep until an event.
       if (SDL_WaitEvent(&event)) Handle(event);
+      if (idle_) {
+        // No frames ran while asleep, but the real-time clock saw the time pass.
+        double now = Now();
+        app_.time().PassInBackground(std::max(0.0, now - last - FRAME_SECONDS));
+        last = now - FRAME_SECONDS;
+        next = now;
+        idle_ = false;
+      }
     } else {
       int waitMs = static_cast<int>(std::ceil(std::max(0.0, next - Now()) * 1000));
       if (SDL_WaitEventTimeout(&event, waitMs)) Handle(event);

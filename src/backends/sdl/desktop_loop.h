@@ -14,7 +14,9 @@ class Vibrator;
 
 // Runs one App in the window until it quits: SDL events become the app's input, frames run
 // at most 60 times a second, and between them the thread sleeps in SDL_WaitEventTimeout.
-// While minimised the game is in the background and no frames run at all.
+// When nothing moves (the picture stood still, nothing animates, no routine waits) the loop
+// sleeps until the next event, with no timer at all. While minimised the game is in the
+// background and no frames run either.
 class DesktopLoop {
  public:
   static constexpr double FRAME_SECONDS = 1.0 / 60.0;
@@ -27,6 +29,9 @@ class DesktopLoop {
   void Run();
   // Called after every frame (the start screen's restart wiring, for example).
   std::function<void()> afterFrame;
+  // The last frame left nothing to do: the loop waits for an event.
+  bool idle() const { return idle_; }
+  std::int64_t frames() const { return frames_; }
 
  private:
   void Handle(const SDL_Event& event);
@@ -39,6 +44,8 @@ class DesktopLoop {
   Vibrator& vibrator_;
   MixerAudioDevice* audio_;
   bool background_ = false;
+  bool idle_ = false;
+  std::int64_t frames_ = 0;
   double backgroundSince_ = 0;  // seconds on Now()'s clock
   bool closing_ = false;
   int seenVibrations_ = 0;

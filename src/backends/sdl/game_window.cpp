@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "backends/sdl/sdl_library.h"
 #include "engine/ui/hit_test.h"
@@ -16,12 +18,43 @@ GameWindow::GameWindow(const Options& options) : assets_(options.assetRoot) {
   if (!window_) throw std::runtime_error("Cannot open the game window: " + SdlError());
   SDL_SetWindowMinimumSize(window_, 180, 320);
   if (!options.software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ && RasterisesOnTheCpu(renderer_)) {
+    // GL drawn by the CPU costs several times what SDL's own software renderer does.
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (!renderer_) {
+    // The software renderer's picture goes straight to the window's own framebuffer, not
+    // through a GL texture that the CPU would also have to draw.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) {
     SDL_DestroyWindow(window_);
     throw std::runtime_error("Cannot draw into the game window: " + SdlError());
   }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  rendererName_ = info.name ? info.name : "";
   painter_ = std::make_unique<ScenePainter>(renderer_, assets_);
+  painter_->SetLayerCache(true);
+}
+
+// A GL renderer whose GL is a software rasteriser (no GPU: llvmpipe and the like).
+bool GameWindow::RasterisesOnTheCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (std::string_view(info.name).substr(0, 6) != "opengl") return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int GL_RENDERER_NAME = 0x1F01;  // GL_RENDERER
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* text = getString ? getString(GL_RENDERER_NAME) : nullptr;
+  std::string name = text ? reinterpret_cast<const char*>(text) : "";
+  for (const char* cpu : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"}) {
+    if (name.find(cpu) != std::string::npos) return true;
+  }
+  return false;
 }
 
 GameWindow::~GameWindow() {
@@ -53,16 +86,26 @@ void GameWindow::SetPressed(Button* button) {
 
 Button* GameWindow::pressed() const { return pressed_.get(); }
 
+PaintOptions GameWindow::CurrentPaintOptions(const ViewMapping& view) const {
+  float unit = view.pixelsPerUnit() / 100.0f;
+  return {pressed_.get(), {shake_.x * unit, shake_.y * unit}};
+}
+
+bool GameWindow::ShowsCurrent(World& world) const {
+  ViewMapping view = CurrentView();
+  return !dirty_ && ScenePainter::Fingerprint(DrawOrder(world), view, CurrentPaintOptions(view)) == lastFingerprint_;
+}
+
 void GameWindow::Draw(World& world) {
   ViewMapping view = CurrentView();
-  float unit = view.pixelsPerUnit() / 100.0f;
-  PaintOptions options{pressed_.get(), {shake_.x * unit, shake_.y * unit}};
-  std::uint64_t fingerprint = ScenePainter::Fingerprint(DrawOrder(world), view, options);
+  PaintOptions options = CurrentPaintOptions(view);
+  std::vector<Graphic*> order = DrawOrder(world);
+  std::uint64_t fingerprint = ScenePainter::Fingerprint(order, view, options);
   if (!dirty_ && fingerprint == lastFingerprint_) {
     ++skipped_;
     return;
   }
-  painter_->Paint(world, view, options);
+  painter_->Paint(world, order, view, options);
   SDL_RenderPresent(renderer_);
   lastFingerprint_ = fingerprint;
   dirty_ = false;

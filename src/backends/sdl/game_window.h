@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "backends/sdl/asset_library.h"
 #include "backends/sdl/scene_painter.h"
@@ -35,6 +36,9 @@ class GameWindow : public FrameRenderer {
   GameWindow& operator=(const GameWindow&) = delete;
 
   void Draw(World& world) override;
+  // What the window shows is what Draw would paint now (nothing changed after the last draw,
+  // such as by a scene load at the end of the frame).
+  bool ShowsCurrent(World& world) const;
 
   // Scene point under a window position given in window points (what mouse events carry).
   Vec2 ToScene(int windowX, int windowY) const;
@@ -43,18 +47,30 @@ class GameWindow : public FrameRenderer {
   void SetShake(Vec2 pixelsAt100) { shake_ = pixelsAt100; }
   // The next Draw paints even if nothing changed (resize, expose).
   void Invalidate() { dirty_ = true; }
+  // The renderer lost its textures' contents: the next Draw paints everything afresh.
+  void RenderTargetsLost() {
+    painter_->ForgetLayerCache();
+    dirty_ = true;
+  }
   std::uint32_t windowId() const { return SDL_GetWindowID(window_); }
   ViewMapping CurrentView() const;
   // What the window shows now, as a PNG; throws with the reason when it cannot.
   void SaveScreenshot(const std::filesystem::path& file) const;
   std::int64_t paintedFrames() const { return painted_; }
+  // SDL's name of the renderer in use ("software", "opengl", ...).
+  const std::string& rendererName() const { return rendererName_; }
+  ScenePainter& painter() { return *painter_; }
   std::int64_t skippedFrames() const { return skipped_; }
 
  private:
+  static bool RasterisesOnTheCpu(SDL_Renderer* renderer);
+  PaintOptions CurrentPaintOptions(const ViewMapping& view) const;
+
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   AssetLibrary assets_;
   std::unique_ptr<ScenePainter> painter_;
+  std::string rendererName_;
   Ref<Button> pressed_;
   Vec2 shake_;
   bool dirty_ = true;

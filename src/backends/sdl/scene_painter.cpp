@@ -29,22 +29,111 @@ bool Mirrored(float scale) { return scale < 0; }
 ScenePainter::ScenePainter(SDL_Renderer* renderer, AssetLibrary& assets, std::filesystem::path fontDir)
     : renderer_(renderer), sprites_(renderer, assets), text_(renderer, std::move(fontDir)) {}
 
+ScenePainter::~ScenePainter() { DropCache(); }
+
+void ScenePainter::SetLayerCache(bool on) {
+  cacheOn_ = on;
+  if (!on) DropCache();
+}
+
+void ScenePainter::DropCache() {
+  if (cache_) SDL_DestroyTexture(cache_);
+  cache_ = nullptr;
+  cached_.clear();
+}
+
 void ScenePainter::Paint(World& world, const ViewMapping& view, const PaintOptions& options) {
+  Paint(world, DrawOrder(world), view, options);
+}
+
+void ScenePainter::Paint(World& world, const std::vector<Graphic*>& order, const ViewMapping& view,
+                         const PaintOptions& options) {
+  DebugLog& log = world.app().log();
+  if (!cacheOn_) {
+    PaintBackground(view);
+    PaintFrom(order, 0, view, options, log);
+    return;
+  }
+  // The frame as a whole (size, shake, pressed button) and each graphic, printed.
+  std::uint64_t frame = Fingerprint({}, view, options);
+  std::vector<std::uint64_t> prints;
+  prints.reserve(order.size());
+  for (Graphic* g : order) prints.push_back(GraphicPrint(*g));
+
+  std::size_t still = 0;  // graphics at the bottom that look as they did last frame
+  if (frame == lastFrame_) {
+    while (still < prints.size() && still < lastPrints_.size() && prints[still] == lastPrints_[still]) ++still;
+  }
+  bool valid = cache_ && frame == cachedFrame_ && cached_.size() <= prints.size() &&
+               std::equal(cached_.begin(), cached_.end(), prints.begin());
+  longerStillFor_ = valid && still > cached_.size() ? longerStillFor_ + 1 : 0;
+  if (!valid) cached_.clear();
+  // A run that changed is painted again only once it has held still for a frame; a still run
+  // that grew is taken in only after it has held a while, so moving pieces cause no churn.
+  if ((!valid && still > 0) || longerStillFor_ >= GROW_AFTER_FRAMES) {
+    RebuildCache(order, prints, still, frame, view, options, log);
+    longerStillFor_ = 0;
+  }
+  if (!cached_.empty()) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+  } else {
+    PaintBackground(view);
+  }
+  PaintFrom(order, cached_.size(), view, options, log);
+  lastPrints_ = std::move(prints);
+  lastFrame_ = frame;
+}
+
+void ScenePainter::RebuildCache(const std::vector<Graphic*>& order, const std::vector<std::uint64_t>& prints,
+                                std::size_t count, std::uint64_t frame, const ViewMapping& view,
+                                const PaintOptions& options, DebugLog& log) {
+  int w = 0, h = 0;
+  if (cache_) SDL_QueryTexture(cache_, nullptr, nullptr, &w, &h);
+  if (w != view.pixelWidth() || h != view.pixelHeight()) {
+    DropCache();
+    cache_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, view.pixelWidth(),
+                               view.pixelHeight());
+    if (!cache_) return;  // no render targets here: every frame is painted whole
+    SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
+  }
+  if (SDL_SetRenderTarget(renderer_, cache_) != 0) {
+    DropCache();
+    return;
+  }
+  PaintBackground(view);
+  std::vector<Graphic*> bottom(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(count));
+  PaintFrom(bottom, 0, view, options, log);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  cached_.assign(prints.begin(), prints.begin() + static_cast<std::ptrdiff_t>(count));
+  cachedFrame_ = frame;
+}
+
+namespace {
+void ClipToView(SDL_Renderer* renderer, const ViewMapping& view) {
+  PixelRect port = view.viewport();
+  SDL_Rect clip{static_cast<int>(std::floor(port.x)), static_cast<int>(std::floor(port.y)),
+                static_cast<int>(std::ceil(port.w)), static_cast<int>(std::ceil(port.h))};
+  SDL_RenderSetClipRect(renderer, &clip);
+}
+}  // namespace
+
+void ScenePainter::PaintBackground(const ViewMapping& view) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RenderSetClipRect(renderer_, nullptr);
   SetDrawColor(renderer_, BARS);
   SDL_RenderClear(renderer_);
-
-  PixelRect port = view.viewport();
-  SDL_Rect clip{static_cast<int>(std::floor(port.x)), static_cast<int>(std::floor(port.y)),
-                static_cast<int>(std::ceil(port.w)), static_cast<int>(std::ceil(port.h))};
-  SDL_RenderSetClipRect(renderer_, &clip);
+  ClipToView(renderer_, view);
   SetDrawColor(renderer_, BACKGROUND);
-  SDL_FRect full = ToSdl(port);
+  SDL_FRect full = ToSdl(view.viewport());
   SDL_RenderFillRectF(renderer_, &full);
+}
 
-  DebugLog& log = world.app().log();
-  for (Graphic* graphic : DrawOrder(world)) DrawGraphic(*graphic, view, options, log);
+void ScenePainter::PaintFrom(const std::vector<Graphic*>& order, std::size_t first, const ViewMapping& view,
+                             const PaintOptions& options, DebugLog& log) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  ClipToView(renderer_, view);
+  for (std::size_t i = first; i < order.size(); ++i) DrawGraphic(*order[i], view, options, log);
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -194,6 +283,20 @@ std::uint64_t ScenePainter::Fingerprint(const std::vector<Graphic*>& order, cons
   std::uint64_t h = 1469598103934665603ull;
   auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
   auto mixFloat = [&mix](float f) { mix(static_cast<std::uint64_t>(std::lround(f * 4096.0f))); };
+  mix(static_cast<std::uint64_t>(view.pixelWidth()) << 32 | static_cast<std::uint32_t>(view.pixelHeight()));
+  mix(reinterpret_cast<std::uintptr_t>(options.pressed));
+  mixFloat(options.shake.x);
+  mixFloat(options.shake.y);
+  for (Graphic* g : order) mix(GraphicPrint(*g));
+  return h;
+}
+
+// Everything about one graphic that its pixels depend on, apart from the view, the shake and
+// the pressed button.
+std::uint64_t ScenePainter::GraphicPrint(Graphic& g) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  auto mixFloat = [&mix](float f) { mix(static_cast<std::uint64_t>(std::lround(f * 4096.0f))); };
   auto mixColor = [&mixFloat](Color c) {
     mixFloat(c.r);
     mixFloat(c.g);
@@ -201,29 +304,26 @@ std::uint64_t ScenePainter::Fingerprint(const std::vector<Graphic*>& order, cons
     mixFloat(c.a);
   };
   std::hash<std::string> text;
-  mix(static_cast<std::uint64_t>(view.pixelWidth()) << 32 | static_cast<std::uint32_t>(view.pixelHeight()));
-  mix(reinterpret_cast<std::uintptr_t>(options.pressed));
-  mixFloat(options.shake.x);
-  mixFloat(options.shake.y);
-  for (Graphic* g : order) {
-    mix(reinterpret_cast<std::uintptr_t>(g));
-    Rect r = WorldRect(g->transform());
-    Vec3 s = g->transform().lossyScale();
-    for (float f : {r.min.x, r.min.y, r.max.x, r.max.y, s.x, s.y}) mixFloat(f);
-    mixColor(g->color);
-    if (auto* t = dynamic_cast<Text*>(g)) {
-      mix(text(t->text));
-      mixFloat(t->fontSize);
-      mix(static_cast<std::uint64_t>(t->align) * 2 + t->bold);
-    } else if (auto* image = dynamic_cast<Image*>(g)) {
-      mix(text(image->sprite));
-      mix(static_cast<std::uint64_t>(image->fillMethod) * 2 + image->preserveAspect);
-      mixFloat(image->fillAmount);
-      if (const Button* b = image->gameObject().GetComponent<Button>(); b && b->enabled()) mixColor(b->StateColor());
-    } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(g)) {
-      mix(text(sprite->sprite));
-      mix(static_cast<std::uint64_t>(sprite->flipX) * 2 + sprite->flipY);
+  mix(reinterpret_cast<std::uintptr_t>(&g));
+  Rect r = WorldRect(g.transform());
+  Vec3 s = g.transform().lossyScale();
+  for (float f : {r.min.x, r.min.y, r.max.x, r.max.y, s.x, s.y}) mixFloat(f);
+  mixColor(g.color);
+  if (auto* t = dynamic_cast<Text*>(&g)) {
+    mix(text(t->text));
+    mixFloat(t->fontSize);
+    mix(static_cast<std::uint64_t>(t->align) * 2 + t->bold);
+  } else if (auto* image = dynamic_cast<Image*>(&g)) {
+    mix(text(image->sprite));
+    mix(static_cast<std::uint64_t>(image->fillMethod) * 2 + image->preserveAspect);
+    mixFloat(image->fillAmount);
+    if (const Button* b = image->gameObject().GetComponent<Button>(); b && b->enabled()) {
+      mixColor(b->StateColor());
+      mix(b->interactable);
     }
+  } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(&g)) {
+    mix(text(sprite->sprite));
+    mix(static_cast<std::uint64_t>(sprite->flipX) * 2 + sprite->flipY);
   }
   return h;
 }

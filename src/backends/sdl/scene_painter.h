@@ -34,7 +34,22 @@ class ScenePainter {
 
   ScenePainter(SDL_Renderer* renderer, AssetLibrary& assets, std::filesystem::path fontDir = TextPainter::DefaultFontDir());
 
+  ~ScenePainter();
+  ScenePainter(const ScenePainter&) = delete;
+  ScenePainter& operator=(const ScenePainter&) = delete;
+
   void Paint(World& world, const ViewMapping& view, const PaintOptions& options = {});
+  // Paints the draw order already taken for this frame (a window takes it for its fingerprint).
+  void Paint(World& world, const std::vector<Graphic*>& order, const ViewMapping& view, const PaintOptions& options);
+
+  // With the cache on, the longest run at the bottom of the draw order that stays the same from
+  // frame to frame (the board, its ladders, snakes and numbers) is kept painted in a texture and
+  // copied, so a frame paints only what changes. The picture is the same either way.
+  void SetLayerCache(bool on);
+  // The cached texture may be gone (the renderer lost its targets): paint it afresh.
+  void ForgetLayerCache() { DropCache(); }
+  // Graphics the last Paint took from the cache instead of painting them.
+  std::size_t cachedGraphics() const { return cached_.size(); }
 
   // Changes whenever what Paint would draw changes, so a window can skip identical frames.
   static std::uint64_t Fingerprint(const std::vector<Graphic*>& order, const ViewMapping& view,
@@ -43,6 +58,13 @@ class ScenePainter {
   SpriteCache& sprites() { return sprites_; }
 
  private:
+  static std::uint64_t GraphicPrint(Graphic& graphic);
+  void PaintBackground(const ViewMapping& view);
+  void PaintFrom(const std::vector<Graphic*>& order, std::size_t first, const ViewMapping& view,
+                 const PaintOptions& options, DebugLog& log);
+  void RebuildCache(const std::vector<Graphic*>& order, const std::vector<std::uint64_t>& prints, std::size_t count,
+                    std::uint64_t frame, const ViewMapping& view, const PaintOptions& options, DebugLog& log);
+  void DropCache();
   void DrawGraphic(Graphic& graphic, const ViewMapping& view, const PaintOptions& options, DebugLog& log);
   struct Picture {
     const std::string* sprite;
@@ -61,6 +83,16 @@ class ScenePainter {
   SDL_Renderer* renderer_;
   SpriteCache sprites_;
   TextPainter text_;
+
+  // The layer cache: what its texture holds, and how the last frame looked.
+  static constexpr int GROW_AFTER_FRAMES = 30;  // a longer still run must hold this long to be cached
+  bool cacheOn_ = false;
+  SDL_Texture* cache_ = nullptr;
+  std::vector<std::uint64_t> cached_;      // prints of the graphics in the texture, in order
+  std::uint64_t cachedFrame_ = 0;          // view and shake the texture was painted for
+  std::vector<std::uint64_t> lastPrints_;  // the last frame's graphics
+  std::uint64_t lastFrame_ = 0;
+  int longerStillFor_ = 0;                 // frames a still run longer than the cached one has held
 };
 
 }  // namespace coil

@@ -40,6 +40,11 @@ double Animator::normalizedTime() const {
 
 void Animator::OnEnable() { Play(default_); }
 
+bool Animator::IsAnimating() const {
+  auto it = clips_.find(current_);
+  return it != clips_.end() && !it->second.loop;
+}
+
 void Animator::Update() {
   auto it = clips_.find(current_);
   if (it == clips_.end()) return;

@@ -37,6 +37,8 @@ class Animator : public Component {
   double clipTime() const { return time_; }
   // How far the current clip is, 0..1.
   double normalizedTime() const;
+  // A clip that ends (and calls its event) is playing.
+  bool IsAnimating() const override;
 
  protected:
   void OnEnable() override;

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/app/device.h"
 #include "engine/app/input_event.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/life_token.h"
+#include "engine/core/type_key.h"
+#include "engine/core/type_map.h"
 #include "engine/log/debug_log.h"
 #include "engine/random/random.h"
 #include "engine/store/settings_store.h"
@@ -52,21 +52,24 @@ class App {
   // made on first use and alive as long as the App.
   template <class T>
   T& Shared() {
-    auto& slot = shared_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
+    if (const std::shared_ptr<void>* found = shared_.Find(TYPE_KEY<T>)) return *static_cast<T*>(found->get());
+    // Made before it is stored: a constructor that asks for another shared value may grow the map.
+    auto value = std::make_shared<T>();
+    T& made = *value;
+    shared_[TYPE_KEY<T>] = std::move(value);
+    return made;
   }
 
   // The one live component of a kind (`GameManager.Instance`); null once it is destroyed.
   template <class T>
   T* Instance() const {
-    auto it = instances_.find(std::type_index(typeid(T)));
-    if (it == instances_.end() || it->second.alive.expired()) return nullptr;
-    return static_cast<T*>(it->second.component);
+    const InstanceSlot* slot = instances_.Find(TYPE_KEY<T>);
+    if (!slot || slot->alive.expired()) return nullptr;
+    return static_cast<T*>(slot->component);
   }
   template <class T>
   void SetInstance(T* component) {
-    instances_[std::type_index(typeid(T))] = {component, component ? component->Watcher() : LifeToken::Watch{}};
+    instances_[TYPE_KEY<T>] = {component, component ? component->Watcher() : LifeToken::Watch{}};
   }
 
   void AddService(FrameService& service);
@@ -78,6 +81,9 @@ class App {
 
   // One frame of `seconds`, in the fixed order of the frame loop.
   void Frame(double seconds);
+  // A frame run now would change something even if no input came: input or a service is
+  // waiting, or the world has timed work. When false, a window may sleep until the next event.
+  bool NeedsFrames() const { return !input_.empty() || !services_.empty() || world_->HasTimedWork(); }
   bool paused() const { return paused_; }
   bool quitting() const { return quitting_; }
 
@@ -85,12 +91,12 @@ class App {
   void HandleInput();
 
   // Shared values outlive the world, whose components may read them while going away.
-  std::unordered_map<std::type_index, std::shared_ptr<void>> shared_;
+  TypeMap<std::shared_ptr<void>> shared_;
   struct InstanceSlot {
-    void* component;
+    void* component = nullptr;
     LifeToken::Watch alive;
   };
-  std::unordered_map<std::type_index, InstanceSlot> instances_;
+  TypeMap<InstanceSlot> instances_;
   DebugLog log_;
   Random random_;
   std::unique_ptr<SettingsStore> settings_;

@@ -10,17 +10,16 @@
 namespace coil {
 
 namespace {
-struct WorldShape {
-  bool circle;
-  Vec2 center;
-  Vec2 half;  // box
-  float radius;
-};
+bool CircleBox(const TriggerShape& c, const TriggerShape& b) {
+  float dx = std::max(std::fabs(c.center.x - b.center.x) - b.half.x, 0.0f);
+  float dy = std::max(std::fabs(c.center.y - b.center.y) - b.half.y, 0.0f);
+  return dx * dx + dy * dy <= c.radius * c.radius;
+}
+}  // namespace
 
-WorldShape Resolve(const TriggerArea& area) {
-  const Transform& t = area.gameObject().transform();
-  Vec3 scale = t.lossyScale();
-  Vec3 pos = t.position();
+TriggerShape TriggerShape::Of(const TriggerArea& area) {
+  Vec3 pos, scale;
+  area.gameObject().transform().GetWorldPlacement(pos, scale);
   Vec2 center{pos.x + area.offset.x * scale.x, pos.y + area.offset.y * scale.y};
   if (area.shape == TriggerArea::Shape::Circle) {
     float s = std::max(std::fabs(scale.x), std::fabs(scale.y));
@@ -29,16 +28,8 @@ WorldShape Resolve(const TriggerArea& area) {
   return {false, center, {std::fabs(area.boxSize.x * scale.x) / 2, std::fabs(area.boxSize.y * scale.y) / 2}, 0};
 }
 
-bool CircleBox(const WorldShape& c, const WorldShape& b) {
-  float dx = std::max(std::fabs(c.center.x - b.center.x) - b.half.x, 0.0f);
-  float dy = std::max(std::fabs(c.center.y - b.center.y) - b.half.y, 0.0f);
-  return dx * dx + dy * dy <= c.radius * c.radius;
-}
-}  // namespace
-
-bool TriggerArea::Overlaps(const TriggerArea& other) const {
-  WorldShape a = Resolve(*this);
-  WorldShape b = Resolve(other);
+bool TriggerShape::Overlaps(const TriggerShape& b) const {
+  const TriggerShape& a = *this;
   if (a.circle && b.circle) {
     Vec2 d = a.center - b.center;
     float r = a.radius + b.radius;
@@ -48,6 +39,10 @@ bool TriggerArea::Overlaps(const TriggerArea& other) const {
   if (b.circle) return CircleBox(b, a);
   return std::fabs(a.center.x - b.center.x) <= a.half.x + b.half.x &&
          std::fabs(a.center.y - b.center.y) <= a.half.y + b.half.y;
+}
+
+bool TriggerArea::Overlaps(const TriggerArea& other) const {
+  return TriggerShape::Of(*this).Overlaps(TriggerShape::Of(other));
 }
 
 void TriggerArea::OnEnable() { world().triggers().Add(*this); }

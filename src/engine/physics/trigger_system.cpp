@@ -9,10 +9,12 @@ namespace coil {
 
 void TriggerSystem::Add(TriggerArea& area) {
   if (std::find(areas_.begin(), areas_.end(), &area) == areas_.end()) areas_.push_back(&area);
+  areasChanged_ = true;
 }
 
 void TriggerSystem::Remove(TriggerArea& area) {
   std::erase(areas_, &area);
+  areasChanged_ = true;
   // Parting by being switched off counts: a later overlap is a new one.
   std::erase_if(touching_, [&](const auto& pair) { return pair.first == &area || pair.second == &area; });
 }
@@ -28,21 +30,28 @@ void TriggerSystem::Tell(TriggerArea& receiver, TriggerArea& other) {
 }
 
 void TriggerSystem::Step() {
-  std::vector<std::pair<TriggerArea*, TriggerArea*>> entered;
-  std::set<std::pair<const TriggerArea*, const TriggerArea*>> now;
+  shapes_.clear();
+  for (const TriggerArea* area : areas_) shapes_.push_back(TriggerShape::Of(*area));
+  // Overlap is a matter of shapes alone: the same areas in the same places touch as before,
+  // and nothing new can begin (most frames: every piece at rest).
+  if (!areasChanged_ && shapes_ == lastShapes_) return;
+  areasChanged_ = false;
+  lastShapes_ = shapes_;
+  now_.clear();
+  entered_.clear();
   for (std::size_t i = 0; i < areas_.size(); ++i) {
     for (std::size_t j = i + 1; j < areas_.size(); ++j) {
       TriggerArea* a = areas_[i];
       TriggerArea* b = areas_[j];
-      if (&a->gameObject() == &b->gameObject() || !a->Overlaps(*b)) continue;
-      using Key = std::pair<const TriggerArea*, const TriggerArea*>;
-      Key key = a < b ? Key{a, b} : Key{b, a};
-      now.insert(key);
-      if (!touching_.contains(key)) entered.emplace_back(a, b);
+      if (&a->gameObject() == &b->gameObject() || !shapes_[i].Overlaps(shapes_[j])) continue;
+      Pair key = a < b ? Pair{a, b} : Pair{b, a};
+      now_.push_back(key);
+      if (!std::binary_search(touching_.begin(), touching_.end(), key)) entered_.emplace_back(a, b);
     }
   }
-  touching_ = std::move(now);
-  for (auto [a, b] : entered) {
+  std::sort(now_.begin(), now_.end());
+  touching_.swap(now_);
+  for (auto [a, b] : entered_) {
     if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
     Tell(*a, *b);
     if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;

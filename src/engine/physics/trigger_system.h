@@ -1,12 +1,11 @@
 #pragma once
 
-#include <set>
 #include <utility>
 #include <vector>
 
-namespace coil {
+#include "engine/physics/trigger_area.h"
 
-class TriggerArea;
+namespace coil {
 
 // Finds new overlaps of the enabled trigger areas once per frame.
 class TriggerSystem {
@@ -17,9 +16,16 @@ class TriggerSystem {
   std::size_t areaCount() const { return areas_.size(); }
 
  private:
+  using Pair = std::pair<const TriggerArea*, const TriggerArea*>;  // lower address first
   static void Tell(TriggerArea& receiver, TriggerArea& other);
   std::vector<TriggerArea*> areas_;  // enabling order
-  std::set<std::pair<const TriggerArea*, const TriggerArea*>> touching_;
+  // Kept between frames so a frame allocates nothing: this frame's shapes and touching pairs.
+  std::vector<TriggerShape> shapes_;
+  std::vector<TriggerShape> lastShapes_;
+  bool areasChanged_ = true;  // an area was added or removed since the last step
+  std::vector<Pair> touching_;  // sorted
+  std::vector<Pair> now_;
+  std::vector<std::pair<TriggerArea*, TriggerArea*>> entered_;
 };
 
 }  // namespace coil

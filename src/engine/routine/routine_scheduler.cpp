@@ -187,6 +187,11 @@ void RoutineScheduler::Compact() {
   std::erase_if(routines_, [](const std::shared_ptr<Record>& r) { return r->stopped && !r->executing; });
 }
 
+bool RoutineScheduler::HasWork() const {
+  return RunningCount() > 0 ||
+         std::any_of(delayed_.begin(), delayed_.end(), [](const Delayed& d) { return !d.cancelled && !d.ownerAlive.expired(); });
+}
+
 std::size_t RoutineScheduler::RunningCount() const {
   return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(),
                                                 [](const auto& r) { return !r->stopped; }));

@@ -37,6 +37,8 @@ class RoutineScheduler {
   void RunEndOfFramePhase();
 
   std::size_t RunningCount() const;
+  // A routine runs or a delayed call is due later.
+  bool HasWork() const;
   // Drops every routine and delayed call without running them.
   void Clear();
 

@@ -25,17 +25,42 @@ SettingsStore::SettingsStore(const std::string& path, ErrorSink onError) : path_
   }
   sqlite3_busy_timeout(db_, 2000);
   try {
+    CheckTable();  // before anything changes the file
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=FULL");
     Exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)");
+    ReadAll();
   } catch (const std::runtime_error& e) {
     sqlite3_close(db_);
     db_ = nullptr;
     throw std::runtime_error("cannot use the settings store '" + path + "': " + e.what());
   }
+}
+
+// A file made by something else may hold a `settings` table of its own: using it would read
+// nothing and fail every write, so the store refuses it instead.
+void SettingsStore::CheckTable() {
+  Statement columns(db_, "SELECT name FROM pragma_table_info('settings') ORDER BY cid");
+  if (!columns.stmt) throw std::runtime_error(sqlite3_errmsg(db_));
+  std::string found;
+  while (sqlite3_step(columns.stmt) == SQLITE_ROW) {
+    const unsigned char* name = sqlite3_column_text(columns.stmt, 0);
+    found += (found.empty() ? "" : ", ") + std::string(name ? reinterpret_cast<const char*>(name) : "");
+  }
+  if (!found.empty() && found != "key, kind, value") {
+    throw std::runtime_error("its table 'settings' has the columns (" + found +
+                             ") instead of (key, kind, value); it belongs to something else");
+  }
+}
+
+void SettingsStore::ReadAll() {
   Statement read(db_, "SELECT key, kind, value FROM settings");
-  while (read.stmt && sqlite3_step(read.stmt) == SQLITE_ROW) {
-    std::string key = reinterpret_cast<const char*>(sqlite3_column_text(read.stmt, 0));
+  if (!read.stmt) throw std::runtime_error(sqlite3_errmsg(db_));
+  int status;
+  while ((status = sqlite3_step(read.stmt)) == SQLITE_ROW) {
+    const unsigned char* keyText = sqlite3_column_text(read.stmt, 0);
+    if (!keyText) throw std::runtime_error("a row of table 'settings' has no key");
+    std::string key = reinterpret_cast<const char*>(keyText);
     switch (sqlite3_column_int(read.stmt, 1)) {
       case KIND_INT: cache_[key] = sqlite3_column_int(read.stmt, 2); break;
       case KIND_FLOAT: cache_[key] = static_cast<float>(sqlite3_column_double(read.stmt, 2)); break;
@@ -45,6 +70,7 @@ SettingsStore::SettingsStore(const std::string& path, ErrorSink onError) : path_
       }
     }
   }
+  if (status != SQLITE_DONE) throw std::runtime_error(std::string("reading it failed: ") + sqlite3_errmsg(db_));
 }
 
 SettingsStore::~SettingsStore() { sqlite3_close(db_); }

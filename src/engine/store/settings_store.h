@@ -18,7 +18,8 @@ class SettingsStore {
   using ErrorSink = std::function<void(const std::string&)>;
 
   // ":memory:" keeps nothing on disk. Throws std::runtime_error naming the file when it
-  // cannot be opened.
+  // cannot be opened or is not a store of ours (another program's `settings` table, a row
+  // with no key).
   explicit SettingsStore(const std::string& path, ErrorSink onError = {});
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
@@ -42,6 +43,8 @@ class SettingsStore {
   using Value = std::variant<int, float, std::string>;
   void Write(const std::string& key, const Value& value);
   void Exec(const char* sql);
+  void CheckTable();
+  void ReadAll();
   void Report(const std::string& what) const;
 
   std::string path_;

@@ -23,6 +23,7 @@ class ScaleTween : public Component {
   std::function<void()> onComplete;
 
   bool running() const { return running_; }
+  bool IsAnimating() const override { return running_; }
   void Cancel() { running_ = false; }
 
   // Starts (or restarts) a tween of the object's local scale, reusing its tween component.

@@ -13,10 +13,6 @@ App& Component::app() const { return object_->world().app(); }
 
 void Component::SetEnabled(bool enabled) { world().SetComponentEnabled(*this, enabled); }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && !pendingDestroy_ && object_->activeInHierarchy();
-}
-
 RoutineHandle Component::StartCoroutine(Routine routine) {
   if (!object_->activeInHierarchy() || pendingDestroy_) {
     app().log().LogWarning("Coroutine couldn't be started because the object '" + object_->name() +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "engine/core/life_token.h"
@@ -31,7 +32,7 @@ class Component {
   bool enabled() const { return enabled_; }
   // Disabling stops updates and calls OnDisable; it does not stop routines.
   void SetEnabled(bool enabled);
-  bool isActiveAndEnabled() const;
+  inline bool isActiveAndEnabled() const;  // defined with GameObject
 
   // Runs the routine at once up to its first wait; it then lives until it ends, is stopped,
   // or this component's object goes inactive or is destroyed.
@@ -50,11 +51,18 @@ class Component {
   enum class State { Created, Awoken, Started, Destroyed };
   State state() const { return state_; }
 
+  // True while this component's updates play something out over time that later frames must
+  // see through (a clip that will end, a tween). A window may stop running frames when nothing
+  // animates, no routine waits and the picture stands still.
+  virtual bool IsAnimating() const { return false; }
+
  protected:
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
+  // The base version tells the world this kind has no per-frame work, so it stops calling it;
+  // an override must not call it.
+  virtual void Update() { updates_ = false; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -70,6 +78,8 @@ class Component {
   bool enabled_ = true;
   bool enableNotified_ = false;  // OnEnable ran and OnDisable has not
   bool pendingDestroy_ = false;
+  bool updates_ = true;         // cleared by the base Update: nothing to do each frame
+  std::uint64_t creation_ = 0;  // the world's creation count when attached: the update order
   LifeToken life_;
 };
 

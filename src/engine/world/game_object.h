@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cassert>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/life_token.h"
+#include "engine/core/type_key.h"
 #include "engine/world/component.h"
 #include "engine/world/transform.h"
 
@@ -29,7 +31,11 @@ class GameObject {
   bool CompareTag(const std::string& tag) const { return tag_ == tag; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date by SetActive and SetParent, so reading it costs nothing.
+  bool activeInHierarchy() const {
+    assert(activeInHierarchy_ == ActiveUpTheChain() && "the cached activity missed a SetActive or SetParent");
+    return activeInHierarchy_;
+  }
   // Activating an object for the first time creates and starts its components.
   void SetActive(bool active);
 
@@ -46,12 +52,22 @@ class GameObject {
     return ref;
   }
 
+  // Game code asks the same objects for the same kinds every frame: answers are remembered
+  // until a component is added or destroyed, so a repeated ask costs no dynamic_cast.
   template <class T>
   T* GetComponent() const {
-    for (auto& c : components_) {
-      if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->pendingDestroy_) return typed;
+    for (const Lookup& known : lookups_) {
+      if (known.kind == TYPE_KEY<T>) return static_cast<T*>(known.component);
     }
-    return nullptr;
+    T* found = nullptr;
+    for (auto& c : components_) {
+      if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->pendingDestroy_) {
+        found = typed;
+        break;
+      }
+    }
+    lookups_.push_back({TYPE_KEY<T>, found});
+    return found;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -77,18 +93,34 @@ class GameObject {
 
  private:
   friend class World;
+  friend class Transform;
   void Attach(std::unique_ptr<Component> component);
+  bool ActiveUpTheChain() const;
+  // After components_ or a component's pendingDestroy_ changed.
+  void ForgetLookups() { lookups_.clear(); }
+  // Recomputes the cached bit after this object's active flag or parent changed.
+  void RefreshActiveInHierarchy();
 
   World& world_;
   std::string name_;
   std::string tag_ = "Untagged";
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;  // activeSelf_ of this object and of every ancestor
   bool pendingDestroy_ = false;
   bool keptAcrossLoads_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  struct Lookup {
+    const void* kind;  // TYPE_KEY of the kind asked for
+    void* component;   // the answer, as that kind; null when there is none
+  };
+  mutable std::vector<Lookup> lookups_;
   LifeToken life_;
 };
+
+inline bool Component::isActiveAndEnabled() const {
+  return enabled_ && !pendingDestroy_ && object_->activeInHierarchy();
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -37,6 +37,7 @@ void Transform::SetParent(Transform* newParent) {
   } else {
     owner_.world().AddRoot(owner_);
   }
+  owner_.RefreshActiveInHierarchy();
   owner_.world().OnHierarchyActivityMaybeChanged(owner_, wasActive);
 }
 
@@ -55,6 +56,18 @@ void Transform::SetPosition(Vec3 world) {
   auto safe = [](float s) { return s == 0.0f ? 1.0f : s; };
   localPosition = {(world.x - origin.x) / safe(scale.x), (world.y - origin.y) / safe(scale.y),
                    (world.z - origin.z) / safe(scale.z)};
+}
+
+void Transform::GetWorldPlacement(Vec3& position, Vec3& scale) const {
+  if (!parent_) {
+    position = localPosition;
+    scale = localScale;
+    return;
+  }
+  Vec3 parentPosition, parentScale;
+  parent_->GetWorldPlacement(parentPosition, parentScale);
+  position = parentPosition + Scale(parentScale, localPosition);
+  scale = Scale(parentScale, localScale);
 }
 
 Vec3 Transform::lossyScale() const {

@@ -32,6 +32,8 @@ class Transform {
   Vec3 position() const;
   void SetPosition(Vec3 world);
   Vec3 lossyScale() const;
+  // Both at once, in one walk up the parent chain; the same values as the two calls above.
+  void GetWorldPlacement(Vec3& position, Vec3& scale) const;
 
  private:
   friend class World;

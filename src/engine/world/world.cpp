@@ -13,6 +13,8 @@ World::World(App& app) : app_(app), triggers_(std::make_unique<TriggerSystem>())
 World::~World() {
   // Tear down in creation order without hooks: the phone is going away, not the scene.
   routines_.Clear();
+  toStart_.clear();
+  updating_.clear();
   components_.clear();
   roots_.clear();
   objects_.clear();
@@ -28,13 +30,16 @@ GameObject& World::CreateObject(std::string name, Transform* parent, bool active
   } else {
     roots_.push_back(&object);
   }
+  object.activeInHierarchy_ = active && (!parent || parent->gameObject().activeInHierarchy_);
   return object;
 }
 
 void World::Attach(GameObject& object, std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = &object;
+  c.creation_ = ++created_;
   object.components_.push_back(std::move(component));
+  object.ForgetLookups();
   components_.push_back(&c);
   if (object.pendingDestroy_) {
     c.pendingDestroy_ = true;
@@ -49,6 +54,7 @@ void World::Wake(Component& c) {
   if (c.pendingDestroy_) return;
   if (c.state_ == Component::State::Created) {
     c.state_ = Component::State::Awoken;
+    InsertInCreationOrder(toStart_, c);
     c.Awake();
   }
   if (c.pendingDestroy_ || !c.enabled_ || c.enableNotified_ || !c.object_->activeInHierarchy()) return;
@@ -109,12 +115,14 @@ void World::MarkDestroyed(GameObject& object) {
   if (object.pendingDestroy_) return;
   object.pendingDestroy_ = true;
   for (auto& c : object.components_) c->pendingDestroy_ = true;
+  object.ForgetLookups();
   for (Transform* child : object.transform_.children_) MarkDestroyed(child->gameObject());
   sweepNeeded_ = true;
 }
 
 void World::Destroy(Component& component) {
   component.pendingDestroy_ = true;
+  component.object_->ForgetLookups();
   sweepNeeded_ = true;
 }
 
@@ -124,7 +132,7 @@ void World::DontDestroyOnLoad(GameObject& object) {
   root->gameObject().keptAcrossLoads_ = true;
 }
 
-void World::Sweep() {
+void World::SweepMarked() {
   while (sweepNeeded_) {
     sweepNeeded_ = false;
     std::vector<Component*> doomed;
@@ -142,11 +150,16 @@ void World::Sweep() {
       routines_.StopAllOf(*c);
       routines_.CancelInvokes(*c);
     }
-    std::erase_if(components_, [](Component* c) { return c->state_ == Component::State::Destroyed; });
+    auto destroyed = [](Component* c) { return c->state_ == Component::State::Destroyed; };
+    std::erase_if(components_, destroyed);
+    std::erase_if(toStart_, destroyed);
+    std::erase_if(updating_, destroyed);
     for (auto& object : objects_) {
-      std::erase_if(object->components_, [&](const std::unique_ptr<Component>& c) {
-        return c->state_ == Component::State::Destroyed && !object->pendingDestroy_;
-      });
+      if (std::erase_if(object->components_, [&](const std::unique_ptr<Component>& c) {
+            return c->state_ == Component::State::Destroyed && !object->pendingDestroy_;
+          }) > 0) {
+        object->ForgetLookups();
+      }
     }
     for (auto& object : objects_) {
       if (!object->pendingDestroy_) continue;
@@ -231,23 +244,58 @@ GameObject* World::FindWithTag(const std::string& tag) const {
   return nullptr;
 }
 
+void World::InsertInCreationOrder(std::vector<Component*>& list, Component& component) {
+  // Nearly always the newest: the search starts from the end.
+  auto at = list.end();
+  while (at != list.begin() && (*(at - 1))->creation_ > component.creation_) --at;
+  list.insert(at, &component);
+}
+
 void World::RunUpdatePhase() {
-  // Starts run before the first update; a Start may create components, which start here too.
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c->state_ == Component::State::Awoken && c->isActiveAndEnabled()) {
-      c->state_ = Component::State::Started;
-      c->Start();
+  StartPending();
+  UpdateStarted();
+  Sweep();
+}
+
+// Starts run before the first update, in creation order; a Start may create components,
+// which start here too when they come later in that order, or next frame when earlier.
+void World::StartPending() {
+  bool started = false;
+  for (std::size_t i = 0; i < toStart_.size(); ++i) {
+    Component* c = toStart_[i];
+    if (c->state_ != Component::State::Awoken || !c->isActiveAndEnabled()) continue;
+    c->state_ = Component::State::Started;
+    started = true;
+    if (c->updates_) InsertInCreationOrder(updating_, *c);
+    const std::uint64_t reached = c->creation_;
+    c->Start();
+    // A Start may wake earlier components and so shift the list: go on after this one.
+    if (toStart_[i] != c) {
+      i = static_cast<std::size_t>(
+          std::partition_point(toStart_.begin(), toStart_.end(), [&](Component* o) { return o->creation_ <= reached; }) -
+          toStart_.begin());
+      --i;
     }
   }
-  // Updates may create objects and so grow the list: index loop, and what is created now
-  // is first updated next frame.
-  std::size_t count = components_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c->state_ == Component::State::Started && c->isActiveAndEnabled()) c->Update();
+  if (started) std::erase_if(toStart_, [](Component* c) { return c->state_ != Component::State::Awoken; });
+}
+
+// Only starts add to the list, so an update that creates objects cannot grow it: what is
+// created now is first updated next frame.
+void World::UpdateStarted() {
+  bool idle = false;
+  for (std::size_t i = 0; i < updating_.size(); ++i) {
+    Component* c = updating_[i];
+    if (c->isActiveAndEnabled()) c->Update();
+    idle = idle || !c->updates_;
   }
-  Sweep();
+  if (idle) std::erase_if(updating_, [](Component* c) { return !c->updates_; });
+}
+
+bool World::HasTimedWork() const {
+  if (pendingScene_ || routines_.HasWork()) return true;
+  return std::any_of(updating_.begin(), updating_.end(),
+                     [](const Component* c) { return c->isActiveAndEnabled() && c->IsAnimating(); });
 }
 
 void World::RunRoutinePhase() {

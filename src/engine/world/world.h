@@ -72,6 +72,10 @@ class World {
     return found;
   }
 
+  // Something would change in a frame with no input: a routine or delayed call waits, a scene
+  // load is pending, or an updated component animates.
+  bool HasTimedWork() const;
+
   const std::vector<GameObject*>& roots() const { return roots_; }
   std::size_t objectCount() const { return objects_.size(); }
 
@@ -84,13 +88,16 @@ class World {
   void BroadcastPause(bool paused);
   void BroadcastQuit();
   // Destroys what was marked; safe points only.
-  void Sweep();
+  void Sweep() {
+    if (sweepNeeded_) SweepMarked();
+  }
 
  private:
   friend class GameObject;
   friend class Component;
   friend class Transform;
 
+  void SweepMarked();
   void Attach(GameObject& object, std::unique_ptr<Component> component);
   void OnSetActive(GameObject& object, bool active);
   void OnHierarchyActivityMaybeChanged(GameObject& object, bool wasActive);
@@ -105,6 +112,9 @@ class World {
   void MoveRootToEnd(GameObject& object);
   void RemoveRoot(GameObject& object);
   void AddRoot(GameObject& object);
+  void StartPending();
+  void UpdateStarted();
+  static void InsertInCreationOrder(std::vector<Component*>& list, Component& component);
 
   App& app_;
   Time time_;
@@ -116,6 +126,11 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> roots_;                    // sibling order of roots
   std::vector<Component*> components_;                // creation order: the update order
+  // The few components each phase really calls, in creation order, so a frame does not walk
+  // every component: those awoken but not started, and those started that have an Update.
+  std::vector<Component*> toStart_;
+  std::vector<Component*> updating_;
+  std::uint64_t created_ = 0;
   bool building_ = false;  // scene build: lifecycle hooks wait until the scene is complete
   bool sweepNeeded_ = false;
 };

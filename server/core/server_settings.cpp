@@ -1,0 +1,112 @@
+#include "core/server_settings.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace coil::server {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+template <class T>
+double AsDouble(T v) { return static_cast<double>(v); }
+
+constexpr double MIB = 1024.0 * 1024.0;
+constexpr double DAY_MS = 24.0 * 3600 * 1000;
+
+// Bounds keep every setting meaningful: no limit of zero that closes everyone, no negative that
+// wraps to "unlimited", no time a timer cannot hold.
+const SettingInfo NUMERIC_SETTINGS[] = {
+    {"port", "--port", "TCP port; 0 picks a free one and prints it", 0, 65535, true,
+     [](const ServerSettings& s) { return AsDouble(s.port); },
+     [](ServerSettings& s, double v) { s.port = static_cast<uint16_t>(v); }},
+    {"ioThreads", "--io-threads", "I/O threads that rooms are spread over; 0: one per core", 0, 256, true,
+     [](const ServerSettings& s) { return AsDouble(s.ioThreads); },
+     [](ServerSettings& s, double v) { s.ioThreads = static_cast<int>(v); }},
+    {"maxFrameBytes", "--max-frame-bytes", "largest frame payload from a phone", 256, 16 * MIB, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxFrameBytes); },
+     [](ServerSettings& s, double v) { s.maxFrameBytes = static_cast<size_t>(v); }},
+    {"maxQueuedBytes", "--max-queued-bytes", "unsent bytes to one phone before it is dropped as too slow", 4096,
+     1024 * MIB, true, [](const ServerSettings& s) { return AsDouble(s.maxQueuedBytes); },
+     [](ServerSettings& s, double v) { s.maxQueuedBytes = static_cast<size_t>(v); }},
+    {"maxConnections", "--max-connections", "connections at once", 1, 1e6, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxConnections); },
+     [](ServerSettings& s, double v) { s.maxConnections = static_cast<size_t>(v); }},
+    {"maxRooms", "--max-rooms", "rooms at once", 1, 1e6, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxRooms); },
+     [](ServerSettings& s, double v) { s.maxRooms = static_cast<size_t>(v); }},
+    {"maxPlayersPerRoom", "--max-players", "upper bound of a room's maximum players", 1, 256, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxPlayersPerRoom); },
+     [](ServerSettings& s, double v) { s.maxPlayersPerRoom = static_cast<int>(v); }},
+    {"maxCallsPerSecond", "--max-calls-per-second", "frames per second from one connection (one second of burst)", 1,
+     1e6, false, [](const ServerSettings& s) { return s.maxCallsPerSecond; },
+     [](ServerSettings& s, double v) { s.maxCallsPerSecond = v; }},
+    {"maxBufferedCalls", "--max-buffered-calls", "buffered calls kept per room", 0, 1e7, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxBufferedCalls); },
+     [](ServerSettings& s, double v) { s.maxBufferedCalls = static_cast<size_t>(v); }},
+    {"maxBufferedBytes", "--max-buffered-bytes", "bytes of buffered calls kept per room", 0, 512 * MIB, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxBufferedBytes); },
+     [](ServerSettings& s, double v) { s.maxBufferedBytes = static_cast<size_t>(v); }},
+    {"maxProperties", "--max-properties", "custom property keys per player or room", 0, 4096, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxProperties); },
+     [](ServerSettings& s, double v) { s.maxProperties = static_cast<size_t>(v); }},
+    {"idleTimeoutMs", "--idle-timeout-ms", "close a connection that sends no complete frame this long", 100, DAY_MS,
+     true, [](const ServerSettings& s) { return AsDouble(s.idleTimeout.count()); },
+     [](ServerSettings& s, double v) { s.idleTimeout = milliseconds(static_cast<int64_t>(v)); }},
+    {"handshakeTimeoutMs", "--handshake-timeout-ms", "close a connection whose Hello is not accepted this long",
+     100, 3600.0 * 1000, true, [](const ServerSettings& s) { return AsDouble(s.handshakeTimeout.count()); },
+     [](ServerSettings& s, double v) { s.handshakeTimeout = milliseconds(static_cast<int64_t>(v)); }},
+    {"joinFailDelayMs", "--join-fail-delay-ms", "answer delay of a join by name, doubling per recent miss", 0, 60000,
+     true, [](const ServerSettings& s) { return AsDouble(s.joinFailDelay.count()); },
+     [](ServerSettings& s, double v) { s.joinFailDelay = milliseconds(static_cast<int64_t>(v)); }},
+    {"joinFailDelayMaxMs", "--join-fail-delay-max-ms", "cap of that delay, and the quiet time that forgives a miss",
+     0, 3600.0 * 1000, true, [](const ServerSettings& s) { return AsDouble(s.joinFailDelayMax.count()); },
+     [](ServerSettings& s, double v) { s.joinFailDelayMax = milliseconds(static_cast<int64_t>(v)); }},
+};
+
+std::string Number(double v) {
+  std::ostringstream out;
+  out.precision(15);
+  out << v;
+  return out.str();
+}
+
+}  // namespace
+
+std::span<const SettingInfo> NumericSettings() { return NUMERIC_SETTINGS; }
+
+const SettingInfo* FindSetting(std::string_view keyOrFlag) {
+  for (const SettingInfo& info : NUMERIC_SETTINGS) {
+    if (info.key == keyOrFlag || info.flag == keyOrFlag) return &info;
+  }
+  return nullptr;
+}
+
+std::string CheckValue(const SettingInfo& info, double value) {
+  if (!std::isfinite(value) || value < info.min || value > info.max || (info.whole && value != std::floor(value))) {
+    return "setting " + std::string(info.key) + " (" + std::string(info.flag) + ") must be " +
+           (info.whole ? "a whole number" : "a number") + " from " + Number(info.min) + " to " + Number(info.max) +
+           ", not " + Number(value);
+  }
+  return {};
+}
+
+std::string CheckSettings(const ServerSettings& s) {
+  for (const SettingInfo& info : NUMERIC_SETTINGS) {
+    if (std::string error = CheckValue(info, info.get(s)); !error.empty()) return error;
+  }
+  if (s.maxQueuedBytes < 2 * (s.maxFrameBytes + 64)) {
+    return "setting maxQueuedBytes (--max-queued-bytes) must be at least twice maxFrameBytes, so a relayed frame fits";
+  }
+  if (s.maxBufferedBytes > s.maxQueuedBytes / 2) {
+    return "setting maxBufferedBytes (--max-buffered-bytes) must be at most half of maxQueuedBytes, so a joiner's "
+           "replay of the buffered calls fits";
+  }
+  if (s.joinFailDelayMax < s.joinFailDelay) {
+    return "setting joinFailDelayMaxMs (--join-fail-delay-max-ms) must be at least joinFailDelayMs";
+  }
+  return {};
+}
+
+}  // namespace coil::server
