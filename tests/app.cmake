@@ -22,6 +22,15 @@ if(TARGET coilrush_headless_tools)
 
   add_test(NAME sim.offline_smoke COMMAND coilrush-headless sim --matches 20 --players 4 --board classic --seed 1)
   add_test(NAME sim.bot_smoke COMMAND coilrush-headless sim --matches 10 --players 3 --board classic --bot --seed 5)
+  # Bots using power-ups must never leave a match stuck; `sim --matches 1000` runs the same by hand.
+  add_test(NAME sim.bot_powerups_soak COMMAND coilrush-headless sim --matches 40 --players 4 --board classic --bot
+           --seed 1000 --no-match-lines --no-progress)
+  # The same on each special board: no hazard flag left set, no turn left unpassed.
+  foreach(board IN ITEMS cobra rattlesnake rainforest)
+    add_test(NAME sim.${board}_soak COMMAND coilrush-headless sim --matches 20 --players 4 --board ${board} --bot
+             --seed 100 --no-match-lines --no-progress)
+    set_tests_properties(sim.${board}_soak PROPERTIES TIMEOUT 300)
+  endforeach()
   # A match cut short by the turn bound is an error line and a failing exit status.
   add_test(NAME sim.stuck_match_fails COMMAND coilrush-headless sim --matches 2 --players 2 --max-turns 3)
   set_tests_properties(sim.stuck_match_fails PROPERTIES WILL_FAIL TRUE)
@@ -31,6 +40,6 @@ if(TARGET coilrush_headless_tools)
   foreach(command IN ITEMS sim run)
     add_test(NAME headless.help_${command} COMMAND coilrush-headless ${command} --help)
   endforeach()
-  set_tests_properties(sim.offline_smoke sim.bot_smoke PROPERTIES TIMEOUT 120)
+  set_tests_properties(sim.offline_smoke sim.bot_smoke sim.bot_powerups_soak PROPERTIES TIMEOUT 240)
   include(${CMAKE_CURRENT_SOURCE_DIR}/sim_golden/sim_golden.cmake)
 endif()

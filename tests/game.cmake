@@ -1,4 +1,5 @@
 coilrush_tests(game_tests match coilrush_game coilrush_headless)
+coilrush_tests(powerups_tests powerups coilrush_game coilrush_headless)
 coilrush_tests(scene_tests scenes coilrush_game coilrush_headless)
 coilrush_tests(frontend_tests frontend coilrush_game coilrush_headless)
 coilrush_tests(results_tests results coilrush_game coilrush_headless)

@@ -410,6 +410,8 @@ def hazards():
     for k in range(3):
         body += '<ellipse cx="%d" cy="%d" rx="5" ry="4" fill="#e8d3a0" stroke="#7a5a2a" stroke-width="1.5"/>\n' % (6 - k * 6 + 6, 62 + k * 2)
     write("hazards/rattlesnake", 100, 100, body)
+    # The column snake climbs the board head first; transforms never turn, so it has its own picture.
+    write("hazards/rattlesnake_up", 100, 100, '<g transform="rotate(-90 50 50)">\n%s</g>\n' % body)
     body = '<ellipse cx="50" cy="54" rx="44" ry="30" fill="#3f9be0" fill-opacity="0.8"/>\n'
     body += '<ellipse cx="50" cy="52" rx="36" ry="22" fill="#7cc7ff" fill-opacity="0.8"/>\n'
     body += '<ellipse cx="38" cy="44" rx="12" ry="5" fill="#ffffff" fill-opacity="0.7"/>\n'

@@ -1,8 +1,8 @@
-// Whole matches on the headless simulator, 4-player Classic with the human on auto-roll, as
-// `coilrush-headless sim` plays them: each iteration is one match on a fresh phone, started
-// from the menu. Prints matches per second and frames per second, and how many times slower
-// than a bare loop of the same rules (dice, ladders, snakes, ranking; no engine) the engine's
-// match is, both measured in the same run. Asserts nothing.
+// Whole matches on the headless simulator with the human on auto-roll, as `coilrush-headless
+// sim` plays them, on every board: each iteration is one match on a fresh phone, started from
+// the menu. Prints matches per second and frames per second per board, and how many times
+// slower than a bare loop of the same rules (dice, ladders, snakes, ranking; no engine) the
+// engine's 4-player Classic match is, both measured in the same run. Asserts nothing.
 //
 //   coilrush-sim-bench [--benchmark_min_time=5]
 
@@ -24,10 +24,12 @@ using namespace coil;
 constexpr std::int64_t MAX_FRAMES = 2'000'000;  // a stuck match ends the run instead of hanging
 constexpr int LAST_SQUARE = 100;
 
+// Arguments: players, board number.
 void PlayMatches(benchmark::State& state, bool botMatch) {
   MatchOptions options;
   options.players = static_cast<int>(state.range(0));
-  options.board = Boards::Classic;
+  options.board = static_cast<Boards>(state.range(1));
+  state.SetLabel(BoardName(options.board));
   options.botMatch = botMatch;
   options.playerAuto = true;
   std::uint64_t seed = 1;
@@ -92,8 +94,15 @@ void BM_BareRules(benchmark::State& state) {
   state.counters["matches/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_OfflineMatch)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BotMatch)->Arg(4)->Unit(benchmark::kMillisecond);
+void EveryBoard(benchmark::internal::Benchmark* bench, std::initializer_list<int> players) {
+  for (int count : players) {
+    for (int board = 0; board <= static_cast<int>(Boards::Rainforest); ++board) bench->Args({count, board});
+  }
+  bench->ArgNames({"players", "board"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_OfflineMatch)->Apply([](auto* bench) { EveryBoard(bench, {4, 2}); });
+BENCHMARK(BM_BotMatch)->Apply([](auto* bench) { EveryBoard(bench, {4}); });
 BENCHMARK(BM_BareRules)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 // The usual console table, plus the engine's matches per second against the bare loop's.
@@ -106,7 +115,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       auto rate = run.counters.find("matches/s");
       if (rate == run.counters.end()) continue;
       std::string name = run.run_name.str();
-      if (name == "BM_OfflineMatch/4") {
+      if (name == "BM_OfflineMatch/players:4/board:0") {
         engine_ = rate->second.value;
         frameRate_ = run.counters.at("frames/s").value;
       }

@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
     coil::Vibrator vibrator(sdl.hapticAvailable());
 
     coil::StartApp(app);
-    if (!menuOnly) coil::LaunchMatch(app, flags.options);
+    if (!menuOnly) {
+      coil::ApplyStartingWealth(app, flags);
+      coil::LaunchMatch(app, flags.options);
+    }
     coil::DesktopLoop loop(app, window, vibrator, mixer);
     if (!screenshot.empty()) {
       loop.afterFrame = [&app, &window, &screenshot, screenshotAfter] {

@@ -5,10 +5,12 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "app/headless_match.h"
 #include "app/ordered_jobs.h"
 #include "app/scenario/game_probe.h"
+#include "app/scenario/stuck_watch.h"
 #include "frontend/currency.h"
 
 namespace coil {
@@ -32,6 +34,7 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
 
   HeadlessMatch phone(seed, options.frameTime);
   phone.app().settings().SetInt(Currency::TOTAL_COINS, options.coins >= 0 ? options.coins : matchOptions.bet);
+  ApplyStartingWealth(phone.app(), options.match);
   phone.Launch(matchOptions);
   App& app = phone.app();
   HeadlessRunner& runner = phone.runner();
@@ -40,6 +43,7 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
   const auto maxFrames = static_cast<std::int64_t>(options.maxSeconds / options.frameTime);
 
   MatchRecord record;
+  StuckWatch watch;
   int lastTurn = probe::WhosTurn(app);
   // A turn is a change of whosTurn between frames; a skipped finished player is not counted.
   while (!probe::IsGameOver(app) && record.turns < options.maxTurns && runner.frames() - firstFrame < maxFrames) {
@@ -48,6 +52,10 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
     if (turn != lastTurn) ++record.turns;
     lastTurn = turn;
     if (!probe::InMatchScene(app)) break;
+    if (std::optional<std::string> stuck = watch.Check(app)) {
+      record.error = *stuck;
+      break;
+    }
   }
   record.ended = probe::IsGameOver(app);
   record.frames = runner.frames() - firstFrame;
@@ -69,7 +77,9 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
     line["results"] = probe::ResultsRows(app);
     line["currency"] = probe::CurrencyTotals(app);
   } else {
-    if (!probe::InMatchScene(app)) {
+    if (!record.error.empty()) {
+      // The watch said what is stuck.
+    } else if (!probe::InMatchScene(app)) {
       record.error = "the match scene closed before game over (scene \"" + app.world().activeSceneName() + "\")";
     } else if (record.turns >= options.maxTurns) {
       record.error = "no game over after " + std::to_string(record.turns) + " turns";

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "frontend/currency.h"
+
 namespace coil {
 
 namespace {
@@ -136,6 +138,24 @@ const char* PowerupName(int id) {
   return "unknown";
 }
 
+int ParseAmount(std::string_view text, std::string_view flag) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+    throw MatchFlagError(std::string(flag) + ": '" + std::string(text) + "' is not a whole number, 0 or more");
+  }
+  return value;
+}
+
+void ApplyStartingWealth(App& app, const MatchFlags& flags) {
+  Currency currency(app);
+  for (int id : flags.options.powerups) {
+    int want = flags.stock >= 0 ? flags.stock : std::max(1, currency.Stock(id));
+    if (currency.Stock(id) != want) currency.SetCurrency(Currency::StockKey(id), want);
+  }
+  if (flags.gems >= 0) currency.SetCurrency(Currency::TOTAL_GEMS, flags.gems);
+}
+
 void ValidateMatchFlags(const MatchFlags& flags) {
   const MatchOptions& options = flags.options;
   if (options.players < MIN_PLAYERS || options.players > MAX_PLAYERS) {
@@ -199,6 +219,17 @@ void AddMatchFlags(CLI::App& command, MatchFlags& flags, bool withAuto) {
           [&options](const std::string& text) { AsFlagValue([&] { options.powerups = ParsePowerups(text); }); },
           "up to 3 of shield, magnet, catapult, swap, freeze, comma separated")
       ->type_name("LIST");
+  command
+      .add_option_function<std::string>(
+          "--stock",
+          [&flags](const std::string& text) { AsFlagValue([&] { flags.stock = ParseAmount(text, "stock"); }); },
+          "stored total of each power-up in --powerups before the match (default: at least 1)")
+      ->type_name("N");
+  command
+      .add_option_function<std::string>(
+          "--gems", [&flags](const std::string& text) { AsFlagValue([&] { flags.gems = ParseAmount(text, "gems"); }); },
+          "the phone's gems before the match, for re-rolls (default: as stored)")
+      ->type_name("N");
   command
       .add_option_function<std::string>(
           "--seed", [&flags](const std::string& text) { AsFlagValue([&] { flags.seed = ParseSeed(text); }); },

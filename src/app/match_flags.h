@@ -16,11 +16,15 @@ class Validator;
 
 namespace coil {
 
+class App;
+
 // The match a program starts from its command line (or a scenario line), as the menu would
 // choose it, plus the seed of the phone that plays it.
 struct MatchFlags {
   MatchOptions options;
   std::uint64_t seed = 1;
+  int stock = -1;  // stored total of each loadout power-up; -1: at least one, as the menu requires
+  int gems = -1;   // the phone's gems; -1 leaves them as stored
 };
 
 // A value that cannot start a match; the message names the flag and what it accepts.
@@ -47,6 +51,13 @@ std::vector<std::string> ParseNameList(std::string_view text);
 std::vector<int> ParsePowerups(std::string_view text);
 const char* PowerupName(int id);
 
+// A whole number 0 or more for --stock and --gems.
+int ParseAmount(std::string_view text, std::string_view flag);
+
+// Writes the starting stock of the loadout and the gems into the phone's store, as the menu's
+// loadout and the shop would have left them. Call before LaunchMatch.
+void ApplyStartingWealth(App& app, const MatchFlags& flags);
+
 // Checks what only the whole set can tell (bot names need a bot match and a seat each).
 void ValidateMatchFlags(const MatchFlags& flags);
 
@@ -55,7 +66,7 @@ CLI::Validator FiniteRange(double min, double max);
 // --frame-time of the headless commands: seconds of one fixed frame, 0.001 to 1.
 CLI::Option* AddFrameTimeOption(CLI::App& command, double& seconds);
 
-// Adds --players, --board, --bot, --bet, --bot-names, --auto, --powerups and --seed to a
+// Adds --players, --board, --bot, --bet, --bot-names, --auto, --powerups, --stock, --gems and --seed to a
 // command; after parsing, `flags` holds a validated match. `withAuto` false leaves --auto out
 // for commands that always auto-roll.
 void AddMatchFlags(CLI::App& command, MatchFlags& flags, bool withAuto = true);

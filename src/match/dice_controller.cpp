@@ -7,12 +7,13 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "match/board_mode.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/move_rules.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "powerups/board_mode.h"
 #include "powerups/re_roll_controller.h"
 
 namespace coil {
@@ -77,42 +78,52 @@ void DiceController::RollDice(const std::string& /*dice*/) {
 void DiceController::DiceResult(int isPlayer) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   if (!manager || !playerMovement) return;
+  OpenRerollWindow(isPlayer);
+  playerMovement->movingSpeed = 1;
+  ApplyRoll(ReadFace());
+  StartMove();
+  playerMovement->samePos.clear();
+  if (manager->AnyPowerInForce()) playerMovement->isPowerOnPlayerActive = true;
+  manager->ResetEnemyPowerup();
+}
+
+void DiceController::OpenRerollWindow(int isPlayer) {
+  ManagerOfGame* manager = app().Instance<ManagerOfGame>();
+  if (!rollController) return;
+  bool open = manager->IsOfflineMatch() ? (isPlayer == 0 && IsHumanPiece() && !rollController->reRollDone)
+                                        : rollController->canStart;
+  if (open) rollCoroutine = StartCoroutine(rollController->ReRollCountActivated(isFreezeActivate));
+}
+
+int DiceController::ReadFace() {
+  ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   bool offline = manager->IsOfflineMatch();
-  bool human = IsHumanPiece();
-  if (rollController) {
-    bool open = offline ? (isPlayer == 0 && human && !rollController->reRollDone) : rollController->canStart;
-    if (open) rollCoroutine = StartCoroutine(rollController->ReRollCountActivated(isFreezeActivate));
-  }
-  PlayerMovement& piece = *playerMovement;
-  piece.movingSpeed = 1;
-  int face = (human && dicetemp >= 1) ? dicetemp : offline ? app().random().Range(0, 6, "dice") : dicetemp;
+  int face = (IsHumanPiece() && dicetemp >= 1) ? dicetemp : offline ? app().random().Range(0, 6, "dice") : dicetemp;
   if (diceAnim) diceAnim->SetEnabled(false);
   if (diceImage && face >= 0 && face < static_cast<int>(manager->diceSprites.size())) {
     diceImage->sprite = manager->diceSprites[face];
   }
-  int pips = face + 1;
-  if (manager->isCatapultActive) {
-    pips *= 2;
-    piece.moveForwardCount = pips;
-    piece.movingSpeed = 2;
-  } else if (isFreezeActivate) {
-    if (face == 5) {
-      piece.SetPieceDefault();
-      isFreezeActivate = false;
-      std::erase(manager->selectedPlayers, &piece);
-      if (targetImg) targetImg->SetActive(false);
-      manager->isFreezePowerup = false;
-      manager->isPowerupActivated = false;
-      pips = 6;
-    }
-    piece.moveForwardCount = 0;
-  } else {
-    piece.moveForwardCount = pips;
-  }
-  if (piece.currentBoardIndex + pips > piece.totalWayPoint) {
-    piece.moveForwardCount = 0;
-    app().log().Log("NotPossible");
-  }
+  return face;
+}
+
+// The steps of the face, as the move rules decide them under the power-ups in force.
+void DiceController::ApplyRoll(int face) {
+  ManagerOfGame* manager = app().Instance<ManagerOfGame>();
+  PlayerMovement& piece = *playerMovement;
+  RollState roll{piece.currentBoardIndex, piece.totalWayPoint, manager->isCatapultActive, isFreezeActivate};
+  RollSteps steps = StepsOfRoll(roll, face + 1);
+  piece.moveForwardCount = steps.steps;
+  piece.movingSpeed = steps.speed;
+  if (roll.catapult) manager->CatapultRollRead();
+  if (steps.releasesFreeze) manager->ReleaseFreeze(*this);
+  if (steps.notPossible) app().log().Log("NotPossible");
+}
+
+// Others move at once; the player's move waits for the end of the re-roll window.
+void DiceController::StartMove() {
+  ManagerOfGame* manager = app().Instance<ManagerOfGame>();
+  PlayerMovement& piece = *playerMovement;
+  bool human = IsHumanPiece();
   if (!human) {
     manager->isRolling = false;
     manager->isBotRolling = false;
@@ -127,12 +138,6 @@ void DiceController::DiceResult(int isPlayer) {
     piece.isMoveAllow = true;
   }
   if (human && rollController) rollController->reRollDone = false;
-  piece.samePos.clear();
-  if (manager->isShieldActive || manager->isSwapActive || manager->isFreezePowerup || manager->isMagnetActive ||
-      manager->isRerollActive || manager->isCatapultActive) {
-    piece.isPowerOnPlayerActive = true;
-  }
-  manager->ResetEnemyPowerup();
 }
 
 void DiceController::StartDiceCountdown(float waitTime) {

@@ -44,6 +44,12 @@ class DiceController : public Component {
   void GameFinished(int rank);
   void LeaveGame();
   void ShowConnectingPanel(bool show);
+  // Power-up targets: this seat chosen by the one selected (src/powerups/dice_controller_targets.cpp).
+  void MagnentPowerup();
+  void FreezePowerup();
+  void SwapPowerup();
+  // The seat's avatar tap: whichever of the three is selected.
+  void TargetTapped();
 
   void SetDiceButtonInteractable(bool interactable);
 
@@ -52,6 +58,11 @@ class DiceController : public Component {
 
  private:
   bool IsHumanPiece() const;
+  // The dice result by concern.
+  void OpenRerollWindow(int isPlayer);
+  int ReadFace();
+  void ApplyRoll(int face);
+  void StartMove();
   Image* ButtonImage() const;
 };
 

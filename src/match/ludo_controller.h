@@ -1,6 +1,6 @@
 #pragma once
 
-#include "match/board_mode.h"
+#include "powerups/board_mode.h"
 
 namespace coil {
 

@@ -1,13 +1,13 @@
 #include "match/manager_of_game.h"
 
 #include "engine/app/app.h"
-#include "match/board_mode.h"
 #include "match/dice_controller.h"
 #include "match/frontend_seams.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/player_controller.h"
 #include "match/player_movement.h"
+#include "powerups/board_mode.h"
 
 namespace coil {
 

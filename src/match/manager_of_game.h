@@ -77,6 +77,9 @@ class ManagerOfGame : public Component {
        isSwapActive = false, isRerollActive = false;
   std::vector<PlayerMovement*> selectedPlayers;
   bool isEnemymover = false, isPlayerMover = false;
+  PlayerMovement* playermovement = nullptr;  // the swap's target
+  PlayerMovement* yourMovement = nullptr;    // the swap's chooser, online
+  Vec3 enemyInitialPos, playerInitialPos;
   std::map<int, std::vector<std::string>> botPowerups;  // by seat
 
   std::vector<int> playersKicked;
@@ -90,13 +93,43 @@ class ManagerOfGame : public Component {
   void GameOver(int _playerID, int currentPlayer, const std::string& message);
   void InitOfflineAvatars();
 
+  // Power-ups: selection and targets (src/powerups/manager_of_game_powerups.cpp).
   void InitPowers();
+  void SheildPowerup(bool ready);
+  void CatapultPowerup(bool ready);
+  void MangnetPowerup(bool ready);
+  void FreezePowerup(bool ready);
+  void SwapPowerup(bool ready);
+  void ReRollPowerup();
+  void DeactivatePowerup();
   void ActivatePowerup();
+  void ChooseEnemyForPowerup();
   void ResetEnemyPowerup();
   void RefreshTargets();
-  // A bot's turn start in a bot match: 16 chances in 100 to use one of its power-ups. The
-  // effects come with the power-ups; for now the draw is made and nothing is used.
+  void FreezeOnPlay(PlayerMovement* piece);
+  // A use of the loadout power-up `id`: its count to 0 and one off the stored total.
+  void SpendPowerup(int id);
+  // Putting power-ups in force: the player's activation, bots, and the online messages that
+  // carry another phone's choice all go through these.
+  void PutShieldInForce(PlayerMovement* piece);
+  void PutCatapultInForce();
+  void MarkMagnetTarget(DiceController& target);
+  void MarkFreezeTarget(DiceController& target);
+  void SwapWithTarget(DiceController& target, PlayerMovement* chooser);
+  // Power-up effects inside a roll and a move (src/powerups/manager_of_game_effects.cpp).
+  bool AnyPowerInForce() const;
+  void CatapultRollRead();
+  void ReleaseFreeze(DiceController& dice);
+  void ShieldStoppedDescent(PlayerMovement& piece);
+  void EndMovePowerups(PlayerMovement& piece);
+  void SwapePlayers(PlayerMovement* swapePlayer, PlayerMovement* whosTurn);
+  void MoveEnemySwap();
+  void MovePlayerSwap();
+  void SwapSlides();
+  // A bot's turn start in a bot match: 16 chances in 100 to use one of its power-ups.
   void BotTurnPowerup(int seat);
+  // The piece the local player moves: offline seat 0's.
+  PlayerMovement* OwnPiece() const;
 
   bool IsOfflineMatch() const;
 
@@ -108,6 +141,7 @@ class ManagerOfGame : public Component {
   void OnApplicationQuit() override;
 
  private:
+  bool botMagnetPending_ = false;  // a bot's magnet target that has not moved yet
   Routine StartRoutine();
   void OfflineTurnLoop();
 };

@@ -1,11 +1,11 @@
 // The offline turn loop and the app's background and quit events.
 #include "engine/app/app.h"
-#include "match/board_mode.h"
 #include "match/dice_controller.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
+#include "powerups/board_mode.h"
 
 namespace coil {
 
@@ -35,7 +35,7 @@ void ManagerOfGame::OfflineTurnLoop() {
       dice->RollDice();
     }
   }
-  // The swap slide arrives with the swap power-up.
+  SwapSlides();
 }
 
 // Only a phone in an online room reacts to the background or to quitting; online play brings

@@ -3,9 +3,10 @@
 #include "engine/app/app.h"
 #include "engine/physics/trigger_area.h"
 #include "engine/render/sprite_renderer.h"
-#include "match/board_mode.h"
 #include "match/manager_of_game.h"
+#include "match/move_rules.h"
 #include "match/sound_manager.h"
+#include "powerups/board_mode.h"
 #include "powerups/cobra_controller.h"
 
 namespace coil {
@@ -89,69 +90,82 @@ bool PlayerMovement::StepTowards(Vec3 target, float maxDelta) {
   return arrived;
 }
 
+MoveRules PlayerMovement::Rules() const {
+  MoveRules rules;
+  rules.lastWaypoint = totalWayPoint;
+  rules.specialPos = &specialPos;
+  if (BoardMode* board = app().Instance<BoardMode>()) {
+    rules.puddleSquares = &board->puddlePos;
+    rules.puddlesCutForward = board->currentBoard == Boards::Rainforest;
+    rules.cobraBoard = board->currentBoard == Boards::Cobra;
+  }
+  if (ManagerOfGame* manager = Manager()) rules.shieldInForce = manager->isShieldActive;
+  rules.pieceHasPower = isPowerOnPlayerActive;
+  rules.magnetPull = isMagnetPower;
+  return rules;
+}
+
 void PlayerMovement::MovePlayerDice() {
   int& c = currentBoardIndex;
   int& r = moveForwardCount;
-  BoardMode* board = app().Instance<BoardMode>();
-  auto puddle = [&](int square) {
-    return board && std::find(board->puddlePos.begin(), board->puddlePos.end(), square) != board->puddlePos.end();
-  };
-  float step = movingSpeed * static_cast<float>(app().time().deltaTime);
-  if (c < totalWayPoint) {
-    if (isMagnetPower && c - r >= 0) {
-      PlaySfx(app(), SFX_BACKWARD);
-      if (puddle(c - r + 1) && puddle(c)) {
-        app().log().Log("Illegal_M");
-        --r;
-      } else if (StepTowards(boardWayPoints[c - 1], step)) {
-        --c;
-        --r;
-      }
-    } else {
-      bool rainforest = board && board->currentBoard == Boards::Rainforest;
-      if (rainforest && puddle(c + r + 1) && puddle(c + 2)) {
-        app().log().Log("Illegal");
-        --r;
-      } else if (StepTowards(boardWayPoints[c + 1], step)) {
-        ++c;
-        --r;
-      }
+  // The walk is planned once; anything that moves the piece by other means plans it again.
+  if (c != walkFrom_ || r != walkSteps_) {
+    walk_ = PlanMove(Rules(), c, r);
+    walkStep_ = 0;
+  }
+  if (walk_.landing == Landing::Aborted) {
+    walkFrom_ = walkSteps_ = -1;
+    app().log().Log("LESS THAN 0!!!");
+    isMoveAllow = false;
+    MoveStop("");
+    return;
+  }
+  if (walkStep_ < walk_.actions.size()) {
+    const MoveAction& action = walk_.actions[walkStep_];
+    if (walk_.backward) PlaySfx(app(), SFX_BACKWARD);
+    float step = movingSpeed * static_cast<float>(app().time().deltaTime);
+    if (action.kind == MoveAction::Kind::Cut) {
+      app().log().Log(walk_.backward ? "Illegal_M" : "Illegal");
+      --r;
+      ++walkStep_;
+    } else if (StepTowards(boardWayPoints[action.to], step)) {
+      c = action.to;
+      --r;
+      ++walkStep_;
     }
-    if (r < 0) {
-      app().log().Log("LESS THAN 0!!!");
+    walkFrom_ = c;
+    walkSteps_ = r;
+  }
+  if (r == 0 || walkStep_ >= walk_.actions.size()) {
+    walkFrom_ = walkSteps_ = -1;  // the next move plans afresh, whatever it starts from
+    Land(LandOn(Rules(), c));
+  }
+}
+
+void PlayerMovement::Land(const MovePlan& landing) {
+  switch (landing.landing) {
+    case Landing::Rest:
+    case Landing::Finish:
+    case Landing::Aborted:
       isMoveAllow = false;
       MoveStop("");
       return;
-    }
-    if (r == 0) {
-      auto special = specialPos.find(c + 1);
-      if (special == specialPos.end()) {
-        isMoveAllow = false;
-        MoveStop("");
-      } else {
-        int destination = special->second;
-        jumpIndex = destination - 1;
-        PlaySfx(app(), c < destination - 1 ? SFX_LADDER : SFX_SNAKE);
-        ManagerOfGame* manager = Manager();
-        bool shield = manager && manager->isShieldActive;
-        if (board && board->currentBoard == Boards::Cobra && jumpIndex < 1 && !shield) isCobraIndex = true;
-        if (jumpIndex < c && isPowerOnPlayerActive && shield) {
-          // The shield stops the descent: the piece stays where the walk ended.
-          jumpIndex = 0;
-          isMoveAllow = false;
-          isPowerOnPlayerActive = false;
-          manager->isShieldActive = false;
-          manager->isPowerupActivated = false;
-          SetPieceDefault();
-          app().log().Log("USELESS_CODE_IF_TEST");
-          MoveStop("");
-        }
-      }
-    }
-  }
-  if (c == totalWayPoint && !isReachedEnd) {
-    isMoveAllow = false;
-    Finish();
+    case Landing::CobraReturn:
+      isCobraIndex = true;
+      [[fallthrough]];
+    case Landing::Slide:
+      jumpIndex = landing.slideTo;
+      PlaySfx(app(), landing.ladder ? SFX_LADDER : SFX_SNAKE);
+      return;  // the slide plays in the next frames
+    case Landing::ShieldStops:
+      PlaySfx(app(), SFX_SNAKE);
+      jumpIndex = 0;
+      isMoveAllow = false;
+      isPowerOnPlayerActive = false;
+      if (ManagerOfGame* manager = Manager()) manager->ShieldStoppedDescent(*this);
+      app().log().Log("USELESS_CODE_IF_TEST");
+      MoveStop("");
+      return;
   }
 }
 

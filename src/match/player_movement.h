@@ -6,6 +6,7 @@
 
 #include "engine/core/vec.h"
 #include "engine/world/component.h"
+#include "match/move_rules.h"
 
 namespace coil {
 
@@ -50,6 +51,9 @@ class PlayerMovement : public Component {
   void SetPieceDefault();
   void SetPieceFreeze();
   void SetPieceSheild();
+  void SwapeWithPlayer();
+  // A cobra struck the piece: after the strike's delay it slides home (started on the cobra).
+  Routine CobraAttack(int index);
 
   // Square number, 1..100.
   int Square() const { return currentBoardIndex + 1; }
@@ -61,12 +65,18 @@ class PlayerMovement : public Component {
 
  private:
   bool HazardInProgress() const;
+  MoveRules Rules() const;
+  void Land(const MovePlan& landing);
   bool StepTowards(Vec3 target, float maxDelta);  // true on arrival
   void Finish();
   void ArrangeSharedSquare();
   void SetPieceSprite(const std::string& sprite);
   Transform* Picture() const;
   ManagerOfGame* Manager() const;
+
+  MovePlan walk_;  // the walk under way, planned from walkFrom_ with walkSteps_ left
+  std::size_t walkStep_ = 0;
+  int walkFrom_ = -1, walkSteps_ = -1;
 };
 
 // The ladders and snakes of a layout (0, 1, anything else is 2), square → square.

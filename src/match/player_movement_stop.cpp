@@ -3,20 +3,18 @@
 
 #include "engine/app/app.h"
 #include "engine/render/sprite_renderer.h"
-#include "match/board_mode.h"
 #include "match/dice_controller.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "powerups/board_mode.h"
 
 namespace coil {
 
 namespace {
 constexpr int SFX_MOVE_END = 2;
-constexpr int ATTACK_EVERY = 10;  // ends of moves between hazard attacks
-constexpr int SECOND_ROW_END = 20;  // waypoint of square 21
 
 void ShowPowerupPanel(ManagerOfGame& manager, bool show) {
   if (manager.powerupObject) manager.powerupObject->SetActive(show);
@@ -45,33 +43,16 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   bool offline = manager && manager->IsOfflineMatch();
 
   if (offline || !(diceController && diceController->isFreezeActivate && !isPlayer)) PlaySfx(app(), SFX_MOVE_END);
-  Boards kind = board ? board->currentBoard : Boards::Classic;
-  if (kind == Boards::Cobra) board->CheckCobra(nullptr);
+  if (board && board->currentBoard == Boards::Cobra) board->CheckCobra(nullptr);
   if (currentBoardIndex == totalWayPoint && !isReachedEnd) Finish();
   if (!manager) return;
   int playerCount = static_cast<int>(manager->activePlayers.size());
 
-  if (board && currentBoardIndex >= SECOND_ROW_END && !board->isAbove2ndRow &&
-      (kind == Boards::Rattlesnake || kind == Boards::Cobra)) {
-    if (std::find(board->above2ndRow.begin(), board->above2ndRow.end(), this) == board->above2ndRow.end()) {
-      board->above2ndRow.push_back(this);
-    }
-    if (static_cast<int>(board->above2ndRow.size()) == playerCount && offline) {
-      if (kind == Boards::Rattlesnake) board->EnableRattleSnakes();
-      else board->EnableCobraSnakes();
-      board->isAbove2ndRow = true;
-    }
-  }
+  if (board) board->MoveEnded(*this);
 
   ++ludo.whosTurn;
 
-  if (board && board->isAbove2ndRow && (kind == Boards::Rattlesnake || kind == Boards::Cobra)) {
-    ++board->boardTurn;
-    if (board->boardTurn % ATTACK_EVERY == 0 && offline) {
-      if (kind == Boards::Rattlesnake) board->EnableRattleSnakes();
-      else board->EnableCobraSnakes();
-    }
-  }
+  if (board) board->TurnAdvanced();
 
   bool rattling = board && board->startRattle;
   if (ludo.whosTurn >= playerCount) {
@@ -95,38 +76,7 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
     }
   }
 
-  bool rerollWasActive = manager->isRerollActive;
-  if (manager->isRerollActive && isPlayer && !isReachedEnd) {
-    ludo.whosTurn = manager->activePlayers.empty() ? 0 : manager->activePlayers.front();
-    manager->isRerollActive = false;
-  }
-
-  if (isPowerOnPlayerActive && !isReachedEnd &&
-      (manager->isCatapultActive || manager->isShieldActive || rerollWasActive)) {
-    app().log().Log("DisablePlayerPower");
-    isPowerOnPlayerActive = false;
-    manager->isPowerupActivated = false;
-    manager->isRerollActive = false;
-    manager->isShieldActive = false;
-    manager->isCatapultActive = false;
-    manager->isPowerupSelected = false;
-    manager->selectedPower = "NONE";
-    SetPieceDefault();
-  }
-
-  if (isMagnetPower) {
-    isMagnetPower = false;
-    if (diceController) {
-      if (diceController->targetImg) diceController->targetImg->SetActive(false);
-      diceController->isMagneticActivate = false;
-    }
-    std::erase(manager->selectedPlayers, this);
-    manager->ResetEnemyPowerup();
-    isPowerOnPlayerActive = false;
-    manager->isPowerupSelected = false;
-    manager->isPowerupActivated = false;
-    manager->isMagnetActive = false;
-  }
+  manager->EndMovePowerups(*this);
 
   ArrangeSharedSquare();
 }

@@ -1,45 +1,299 @@
-// The power-up state of a match. The effects come with the power-ups; until then a match
-// starts with every count at 1, nothing is ever selected, and a roll activates nothing.
+// Power-up selection on the panel, the offer of target seats and the hand-off at the roll.
 #include <algorithm>
-#include <string_view>
 
+#include "engine/anim/animator.h"
 #include "engine/app/app.h"
-#include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "frontend/currency.h"
 #include "match/dice_controller.h"
+#include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/player_controller.h"
+#include "match/player_movement.h"
+#include "match/sound_manager.h"
+#include "powerups/powerup_catalogue.h"
 
 namespace coil {
 
+using namespace powerup;
+
+void powerup::Fire(GameObject* button, const char* trigger) {
+  if (Animator* animator = button ? button->GetComponent<Animator>() : nullptr) animator->SetTrigger(trigger);
+}
+
+namespace {
+// The look of the five loadout buttons: `selected` shows "Activate", the others "Disable".
+void ShowSelected(ManagerOfGame& m, GameObject* selected) {
+  for (GameObject* button : {m.powerSheild, m.powerCatapult, m.powerMagnet, m.powerFreeze, m.powerSwap}) {
+    if (button != selected) Fire(button, DISABLE);
+  }
+  Fire(selected, ACTIVATE);
+}
+
+Animator* AvatarAnimator(ManagerOfGame& m, int seat) {
+  GameObject* panel = m.playersDiceUI[seat];
+  auto* controller = panel ? panel->GetComponent<PlayerController>() : nullptr;
+  GameObject* avatar = controller ? controller->avatarObj : nullptr;
+  Animator* animator = avatar ? avatar->GetComponent<Animator>() : nullptr;
+  return animator && animator->enabled() ? animator : nullptr;
+}
+
+void ShowCount(ManagerOfGame& m, int id, int count) {
+  if (Text* text = m.powerupCounts[id - 1]) text->text = std::to_string(count);
+}
+
+// The selection half of the panel's buttons; targeted power-ups offer the seats.
+void Select(ManagerOfGame& m, std::string_view name, GameObject* button, bool offerTargets) {
+  m.RefreshTargets();
+  if (offerTargets) m.ChooseEnemyForPowerup();
+  m.isPowerupSelected = true;
+  m.selectedPower = name;
+  ShowSelected(m, button);
+}
+
+// Names of the used event by loadout id − 1; the catapult is "boost" there.
+constexpr const char* USED_EVENT[LOADOUT_SIZE] = {"shield", "magnet", "boost", "swap", "freeze"};
+}  // namespace
+
+PlayerMovement* ManagerOfGame::OwnPiece() const {
+  if (IsOfflineMatch()) {
+    DiceController* dice = DiceAtSeat(0);
+    return dice ? dice->playerMovement : nullptr;
+  }
+  for (PlayerMovement* piece : dicePlayers) {
+    if (piece && piece->isPlayer) return piece;
+  }
+  return nullptr;
+}
+
+void ManagerOfGame::SpendPowerup(int id) {
+  int* counts[LOADOUT_SIZE] = {&shieldCount, &magnetCount, &boostCount, &swapCount, &freezeCount};
+  *counts[id - 1] = 0;
+  Currency(app()).AddStock(id, -1);
+  app().log().Log(std::string("powerup_used:") + USED_EVENT[id - 1]);
+  ShowCount(*this, id, 0);
+}
+
 void ManagerOfGame::InitPowers() {
   for (int id : addedPowerups) {
-    if (id >= 1 && id <= static_cast<int>(allPowerups.size()) && allPowerups[id - 1]) allPowerups[id - 1]->SetActive(true);
+    if (id >= 1 && id <= LOADOUT_SIZE && allPowerups[id - 1]) allPowerups[id - 1]->SetActive(true);
   }
   shieldCount = boostCount = magnetCount = freezeCount = swapCount = 1;
-  for (Text* count : powerupCounts) {
-    if (count) count->text = std::to_string(shieldCount);
-  }
+  for (int id = 1; id <= LOADOUT_SIZE; ++id) ShowCount(*this, id, 1);
+}
+
+void ManagerOfGame::SheildPowerup(bool ready) {
+  if (isPowerupActivated || shieldCount <= 0) return;
   ResetEnemyPowerup();
+  if (selectedPower == SHIELD && ready) {
+    SpendPowerup(SHIELD_ID);
+    PutShieldInForce(OwnPiece());
+    return;
+  }
+  Select(*this, SHIELD, powerSheild, false);
+}
+
+void ManagerOfGame::CatapultPowerup(bool ready) {
+  if (isPowerupActivated || boostCount <= 0) return;
+  ResetEnemyPowerup();
+  if (selectedPower == CATAPULT && ready) {
+    SpendPowerup(CATAPULT_ID);
+    PutCatapultInForce();
+    return;
+  }
+  Select(*this, CATAPULT, powerCatapult, false);
+}
+
+void ManagerOfGame::MangnetPowerup(bool ready) {
+  if (magnetCount <= 0) return;
+  if (selectedPower == MAGNET && ready) {
+    SpendPowerup(MAGNET_ID);
+    isMagnetActive = true;
+    selectedPower = NONE;
+    for (PlayerMovement* piece : selectedPlayers) {
+      if (DiceController* dice = piece->diceController) {
+        if (dice->isMagneticSelected) dice->isMagneticActivate = true;
+        dice->isMagneticSelected = false;
+      }
+    }
+    isPowerupSelected = false;
+    return;
+  }
+  Select(*this, MAGNET, powerMagnet, true);
+}
+
+void ManagerOfGame::FreezePowerup(bool ready) {
+  if (freezeCount <= 0) return;
+  if (selectedPower == FREEZE && ready) {
+    PlaySfx(app(), SFX_FREEZE);
+    SpendPowerup(FREEZE_ID);
+    isFreezePowerup = true;
+    selectedPower = NONE;
+    for (PlayerMovement* piece : selectedPlayers) {
+      DiceController* dice = piece->diceController;
+      if (!dice) continue;
+      if (dice->isFreezeSelected) dice->isFreezeActivate = true;
+      dice->isFreezeSelected = false;
+      if (dice->isFreezeActivate) piece->SetPieceFreeze();
+    }
+    isPowerupSelected = false;
+    return;
+  }
+  Select(*this, FREEZE, powerFreeze, true);
+}
+
+void ManagerOfGame::SwapPowerup(bool /*ready*/) {
+  if (isPowerupActivated || swapCount <= 0) return;
+  ChooseEnemyForPowerup();
+  PlayerMovement* own = OwnPiece();
+  if (!own) {
+    RefreshTargets();
+    return;
+  }
+  if (!own->isMoveAllow) {
+    isPowerupSelected = true;
+    selectedPower = SWAP;
+    ShowSelected(*this, powerSwap);
+  }
+  RefreshTargets();
+}
+
+void ManagerOfGame::ReRollPowerup() {
+  isRerollActive = true;
+  Fire(powerReroll, ACTIVATE);
+}
+
+void ManagerOfGame::DeactivatePowerup() {
+  if (!isPowerupSelected) return;
+  ResetEnemyPowerup();
+  isPowerupSelected = false;
+  selectedPower = NONE;
+  for (GameObject* button : {powerSwap, powerSheild, powerCatapult, powerFreeze, powerMagnet}) Fire(button, DISABLE);
+  RefreshTargets();
 }
 
 void ManagerOfGame::ActivatePowerup() {
-  constexpr std::string_view KNOWN[] = {"Sheild", "Catapult", "Magnet", "Freeze"};
-  if (std::find(std::begin(KNOWN), std::end(KNOWN), std::string_view(selectedPower)) == std::end(KNOWN)) {
+  if (selectedPower == SHIELD) {
+    SheildPowerup(true);
+  } else if (selectedPower == CATAPULT) {
+    CatapultPowerup(true);
+  } else if (selectedPower != MAGNET && selectedPower != FREEZE) {
     app().log().Log("PowerNameError!");
+  }
+  // A copy: activation rewrites the targets' flags, not the list, but stay safe.
+  std::vector<PlayerMovement*> targets = selectedPlayers;
+  for (PlayerMovement* piece : targets) {
+    DiceController* dice = piece->diceController;
+    if (!dice) continue;
+    if (dice->isMagneticSelected) {
+      selectedPower = std::string(MAGNET);
+      MangnetPowerup(true);
+    } else if (dice->isFreezeSelected) {
+      selectedPower = std::string(FREEZE);
+      FreezePowerup(true);
+    }
+  }
+}
+
+void ManagerOfGame::ChooseEnemyForPowerup() {
+  PlayerMovement* own = OwnPiece();
+  if (own && own->diceController) own->diceController->SetDiceButtonInteractable(false);
+  int seats = std::min(app().Shared<LudoController>().numberOfPlayers, MAX_PLAYERS);
+  for (int seat = 0; seat < seats; ++seat) {
+    DiceController* dice = DiceAtSeat(seat);
+    if (!dice || dice->isFreezeSelected || dice->isMagneticSelected || dice->isMagneticActivate ||
+        dice->isFreezeActivate) {
+      continue;
+    }
+    if (Animator* avatar = AvatarAnimator(*this, seat)) avatar->SetTrigger(POP);
   }
 }
 
 void ManagerOfGame::ResetEnemyPowerup() {
-  if (DiceController* own = DiceAtSeat(0)) own->SetDiceButtonInteractable(true);
+  PlayerMovement* own = OwnPiece();
+  if (own && own->diceController) own->diceController->SetDiceButtonInteractable(true);
+  int seats = std::min(app().Shared<LudoController>().numberOfPlayers, MAX_PLAYERS);
+  for (int seat = 0; seat < seats; ++seat) {
+    if (Animator* avatar = AvatarAnimator(*this, seat)) avatar->SetTrigger(UNPOP);
+  }
 }
 
-void ManagerOfGame::RefreshTargets() {}
+void ManagerOfGame::RefreshTargets() {
+  for (int seat = 0; seat < MAX_PLAYERS; ++seat) {
+    DiceController* dice = DiceAtSeat(seat);
+    PlayerMovement* piece = dice ? dice->playerMovement : nullptr;
+    if (!dice || dice->isFreezeActivate || dice->isMagneticActivate || (piece && piece->isPlayer)) continue;
+    if (piece) {
+      // A bot's magnet dropped before its target moved would otherwise leave the power-up
+      // flag set for the rest of the match, locking the player's shield, catapult and swap.
+      if (piece->isMagnetPower && botMagnetPending_) {
+        botMagnetPending_ = false;
+        isPowerupActivated = false;
+      }
+      std::erase(selectedPlayers, piece);
+      piece->isMagnetPower = false;
+    }
+    dice->isFreezeSelected = dice->isMagneticSelected = false;
+    if (dice->targetImg) dice->targetImg->SetActive(false);
+  }
+}
 
-void ManagerOfGame::BotTurnPowerup(int seat) {
-  int draw = app().random().Range(0, 100, "bot_power");
-  auto it = botPowerups.find(seat);
-  if (draw >= BOT_POWER_CHANCE || it == botPowerups.end() || it->second.empty()) return;
-  // Chosen but not spent: bots' power-up effects come with the power-ups.
+void ManagerOfGame::FreezeOnPlay(PlayerMovement* piece) {
+  if (piece) selectedPlayers.push_back(piece);
+}
+
+void ManagerOfGame::PutShieldInForce(PlayerMovement* piece) {
+  ResetEnemyPowerup();
+  PlaySfx(app(), SFX_SHIELD);
+  isShieldActive = true;
+  if (piece) piece->SetPieceSheild();
+  selectedPower = NONE;
+  isPowerupActivated = true;
+  isPowerupSelected = false;
+}
+
+void ManagerOfGame::PutCatapultInForce() {
+  ResetEnemyPowerup();
+  isCatapultActive = true;
+  selectedPower = NONE;
+  isPowerupActivated = true;
+  isPowerupSelected = false;
+}
+
+void ManagerOfGame::MarkMagnetTarget(DiceController& target) {
+  RefreshTargets();
+  if (target.targetImg) target.targetImg->SetActive(true);
+  ResetEnemyPowerup();
+  if (target.playerMovement) target.playerMovement->isMagnetPower = true;
+  target.isFreezeSelected = false;
+  target.isMagneticSelected = true;
+  FreezeOnPlay(target.playerMovement);
+  Fire(powerMagnet, DISABLE);
+}
+
+void ManagerOfGame::MarkFreezeTarget(DiceController& target) {
+  RefreshTargets();
+  if (target.targetImg) target.targetImg->SetActive(true);
+  target.isFreezeSelected = true;
+  target.isMagneticSelected = false;
+  ResetEnemyPowerup();
+  FreezeOnPlay(target.playerMovement);
+  Fire(powerFreeze, DISABLE);
+}
+
+void ManagerOfGame::SwapWithTarget(DiceController& target, PlayerMovement* chooser) {
+  isSwapActive = true;
+  isPowerupActivated = true;
+  Fire(powerSwap, DISABLE);
+  if (target.targetImg) target.targetImg->SetActive(true);
+  ResetEnemyPowerup();
+  if (!target.playerMovement) return;
+  // Offline the target piece starts it, and only when it stands still.
+  if (IsOfflineMatch()) {
+    target.playerMovement->SwapeWithPlayer();
+  } else {
+    SwapePlayers(target.playerMovement, chooser);
+  }
 }
 
 }  // namespace coil

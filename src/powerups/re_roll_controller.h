@@ -25,12 +25,14 @@ class ReRollController : public Component {
   GameObject* backgroundImg = nullptr;
   Image* timerImage = nullptr;
   Text* gemsCount = nullptr;
-  int gemIncrementer = 1;  // gems the next re-roll costs
+  int gemIncrementer = 1;  // gems the next re-roll costs; doubles with each purchase
   bool pressed = false;
   bool canStart = false;
   bool reRollDone = false;  // the last window ended in a bought re-roll
 
   Routine ReRollCountActivated(bool isFreezeActive);
+  // The re-roll button: buys a roll of this seat's dice again at the price shown.
+  void ReRollDice();
 
  protected:
   void Start() override;

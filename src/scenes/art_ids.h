@@ -16,6 +16,12 @@ inline constexpr const char* LADDERS_LAYOUT[3] = {"ladders/layout_0", "ladders/l
 inline constexpr const char* SNAKES_LAYOUT[3] = {"snakes/layout_0", "snakes/layout_1", "snakes/layout_2"};
 inline constexpr const char* COBRAS_LAYOUT[3] = {"cobras/layout_0", "cobras/layout_1", "cobras/layout_2"};
 
+// The special boards' hazards, placed one by one.
+inline constexpr const char* COBRA = "cobras/cobra";
+inline constexpr const char* PUDDLE = "hazards/puddle";
+inline constexpr const char* RATTLESNAKE = "hazards/rattlesnake";
+inline constexpr const char* RATTLESNAKE_UP = "hazards/rattlesnake_up";
+
 // Pieces by player colour: red, green, blue, yellow.
 inline constexpr const char* PIECES[4] = {"pieces/piece_red", "pieces/piece_green", "pieces/piece_blue",
                                           "pieces/piece_yellow"};
@@ -37,6 +43,10 @@ inline constexpr const char* AVATAR_BORDER = "ui/avatar_border";
 inline constexpr const char* DICE_BUTTON = "dice/button";
 inline constexpr const char* TARGET = "ui/target";
 inline constexpr const char* POWERUP_PANEL = "ui/powerup_panel";
+// Loadout power-ups by loadout id − 1: shield, magnet, catapult, swap, freeze.
+inline constexpr const char* POWERUP_ICONS[5] = {"powerups/shield", "powerups/magnet", "powerups/catapult",
+                                                 "powerups/swap", "powerups/freeze"};
+inline constexpr const char* REROLL_POWER = "ui/reroll";
 inline constexpr const char* BUTTON = "ui/button";
 inline constexpr const char* LOADING_COVER = "ui/loading_cover";
 inline constexpr const char* MENU_BUTTON = "ui/menu_button";

@@ -5,11 +5,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world/world.h"
-#include "match/board_mode.h"
 #include "match/frontend_seams.h"
 #include "match/game_manager.h"
 #include "match/manager_of_game.h"
 #include "match/sound_manager.h"
+#include "powerups/camera_shake.h"
+#include "powerups/board_mode.h"
 #include "scenes/art_ids.h"
 #include "scenes/match_launch.h"
 
@@ -41,21 +42,20 @@ void BuildMainScene(World& world) {
   App& app = world.app();
   GameObject& managerObject = world.CreateObject("ManagerOfGame");
   auto& manager = managerObject.AddComponent<ManagerOfGame>();
-  managerObject.AddComponent<BoardMode>();
+  auto& board = managerObject.AddComponent<BoardMode>();
   const LaunchedMatch& launched = app.Shared<LaunchedMatch>();
   manager.isPlayerAuto = launched.playerAuto;
   manager.addedPowerups = launched.powerups;
   for (int i = 0; i < ManagerOfGame::MAX_PLAYERS; ++i) manager.playerColors[i] = PLAYER_COLORS[i];
   for (int f = 0; f < 6; ++f) manager.diceSprites[f] = art::DICE_FACES[f];
 
-  BuildBoard(world, manager);
+  CameraShake& shake = BuildBoardView(world);
+  BuildBoard(world, manager, shake.transform(), shake);
+  BuildHazards(world, board, shake.transform(), shake);
   BuildPieces(world, manager);
   BuildPanels(world, manager);
 
-  GameObject& powerups = world.CreateObject("PowerupPanel", nullptr, false);
-  powerups.transform().localPosition = {0, -2.75f, 0};
-  powerups.transform().size = {5.2f, 0.5f};
-  manager.powerupObject = &powerups;
+  BuildPowerupPanel(world, manager);
 
   BuildMatchFrontend(world);
 

@@ -6,8 +6,11 @@
 
 namespace coil {
 
+class BoardMode;
+class CameraShake;
 class GameObject;
 class ManagerOfGame;
+class Transform;
 class World;
 
 // Player colours by player index: red, green, blue, yellow.
@@ -19,8 +22,14 @@ void BuildMainMenu(World& world);
 void BuildMainScene(World& world);
 
 // Parts of "MainScene".
-void BuildBoard(World& world, ManagerOfGame& manager);
+void BuildBoard(World& world, ManagerOfGame& manager, Transform& boardView, CameraShake& shake);
 void BuildPieces(World& world, ManagerOfGame& manager);
 void BuildPanels(World& world, ManagerOfGame& manager);
+// The power-up panel and the avatars' target taps; after the panels.
+void BuildPowerupPanel(World& world, ManagerOfGame& manager);
+// The board's root, which the camera shake moves; the pieces stay outside it.
+CameraShake& BuildBoardView(World& world);
+GameObject& BuildCobras(World& world, int layout, Transform& parent, CameraShake& shake);
+void BuildHazards(World& world, BoardMode& board, Transform& boardView, CameraShake& shake);
 
 }  // namespace coil

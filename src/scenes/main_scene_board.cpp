@@ -1,13 +1,12 @@
 // The board of "MainScene": picture, the three layouts' ladders, snakes and cobras, the pieces.
+#include "engine/app/app.h"
 #include "engine/physics/trigger_area.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/world/world.h"
-#include "match/board_mode.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
-#include "engine/app/app.h"
-#include "powerups/cobra_controller.h"
+#include "powerups/board_mode.h"
 #include "scenes/art_ids.h"
 #include "scenes/board_geometry.h"
 #include "scenes/main_scene.h"
@@ -39,23 +38,14 @@ const char* BoardSprite(Boards board) {
 }
 }  // namespace
 
-void BuildBoard(World& world, ManagerOfGame& manager) {
-  Picture(world, "Board", BoardSprite(world.app().Shared<LudoController>().boards), ORDER_BOARD, true);
-  std::vector<Vec3> waypoints = BoardWaypoints();
+void BuildBoard(World& world, ManagerOfGame& manager, Transform& boardView, CameraShake& shake) {
+  Picture(world, "Board", BoardSprite(world.app().Shared<LudoController>().boards), ORDER_BOARD, true, &boardView);
   for (int layout = 0; layout < 3; ++layout) {
     std::string n = std::to_string(layout);
-    manager.ladders.push_back(&Picture(world, "Ladders_" + n, art::LADDERS_LAYOUT[layout], ORDER_LADDERS, false));
-    manager.snakes.push_back(&Picture(world, "Snakes_" + n, art::SNAKES_LAYOUT[layout], ORDER_SNAKES, false));
-    GameObject& cobras = Picture(world, "Cobras_" + n, art::COBRAS_LAYOUT[layout], ORDER_SNAKES, false);
-    cobras.transform().localPosition = {};
-    for (int c = 0; c < 3; ++c) {
-      int square = COBRA_SQUARES[layout][c];
-      GameObject& cobra = world.CreateObject("Cobra_" + n + "_" + std::to_string(c), &cobras.transform());
-      cobra.transform().localPosition = waypoints[square - 1];
-      cobra.transform().size = {SQUARE_SPACING, SQUARE_SPACING};
-      cobra.AddComponent<CobraController>().currentIndex = square;
-    }
-    manager.cobraSnakes.push_back(&cobras);
+    manager.ladders.push_back(
+        &Picture(world, "Ladders_" + n, art::LADDERS_LAYOUT[layout], ORDER_LADDERS, false, &boardView));
+    manager.snakes.push_back(&Picture(world, "Snakes_" + n, art::SNAKES_LAYOUT[layout], ORDER_SNAKES, false, &boardView));
+    manager.cobraSnakes.push_back(&BuildCobras(world, layout, boardView, shake));
   }
 }
 

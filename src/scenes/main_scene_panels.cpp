@@ -76,6 +76,7 @@ void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manage
   controller.playerController = manager.dicePlayers[seat];
   controller.diceController = &dice;
   controller.rollButton = &button;
+  button.onClick.Add([&controller] { controller.ReRollDice(); }, controller.Watcher());
   GameObject& timer = widgets::MakeObject(world, "RerollTimer_" + n, &object.transform(), {}, {0.7f, 0.3f});
   controller.timerImage = &AddImage(timer, art::BUTTON, Color{1, 1, 1, 0.4f});
   controller.timerImage->fillMethod = Image::FillMethod::Radial;

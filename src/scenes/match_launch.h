@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "match/board_mode.h"
+#include "powerups/board_mode.h"
 
 namespace coil {
 

@@ -44,5 +44,34 @@ TEST(JsonPath, ValuesMatchAsJsonOrAsPlainText) {
   }
 }
 
+TEST(JsonPath, ComparisonsOrderNumbersAndLookInsideArraysTextsAndObjects) {
+  struct Case {
+    const char* path;
+    Comparison comparison;
+    const char* value;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"whosTurn", Comparison::Less, "3", true},          {"whosTurn", Comparison::Less, "2", false},
+      {"whosTurn", Comparison::LessOrEqual, "2", true},   {"time", Comparison::Greater, "12", true},
+      {"time", Comparison::GreaterOrEqual, "12.5", true}, {"whosTurn", Comparison::NotEqual, "2", false},
+      {"activePlayers", Comparison::Contains, "1", true}, {"activePlayers", Comparison::Contains, "5", false},
+      {"results.rows.0.name", Comparison::Contains, "o", true},
+      {"results.rows.0", Comparison::Contains, "reward", true},
+      {"whosTurn", Comparison::Present, "", true},        {"whoseTurn", Comparison::Absent, "", true},
+      {"whoseTurn", Comparison::Present, "", false},      {"nothing", Comparison::Absent, "", true},
+  };
+  Json state = STATE;
+  state["nothing"] = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.path << " " << ComparisonName(c.comparison) << " " << c.value);
+    CompareResult result = Compare(FindPath(state, c.path), c.comparison, c.value);
+    EXPECT_EQ(result.holds, c.holds);
+    EXPECT_EQ(result.problem, "");
+  }
+  EXPECT_NE(Compare(FindPath(state, "results.rows.0.name"), Comparison::Less, "3").problem, "");
+  EXPECT_NE(Compare(FindPath(state, "whosTurn"), Comparison::Less, "three").problem, "");
+}
+
 }  // namespace
 }  // namespace coil::scenario

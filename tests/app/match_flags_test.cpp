@@ -4,6 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/app/app.h"
+#include "frontend/currency.h"
+
 namespace coil {
 namespace {
 
@@ -97,6 +100,32 @@ TEST(MatchFlags, PowerupsByIdAndName) {
   EXPECT_TRUE(ParsePowerups("").empty());
   EXPECT_THROW(ParsePowerups("0"), MatchFlagError);
   EXPECT_THROW(ParsePowerups("6"), MatchFlagError);
+}
+
+TEST(MatchFlags, StockAndGemsAreWrittenBeforeTheMatch) {
+  Parsed parsed = ParseLine({"--powerups", "shield,swap", "--stock", "3", "--gems", "12"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.flags.stock, 3);
+  EXPECT_EQ(parsed.flags.gems, 12);
+  App app;
+  Currency(app).SetCurrency(Currency::TOTAL_MAGNETS, 7);
+  ApplyStartingWealth(app, parsed.flags);
+  Currency currency(app);
+  EXPECT_EQ(currency.TotalShields(), 3);
+  EXPECT_EQ(currency.TotalSwappings(), 3);
+  EXPECT_EQ(currency.TotalMagnets(), 7) << "not in the loadout, left alone";
+  EXPECT_EQ(currency.TotalGems(), 12);
+
+  // Without --stock each loadout power-up has at least the one the menu would require.
+  MatchFlags defaults;
+  defaults.options.powerups = {2, 5};
+  ApplyStartingWealth(app, defaults);
+  EXPECT_EQ(currency.TotalMagnets(), 7);
+  EXPECT_EQ(currency.TotalFreezes(), 1);
+  EXPECT_EQ(currency.TotalGems(), 12);
+
+  EXPECT_NE(ParseLine({"--gems", "-2"}).error.find("0 or more"), std::string::npos);
+  EXPECT_NE(ParseLine({"--stock", "lots"}).error.find("0 or more"), std::string::npos);
 }
 
 }  // namespace

@@ -66,6 +66,36 @@ TEST(ScenarioScript, ExpectKeepsTheRestOfTheLineAsTheValue) {
   EXPECT_EQ(std::get<ExpectCommand>(script.lines[2].command).value, "[\"Ann\", \"#1\"]");
 }
 
+TEST(ScenarioScript, ExpectAndUntilTakeAComparisonOnAnyPath) {
+  Script script = ParseScript(
+      "expect pieces.0.square >= 21\nexpect hazards.puddlePos contains 11\nexpect setting.Vibrate absent\n"
+      "expect activePlayers != [0, 1]  # not two\nexpect seats.0.name You\n"
+      "until hazards.startRattle == true within=30\nuntil object.RowSnake.position present\n"
+      "until results.rows.0.name == \"Ann Lee\"\n");
+  struct Want {
+    std::string path, value;
+    Comparison comparison;
+  };
+  const Want expects[] = {{"pieces.0.square", "21", Comparison::GreaterOrEqual},
+                          {"hazards.puddlePos", "11", Comparison::Contains},
+                          {"setting.Vibrate", "", Comparison::Absent},
+                          {"activePlayers", "[0, 1]", Comparison::NotEqual},
+                          {"seats.0.name", "You", Comparison::Equal}};
+  for (std::size_t i = 0; i < std::size(expects); ++i) {
+    const auto& expect = std::get<ExpectCommand>(script.lines[i].command);
+    EXPECT_EQ(expect.path, expects[i].path);
+    EXPECT_EQ(expect.value, expects[i].value);
+    EXPECT_EQ(expect.comparison, expects[i].comparison);
+  }
+  const auto& rattle = std::get<UntilCommand>(script.lines[5].command);
+  EXPECT_EQ(rattle.kind, UntilCommand::Kind::Field);
+  EXPECT_EQ(rattle.path, "hazards.startRattle");
+  EXPECT_EQ(rattle.text, "true");
+  EXPECT_EQ(rattle.within, 30);
+  EXPECT_EQ(std::get<UntilCommand>(script.lines[6].command).comparison, Comparison::Present);
+  EXPECT_EQ(std::get<UntilCommand>(script.lines[7].command).text, "\"Ann Lee\"");
+}
+
 TEST(ScenarioScript, QuotedWordsKeepSpacesAndEscapes) {
   EXPECT_EQ(SplitWords(R"(tap "Go Home" x"a\"b" # c)", 1), (std::vector<std::string>{"tap", "Go Home", "xa\"b"}));
   EXPECT_EQ(SplitWords("random bot_wait 0.3#not a comment", 1),
@@ -78,6 +108,24 @@ TEST(ScenarioScript, SettingsAreIntegersOrTexts) {
   EXPECT_TRUE(coins.isInteger);
   EXPECT_EQ(coins.integer, 5000);
   EXPECT_FALSE(std::get<SettingCommand>(script.lines[1].command).isInteger);
+}
+
+TEST(ScenarioScript, PowerupCommandsAreTheTapsOfThePanel) {
+  Script script = ParseScript("select Magnet\nselect boost\ntarget 2\ncancel\nbuy-reroll\nmatch stock=2 gems=9\n");
+  auto tapped = [&](std::size_t i) { return std::get<TapCommand>(script.lines[i].command).object; };
+  EXPECT_EQ(tapped(0), "PowerMagnet");
+  EXPECT_EQ(tapped(1), "PowerCatapult");
+  EXPECT_EQ(tapped(2), "Avatar_2");
+  EXPECT_EQ(tapped(3), "PowerCancel");
+  EXPECT_EQ(tapped(4), "Reroll_0");
+  const auto& match = std::get<MatchCommand>(script.lines[5].command);
+  EXPECT_EQ(match.flags.stock, 2);
+  EXPECT_EQ(match.flags.gems, 9);
+
+  EXPECT_EQ(ErrorOf("select laser\n"),
+            "1: select: unknown power-up 'laser' (shield, magnet, catapult, swap, freeze, reroll)");
+  EXPECT_EQ(ErrorOf("target 0\n"), "1: target: seat '0' is not 1, 2 or 3 (seat 0 is the player's own)");
+  EXPECT_EQ(ErrorOf("cancel now\n"), "1: usage: cancel");
 }
 
 TEST(ScenarioScript, BadLinesNameTheLineAndWhatToFix) {
@@ -106,6 +154,9 @@ TEST(ScenarioScript, BadLinesNameTheLineAndWhatToFix) {
       {"random dice\n", "1: usage: random PURPOSE VALUE"},
       {"random bot_wait soon\n", "1: random: 'soon' is not a number"},
       {"expect whosTurn\n", "1: usage: expect PATH VALUE"},
+      {"expect whosTurn >=\n", "1: >= needs a value"},
+      {"until whosTurn absent 3\n", "1: absent takes no value"},
+      {"until whosTurn <\n", "1: < needs a value"},
       {"tap\n", "1: usage: tap OBJECT_NAME"},
       {"tap \"Go Home\n", "1: a \"quoted\" text is not closed"},
       {"input sleep\n", "1: input: 'sleep' is not pause, resume or quit"},

@@ -2,8 +2,8 @@
 
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/text.h"
-#include "match/board_mode.h"
 #include "match_fixture.h"
+#include "powerups/board_mode.h"
 
 namespace coil::test {
 

@@ -2,9 +2,9 @@
 
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "match/board_mode.h"
 #include "match/ui_manager.h"
 #include "match_fixture.h"
+#include "powerups/board_mode.h"
 
 namespace coil::test {
 

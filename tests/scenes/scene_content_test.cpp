@@ -11,8 +11,11 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "powerups/board_mode.h"
 #include "scenes/art_ids.h"
+#include "powerups/cobra_strike.h"
 #include "scenes/board_geometry.h"
+#include "scenes/hazard_layouts.h"
 #include "scenes/match_launch.h"
 #include "scenes/scenes.h"
 
@@ -49,6 +52,37 @@ TEST(SceneBoard, CobraSquaresAvoidEveryLaddersFoot) {
   }
 }
 
+// No piece stands within reach of two cobras, so one strike never sends a piece home twice.
+TEST(SceneBoard, CobrasOfALayoutAreDistinctAndOutOfEachOthersReach) {
+  for (int layout = 0; layout < 3; ++layout) {
+    for (int a = 0; a < 3; ++a) {
+      for (int b = a + 1; b < 3; ++b) {
+        EXPECT_GT(std::abs(COBRA_SQUARES[layout][a] - COBRA_SQUARES[layout][b]), 2 * COBRA_REACH) << layout;
+      }
+    }
+  }
+}
+
+TEST(SceneBoard, PuddlesNeverLieOnALaddersOrSnakesEndNorOnTheFirstOrLastSquare) {
+  for (int layout = 0; layout < 3; ++layout) {
+    std::set<int> ends;
+    for (const auto* table : {&LaddersOfLayout(layout), &SnakesOfLayout(layout)}) {
+      for (auto [from, to] : *table) ends.insert({from, to});
+    }
+    for (int p = 0; p < 3; ++p) {
+      const std::vector<int>& squares = PUDDLE_SQUARES[layout][p];
+      EXPECT_FALSE(squares.empty());
+      EXPECT_EQ(std::set<int>(squares.begin(), squares.end()).size(), squares.size());
+      for (int square : squares) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout << " puddles " << p << ": " << square);
+        EXPECT_FALSE(ends.contains(square));
+        EXPECT_GT(square, 1);
+        EXPECT_LT(square, 100);
+      }
+    }
+  }
+}
+
 class SceneLoad : public ::testing::Test {
  protected:
   App app;
@@ -77,6 +111,25 @@ TEST_F(SceneLoad, MainSceneIsWiredForFourPlayers) {
   EXPECT_EQ(manager->ladders.size(), 3u);
   EXPECT_EQ(manager->snakes.size(), 3u);
   EXPECT_EQ(manager->cobraSnakes.size(), 3u);
+  BoardMode* board = app.Instance<BoardMode>();
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->allPuddles.size(), 3u);
+  EXPECT_EQ(board->rowPoints.size(), 8u);
+  EXPECT_EQ(board->columnPoints.size(), 10u);
+  ASSERT_NE(board->rowSnake, nullptr);
+  EXPECT_TRUE(board->rowSnake->CompareTag("Rattle"));
+  EXPECT_TRUE(board->columnSnake->CompareTag("Rattle"));
+  EXPECT_GT(board->rattleSpeed, 0.0f);
+  // A sweep starts off the board and, after its run, has crossed all of it.
+  float edge = BOARD_SIZE / 2;
+  for (GameObject* point : board->rowPoints) {
+    EXPECT_LT(point->transform().position().x, -edge);
+    EXPECT_GT(point->transform().position().x + BoardMode::ROW_RUN, edge);
+  }
+  for (GameObject* point : board->columnPoints) {
+    EXPECT_LT(point->transform().position().y, BOARD_CENTER_Y - edge);
+    EXPECT_GT(point->transform().position().y + BoardMode::COLUMN_DONE, BOARD_CENTER_Y + edge);
+  }
   std::set<std::string> faces(manager->diceSprites.begin(), manager->diceSprites.end());
   EXPECT_EQ(faces.size(), 6u);
   for (int i = 0; i < 4; ++i) {

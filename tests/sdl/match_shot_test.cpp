@@ -9,6 +9,7 @@
 #include "backends/sdl/sdl_library.h"
 #include "backends/sdl/surface_canvas.h"
 #include "engine/world/world.h"
+#include "match/manager_of_game.h"
 #include "match/player_movement.h"
 
 namespace coil {
@@ -104,6 +105,46 @@ TEST_F(MatchShot, AMatchInProgressShowsEveryPieceOnItsSquare) {
   }
   EXPECT_GE(probed, 2) << "too few pieces stand alone to probe";
   EXPECT_GT(moved, 0) << "twenty seconds in, some piece has left square 1";
+}
+
+// Distinct colours in a square of the picture around a scene point.
+std::size_t ColoursAround(SurfaceCanvas& canvas, Vec3 at, int half) {
+  Vec2 centre = canvas.view().ToPixel(at.XY());
+  std::set<std::uint32_t> colours;
+  for (int dy = -half; dy <= half; ++dy) {
+    for (int dx = -half; dx <= half; ++dx) {
+      Color c = canvas.PixelAt(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y) + dy);
+      colours.insert(static_cast<std::uint32_t>(c.r * 31) << 10 | static_cast<std::uint32_t>(c.g * 31) << 5 |
+                     static_cast<std::uint32_t>(c.b * 31));
+    }
+  }
+  return colours.size();
+}
+
+TEST_F(MatchShot, ThePowerupPanelShowsTheLoadoutAndTheSelection) {
+  MatchOptions options;
+  options.players = 2;
+  options.powerups = {1, 2};
+  phone_.Launch(options);
+  World& world = phone_.app().world();
+  ManagerOfGame* match = phone_.app().Instance<ManagerOfGame>();
+  ASSERT_NE(match, nullptr);
+  ASSERT_TRUE(phone_.runner().RunUntil([&] { return match->powerupObject->activeSelf(); }, 60));
+  phone_.runner().Step();
+  Vec3 shield = match->powerSheild->transform().position();
+  Vec3 catapult = match->powerCatapult->transform().position();  // not in the loadout
+  canvas_.Draw(world);
+  EXPECT_GT(ColoursAround(canvas_, shield, 15), ColoursAround(canvas_, catapult, 15) + 10);
+  const std::size_t idle = ColoursAround(canvas_, shield, 24);
+  Vec2 pixel = canvas_.view().ToPixel(shield.XY());
+  Color before = canvas_.PixelAt(static_cast<int>(pixel.x) + 22, static_cast<int>(pixel.y));
+
+  phone_.app().TapObject("PowerShield");
+  phone_.runner().Step();
+  canvas_.Draw(world);
+  Color after = canvas_.PixelAt(static_cast<int>(pixel.x) + 22, static_cast<int>(pixel.y));
+  EXPECT_FALSE(Near(before, after, 0.05f)) << "the selected button is lit around its edge";
+  EXPECT_GE(ColoursAround(canvas_, shield, 24), idle);
 }
 
 // Every sprite id the scenes use has a picture that reads as SVG.

@@ -1,5 +1,7 @@
 #include "app/scenario/game_probe.h"
 
+#include "app/scenario/hazard_probe.h"
+#include "app/scenario/powerup_probe.h"
 #include "engine/app/app.h"
 #include "engine/world/game_object.h"
 #include "engine/world/transform.h"
@@ -161,6 +163,8 @@ Json DumpState(App& app, std::size_t logLines) {
   state["pieces"] = pieces;
   state["seats"] = seats;
   state["dice"] = dice;
+  state["powerups"] = PowerupState(app);
+  state["hazards"] = HazardState(app);
   state["results"] = Results(app);
   state["currency"] = CurrencyTotals(app);
   state["log"] = app.log().Last(logLines);

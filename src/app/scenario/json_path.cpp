@@ -54,4 +54,80 @@ bool Matches(const Json& actual, const std::string& expected) {
   return SameJson(actual, parsed);
 }
 
+namespace {
+struct ComparisonWord {
+  const char* word;
+  Comparison comparison;
+};
+constexpr ComparisonWord COMPARISONS[] = {
+    {"==", Comparison::Equal},          {"!=", Comparison::NotEqual},          {"<", Comparison::Less},
+    {"<=", Comparison::LessOrEqual},    {">", Comparison::Greater},            {">=", Comparison::GreaterOrEqual},
+    {"contains", Comparison::Contains}, {"present", Comparison::Present},      {"absent", Comparison::Absent},
+};
+
+std::optional<double> NumberOf(const std::string& text) {
+  Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded() || !parsed.is_number()) return std::nullopt;
+  return parsed.get<double>();
+}
+
+bool ContainsValue(const Json& actual, const std::string& expected) {
+  if (actual.is_array()) {
+    for (const Json& entry : actual) {
+      if (Matches(entry, expected)) return true;
+    }
+    return false;
+  }
+  if (actual.is_object()) return actual.contains(expected);
+  if (actual.is_string()) {
+    Json parsed = Json::parse(expected, nullptr, /*allow_exceptions=*/false);
+    std::string part = !parsed.is_discarded() && parsed.is_string() ? parsed.get<std::string>() : expected;
+    return actual.get<std::string>().find(part) != std::string::npos;
+  }
+  return false;
+}
+}  // namespace
+
+std::optional<Comparison> ParseComparison(std::string_view word) {
+  for (const ComparisonWord& entry : COMPARISONS) {
+    if (word == entry.word) return entry.comparison;
+  }
+  return std::nullopt;
+}
+
+const char* ComparisonName(Comparison comparison) {
+  for (const ComparisonWord& entry : COMPARISONS) {
+    if (entry.comparison == comparison) return entry.word;
+  }
+  return "?";
+}
+
+bool TakesValue(Comparison comparison) { return comparison != Comparison::Present && comparison != Comparison::Absent; }
+
+CompareResult Compare(const Json* actual, Comparison comparison, const std::string& expected) {
+  const bool present = actual && !actual->is_null();
+  switch (comparison) {
+    case Comparison::Present: return {present, ""};
+    case Comparison::Absent: return {!present, ""};
+    case Comparison::Equal: return {actual && Matches(*actual, expected), ""};
+    case Comparison::NotEqual: return {!actual || !Matches(*actual, expected), ""};
+    case Comparison::Contains: return {present && ContainsValue(*actual, expected), ""};
+    case Comparison::Less:
+    case Comparison::LessOrEqual:
+    case Comparison::Greater:
+    case Comparison::GreaterOrEqual: break;
+  }
+  std::optional<double> want = NumberOf(expected);
+  if (!want) return {false, "'" + expected + "' is not a number"};
+  if (!present) return {false, ""};
+  if (!actual->is_number()) return {false, "the field is " + actual->dump() + ", not a number"};
+  double got = actual->get<double>();
+  switch (comparison) {
+    case Comparison::Less: return {got < *want, ""};
+    case Comparison::LessOrEqual: return {got <= *want, ""};
+    case Comparison::Greater: return {got > *want, ""};
+    default: return {got >= *want, ""};
+  }
+}
+
 }  // namespace coil::scenario

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace coil {
 // Keys stay in the order written, so dumps read in a sensible order.
@@ -19,5 +20,22 @@ const Json* FindPath(const Json& document, const std::string& path);
 // is valid JSON (42, true, [0,1], "text"), otherwise as plain text; a text field also matches
 // its own plain text (so `expect results.rows.0.reward 1250` matches the text "1250").
 bool Matches(const Json& actual, const std::string& expected);
+
+// How `expect` and `until` hold a field against a value. `present` and `absent` take no value:
+// a path that leads nowhere, or to null, is absent.
+enum class Comparison { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains, Present, Absent };
+
+// "==", "!=", "<", "<=", ">", ">=", "contains", "present", "absent"; nothing for other words.
+std::optional<Comparison> ParseComparison(std::string_view word);
+const char* ComparisonName(Comparison comparison);
+bool TakesValue(Comparison comparison);
+
+struct CompareResult {
+  bool holds = false;
+  std::string problem;  // why the comparison cannot be made (an ordering of a text); empty otherwise
+};
+// `actual` null: the path leads nowhere. Ordering needs numbers on both sides; `contains` looks
+// for an entry of an array, a key of an object, or a part of a text.
+CompareResult Compare(const Json* actual, Comparison comparison, const std::string& expected);
 
 }  // namespace coil::scenario

@@ -7,6 +7,7 @@
 
 #include "app/scenario/game_probe.h"
 #include "app/scenario/json_path.h"
+#include "app/scenario/path_reader.h"
 
 namespace coil::scenario {
 
@@ -23,6 +24,22 @@ struct LineFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A value written as @PATH is another field, read when the line runs: `expect
+// object.RowSnake.drawIndex > @object.PiecePicture_0.drawIndex`.
+// Nothing when the other field does not exist.
+std::optional<std::string> ValueOf(App& app, const std::string& value, std::size_t logLines) {
+  if (!value.starts_with('@')) return value;
+  std::optional<Json> other = probe::ReadPath(app, value.substr(1), logLines);
+  if (!other) return std::nullopt;
+  return other->dump();
+}
+
+std::string NoOtherField(const std::string& value) {
+  return "the dump has no field '" + value.substr(1) + "' to compare with";
+}
+
+std::string Shown(const std::optional<Json>& value) { return value ? value->dump() : "nothing (no such field)"; }
+
 std::string Seconds(double seconds) {
   std::ostringstream text;
   text << seconds << " s";
@@ -36,6 +53,8 @@ std::string UntilName(const UntilCommand& until) {
     case UntilCommand::Kind::Scene: return "scene " + until.text;
     case UntilCommand::Kind::MovingStopped: return "moving-stopped";
     case UntilCommand::Kind::Log: return "log \"" + until.text + "\"";
+    case UntilCommand::Kind::Field:
+      return until.path + " " + ComparisonName(until.comparison) + (until.text.empty() ? "" : " " + until.text);
   }
   return "?";
 }
@@ -95,6 +114,7 @@ void ScenarioRunner::Execute(const Line& line) {
             if (fresh) seed_ = match.flags.seed;
             HeadlessMatch& phone = Phone();
             if (!fresh && match.seedGiven) phone.app().random().Seed(match.flags.seed);
+            ApplyStartingWealth(phone.app(), match.flags);
             phone.Launch(match.flags.options);
           },
           [&](const DiceCommand& dice) {
@@ -153,31 +173,65 @@ void ScenarioRunner::Execute(const Line& line) {
                 held = RunUntil([&] { return app.log().Count(until.text) > before; }, until.within);
                 break;
               }
+              case UntilCommand::Kind::Field: {
+                std::string problem;
+                held = RunUntil(
+                    [&] {
+                      std::optional<Json> value = probe::ReadPath(app, until.path, options_.logLines);
+                      std::optional<std::string> wanted = ValueOf(app, until.text, options_.logLines);
+                      if (!wanted) {
+                        problem = NoOtherField(until.text);
+                        return true;
+                      }
+                      CompareResult result = Compare(value ? &*value : nullptr, until.comparison, *wanted);
+                      problem = result.problem;
+                      return result.holds || !problem.empty();
+                    },
+                    until.within);
+                if (!problem.empty()) throw LineFailure("until " + UntilName(until) + ": " + problem);
+                break;
+              }
             }
             if (!held) {
+              std::string seen = until.kind == UntilCommand::Kind::Field
+                                     ? "; last read " + Shown(probe::ReadPath(app, until.path, options_.logLines))
+                                     : "";
               throw LineFailure("until " + UntilName(until) + ": did not happen within " + Seconds(until.within) +
                                 " (whosTurn " + std::to_string(probe::WhosTurn(app)) +
-                                ", scene \"" + app.world().activeSceneName() + "\")");
+                                ", scene \"" + app.world().activeSceneName() + "\"" + seen + ")");
             }
           },
           [&](const ExpectCommand& expect) {
             App& app = Phone().app();
             if (expect.path == "log") {
-              if (!app.log().Contains(expect.value)) {
-                throw LineFailure("expect log: no debug log line \"" + expect.value + "\"");
-              }
+              // A quoted line is read as written inside its quotes, as `until log` reads it.
+              Json quoted = Json::parse(expect.value, nullptr, /*allow_exceptions=*/false);
+              std::string text = quoted.is_string() ? quoted.get<std::string>() : expect.value;
+              if (!app.log().Contains(text)) throw LineFailure("expect log: no debug log line \"" + text + "\"");
               return;
             }
-            Json state = probe::DumpState(app, options_.logLines);
-            const Json* actual = FindPath(state, expect.path);
-            if (!actual) throw LineFailure("expect: the dump has no field '" + expect.path + "'");
-            if (!Matches(*actual, expect.value)) {
-              throw LineFailure("expect " + expect.path + ": got " + actual->dump() + ", want " + expect.value);
+            std::optional<Json> actual = probe::ReadPath(app, expect.path, options_.logLines);
+            const bool ordering = expect.comparison != Comparison::Equal && expect.comparison != Comparison::NotEqual;
+            // Only present/absent may ask about a path that leads nowhere; elsewhere it is a typo.
+            if (!actual && TakesValue(expect.comparison) && !ordering) {
+              throw LineFailure("expect: the dump has no field '" + expect.path + "'");
+            }
+            const std::optional<std::string> other = ValueOf(app, expect.value, options_.logLines);
+            if (!other) throw LineFailure("expect " + expect.path + ": " + NoOtherField(expect.value));
+            const std::string& wanted = *other;
+            CompareResult result = Compare(actual ? &*actual : nullptr, expect.comparison, wanted);
+            if (!result.problem.empty()) throw LineFailure("expect " + expect.path + ": " + result.problem);
+            if (!result.holds) {
+              std::string value = wanted == expect.value ? wanted : expect.value + " (" + wanted + ")";
+              std::string want = expect.comparison == Comparison::Equal ? value
+                                 : std::string(ComparisonName(expect.comparison)) +
+                                       (value.empty() ? "" : " " + value);
+              throw LineFailure("expect " + expect.path + ": got " + Shown(actual) + ", want " + want);
             }
           },
           [&](const DumpCommand& dump) {
-            Json state = probe::DumpState(Phone().app(), options_.logLines);
-            const Json* part = dump.path.empty() ? &state : FindPath(state, dump.path);
+            std::optional<Json> part = dump.path.empty() ? probe::DumpState(Phone().app(), options_.logLines)
+                                                         : probe::ReadPath(Phone().app(), dump.path, options_.logLines);
             if (!part) throw LineFailure("dump: the dump has no field '" + dump.path + "'");
             out_ << part->dump(options_.pretty ? 2 : -1) << "\n";
             out_.flush();

@@ -1,10 +1,13 @@
 #include "app/scenario/scenario_script.h"
 
+#include "app/scenario/powerup_commands.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace coil::scenario {
@@ -15,6 +18,8 @@ namespace {
 // that a typo (`frames 10000000000`) fails instead of running for hours.
 constexpr std::int64_t MAX_FRAMES = 10'000'000;
 constexpr double MAX_SECONDS = 100'000;
+
+std::string RawRest(const std::string& line, std::size_t skip);
 
 std::int64_t ParseCount(const std::string& text, int line, const char* what) {
   std::int64_t value = 0;
@@ -104,12 +109,16 @@ Command ParseMatch(const std::vector<std::string>& words, int line) {
         options.botNames = ParseNameList(value);
       } else if (key == "powerups") {
         options.powerups = ParsePowerups(value);
+      } else if (key == "stock") {
+        match.flags.stock = ParseAmount(value, "stock");
+      } else if (key == "gems") {
+        match.flags.gems = ParseAmount(value, "gems");
       } else if (key == "seed") {
         match.flags.seed = ParseSeed(value);
         match.seedGiven = true;
       } else {
         throw ScriptError(line, "match: unknown option '" + key +
-                                    "' (players, board, bot, bet, auto, bots, powerups, seed)");
+                                    "' (players, board, bot, bet, auto, bots, powerups, stock, gems, seed)");
       }
     });
   }
@@ -145,15 +154,46 @@ Command ParseInput(const std::vector<std::string>& words, int line) {
   throw ScriptError(line, "input: '" + words[1] + "' is not pause, resume or quit");
 }
 
-Command ParseUntil(std::vector<std::string> words, int line) {
-  const char* usage = "until turn P | gameover | scene NAME | moving-stopped | log TEXT  [within=SECONDS]";
+// The value after a comparison word, as written (JSON may hold spaces), or nothing for
+// `present` and `absent`; a value where none belongs, or none where one does, is an error.
+std::string ComparedValue(const std::vector<std::string>& words, const std::string& source, Comparison comparison,
+                          std::size_t valueWord, bool trailingWithin, int line, const char* usage) {
+  if (!TakesValue(comparison)) {
+    if (words.size() != valueWord) {
+      throw ScriptError(line, std::string(ComparisonName(comparison)) + " takes no value (usage: " + usage + ")");
+    }
+    return "";
+  }
+  if (words.size() <= valueWord) {
+    throw ScriptError(line, std::string(ComparisonName(comparison)) + " needs a value (usage: " + usage + ")");
+  }
+  std::string value = RawRest(source, valueWord);
+  if (trailingWithin) {
+    std::size_t cut = value.find_last_of(" \t");
+    value = cut == std::string::npos ? "" : value.substr(0, value.find_last_not_of(" \t", cut) + 1);
+  }
+  return value;
+}
+
+Command ParseUntil(std::vector<std::string> words, const std::string& source, int line) {
+  const char* usage =
+      "until turn P | gameover | scene NAME | moving-stopped | log TEXT | PATH COMPARISON [VALUE]  [within=SECONDS]";
   UntilCommand until;
+  bool trailingWithin = false;
   if (words.size() >= 3 && words.back().rfind("within=", 0) == 0) {
     until.within = ParseDuration(words.back().substr(7), line, "within");
     words.pop_back();
+    trailingWithin = true;
   }
   if (words.size() < 2) throw ScriptError(line, std::string("usage: ") + usage);
   const std::string& what = words[1];
+  if (words.size() >= 3 && ParseComparison(words[2])) {
+    until.kind = UntilCommand::Kind::Field;
+    until.path = what;
+    until.comparison = *ParseComparison(words[2]);
+    until.text = ComparedValue(words, source, until.comparison, 3, trailingWithin, line, usage);
+    return until;
+  }
   if (what == "turn") {
     ExpectWords(words, 3, 3, line, usage);
     std::int64_t player = ParseCount(words[2], line, "until turn");
@@ -175,7 +215,9 @@ Command ParseUntil(std::vector<std::string> words, int line) {
     until.kind = UntilCommand::Kind::Log;
     until.text = words[2];
   } else {
-    throw ScriptError(line, "until: '" + what + "' is not turn, gameover, scene, moving-stopped or log");
+    throw ScriptError(line, "until: '" + what +
+                                "' is not turn, gameover, scene, moving-stopped or log, nor a path followed by a "
+                                "comparison (==, !=, <, <=, >, >=, contains, present, absent)");
   }
   return until;
 }
@@ -234,19 +276,27 @@ Command ParseCommand(const std::vector<std::string>& words, const std::string& s
     return SecondsCommand{ParseDuration(words[1], line, "seconds")};
   }
   if (name == "input") return ParseInput(words, line);
-  if (name == "until") return ParseUntil(words, line);
+  if (name == "until") return ParseUntil(words, source, line);
   if (name == "expect") {
-    if (words.size() < 3) throw ScriptError(line, "usage: expect PATH VALUE (e.g. expect pieces.0.square 100)");
-    return ExpectCommand{words[1], RawRest(source, 2)};
+    const char* usage = "expect PATH VALUE | expect PATH COMPARISON VALUE | expect PATH present|absent (e.g. expect pieces.0.square >= 21)";
+    if (words.size() < 3) throw ScriptError(line, std::string("usage: ") + usage);
+    // A comparison word followed by a value, or `present`/`absent` alone; otherwise the
+    // rest of the line is the value an equality wants.
+    std::optional<Comparison> comparison = ParseComparison(words[2]);
+    if (comparison && (TakesValue(*comparison) || words.size() == 3)) {
+      return ExpectCommand{words[1], ComparedValue(words, source, *comparison, 3, false, line, usage), *comparison};
+    }
+    return ExpectCommand{words[1], RawRest(source, 2), Comparison::Equal};
   }
   if (name == "dump") {
     ExpectWords(words, 1, 2, line, "dump [PATH]");
     return DumpCommand{words.size() == 2 ? words[1] : ""};
   }
   if (name == "setting") return ParseSetting(words, line);
+  if (auto power = ParsePowerupCommand(words, line)) return *power;
   throw ScriptError(line, "unknown command '" + name +
                               "' (start, match, dice, random, tap, frames, seconds, input, until, expect, dump, "
-                              "setting)");
+                              "setting, select, target, cancel, buy-reroll)");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/match_flags.h"
+#include "app/scenario/json_path.h"
 
 namespace coil::scenario {
 
@@ -59,17 +60,22 @@ struct InputCommand {
   enum class Kind { Pause, Resume, Quit };
   Kind kind = Kind::Pause;
 };
+// `until <condition>`, or `until <path> <comparison> [value]` on any field a path reads.
 struct UntilCommand {
-  enum class Kind { Turn, GameOver, Scene, MovingStopped, Log };
+  enum class Kind { Turn, GameOver, Scene, MovingStopped, Log, Field };
   Kind kind = Kind::GameOver;
   int player = 0;      // Turn
-  std::string text;    // Scene: its name; Log: a line to look for
+  std::string text;    // Scene: its name; Log: a line to look for; Field: the value
+  std::string path;    // Field
+  Comparison comparison = Comparison::Equal;  // Field
   double within = DEFAULT_UNTIL_SECONDS;
 };
-// `expect <path> <value>`: a field of the dump equals the value.
+// `expect <path> [comparison] <value>`: a field holds against the value (equals it unless a
+// comparison is written); `expect <path> present|absent`.
 struct ExpectCommand {
   std::string path;
   std::string value;
+  Comparison comparison = Comparison::Equal;
 };
 // `dump [path]`: the state (or one field of it) as one JSON line.
 struct DumpCommand {

@@ -1,0 +1,58 @@
+#include "app/scenario/stuck_watch.h"
+
+#include <sstream>
+
+#include "engine/app/app.h"
+#include "match/ludo_controller.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
+#include "powerups/board_mode.h"
+
+namespace coil {
+
+namespace {
+// The first hazard flag that is set, by its name in the dump.
+std::optional<std::string> SetHazardFlag(App& app) {
+  if (BoardMode* board = app.Instance<BoardMode>()) {
+    if (board->startRattle) return "startRattle";
+    if (board->cobraEffecting) return "cobraEffecting";
+  }
+  if (ManagerOfGame* match = app.Instance<ManagerOfGame>()) {
+    for (const PlayerMovement* piece : match->dicePlayers) {
+      if (!piece) continue;
+      const std::string who = " of piece " + std::to_string(piece->playerId);
+      if (piece->rattleAttack) return "rattleAttack" + who;
+      if (piece->isCobraIndex) return "isCobraIndex" + who;
+      if (piece->isCobraAttack) return "isCobraAttack" + who;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string Seconds(double seconds) {
+  std::ostringstream text;
+  text << seconds;
+  return text.str();
+}
+}  // namespace
+
+std::optional<std::string> StuckWatch::Check(App& app) {
+  const double now = app.time().unscaledTime;
+  std::optional<std::string> flag = SetHazardFlag(app);
+  if (flag != heldFlag_) flagSince_ = now;
+  heldFlag_ = flag;
+  if (heldFlag_ && now - flagSince_ >= MAX_HAZARD_SECONDS) {
+    return "the hazard flag " + *heldFlag_ + " stayed set for " + Seconds(MAX_HAZARD_SECONDS) + " simulated seconds";
+  }
+  const int turn = app.Shared<LudoController>().whosTurn;
+  if (turn != lastTurn_) {
+    lastTurn_ = turn;
+    turnSince_ = now;
+  } else if (now - turnSince_ >= MAX_TURN_SECONDS) {
+    return "the turn of player " + std::to_string(turn) + " was not passed for " + Seconds(MAX_TURN_SECONDS) +
+           " simulated seconds";
+  }
+  return std::nullopt;
+}
+
+}  // namespace coil

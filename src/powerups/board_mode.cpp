@@ -1,0 +1,99 @@
+#include "powerups/board_mode.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/app/app.h"
+#include "match/ludo_controller.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
+#include "match/ui_manager.h"
+#include "powerups/puddle_positions.h"
+
+namespace coil {
+
+void BoardMode::Awake() {
+  app().SetInstance<BoardMode>(this);
+  currentBoard = app().Shared<LudoController>().boards;
+  managerOfGame = GetComponent<ManagerOfGame>();
+}
+
+// The match controller has chosen the layout by now: it starts first and sets up the board
+// at once (and collects the cobras before the pieces wake).
+void BoardMode::Start() {
+  if (rowSnake) rowSnake->SetActive(false);
+  if (columnSnake) columnSnake->SetActive(false);
+  if (managerOfGame && !managerOfGame->IsOfflineMatch()) return;
+  if (currentBoard == Boards::Rainforest) InitPuddlePos();
+}
+
+void BoardMode::InitPuddlePos() {
+  ShowPuddleLayout(app().random().Range(0, PUDDLE_LAYOUTS, "puddle"));
+}
+
+void BoardMode::ShowPuddleLayout(int layout) {
+  int board = managerOfGame ? managerOfGame->randomBoard : 0;
+  if (board < 0 || board >= static_cast<int>(allPuddles.size()) || !allPuddles[board]) return;
+  Transform& group = allPuddles[board]->transform();
+  if (layout < 0 || layout >= group.childCount()) return;
+  allPuddles[board]->SetActive(true);
+  GameObject& shown = group.GetChild(layout)->gameObject();
+  shown.SetActive(true);
+  puddleLayout = layout;
+  if (auto* positions = shown.GetComponent<PuddlePositions>()) {
+    puddlePos.insert(puddlePos.end(), positions->currentPuddlePos.begin(), positions->currentPuddlePos.end());
+  }
+}
+
+void BoardMode::MoveEnded(PlayerMovement& piece) {
+  if (!HasAttacks() || isAbove2ndRow || !managerOfGame) return;
+  if (piece.currentBoardIndex < FIRST_ATTACK_INDEX) return;
+  if (std::find(above2ndRow.begin(), above2ndRow.end(), &piece) == above2ndRow.end()) above2ndRow.push_back(&piece);
+  if (above2ndRow.size() == managerOfGame->activePlayers.size() && managerOfGame->IsOfflineMatch()) {
+    StartAttack();
+    isAbove2ndRow = true;
+    attackStartedThisEnd_ = true;
+  }
+}
+
+void BoardMode::TurnAdvanced() {
+  if (!HasAttacks() || !isAbove2ndRow) return;
+  // The end that began the attacks is not one of the ten before the next.
+  if (std::exchange(attackStartedThisEnd_, false)) return;
+  ++boardTurn;
+  if (boardTurn % ATTACK_EVERY == 0 && managerOfGame && managerOfGame->IsOfflineMatch()) StartAttack();
+}
+
+void BoardMode::StartAttack() {
+  // The last finisher's move still ends; the results screen gets no sweep behind it.
+  if (managerOfGame && managerOfGame->isGameOver) return;
+  if (currentBoard == Boards::Rattlesnake) EnableRattleSnakes();
+  if (currentBoard == Boards::Cobra) EnableCobraSnakes();
+}
+
+void BoardMode::Vibrate() {
+  if (app().settings().GetInt(UIManager::VIBRATE_KEY, 1) == 1) ++app().screen().vibrations;
+}
+
+void BoardMode::ShowPowerupPanel(bool show) {
+  if (managerOfGame && managerOfGame->powerupObject) managerOfGame->powerupObject->SetActive(show);
+}
+
+// Offline the human is player index 0; a turn past the last player comes back to it.
+bool BoardMode::IsLocalHumansTurn() const {
+  int turn = app().Shared<LudoController>().whosTurn;
+  int players = managerOfGame ? static_cast<int>(managerOfGame->activePlayers.size()) : 0;
+  return turn == 0 || turn >= players;
+}
+
+const char* BoardName(Boards board) {
+  switch (board) {
+    case Boards::Classic: return "Classic";
+    case Boards::Cobra: return "Cobra";
+    case Boards::Rattlesnake: return "Rattlesnake";
+    case Boards::Rainforest: return "Rainforest";
+  }
+  return "Classic";
+}
+
+}  // namespace coil

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "engine/world/component.h"
+
+namespace coil {
+
+class Animator;
+class GameObject;
+
+// Shows `look` while `animator` plays `clip`: the drawn side of the power-up buttons'
+// "Activate" and the avatars' "Pop".
+class ClipLook : public Component {
+ public:
+  Animator* animator = nullptr;
+  std::string clip;
+  GameObject* look = nullptr;
+
+ protected:
+  void Update() override;
+};
+
+}  // namespace coil

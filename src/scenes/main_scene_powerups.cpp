@@ -1,0 +1,122 @@
+// The power-up panel of "MainScene": the five loadout buttons with their counts, the reroll
+// power-up, cancel, and the avatars that take a target tap.
+#include "engine/anim/animator.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/world/world.h"
+#include "match/dice_controller.h"
+#include "match/manager_of_game.h"
+#include "match/player_controller.h"
+#include "scenes/art_ids.h"
+#include "scenes/clip_look.h"
+#include "scenes/main_scene.h"
+#include "scenes/scene_widgets.h"
+
+namespace coil {
+
+namespace {
+constexpr float PANEL_Y = -2.48f;  // between the board and the lower seats
+constexpr Vec2 PANEL_SIZE{5.3f, 0.44f};
+constexpr Vec2 ICON{0.4f, 0.4f};
+constexpr float SLOT = 0.74f;  // scene units between button centres
+constexpr int ORDER = Graphic::UI_ORDER + 10;  // over the seats' panels where they meet
+constexpr Color GLOW = {1, 0.85f, 0.2f, 0.9f};
+// Loadout order, as the menu numbers the power-ups.
+constexpr const char* NAMES[5] = {"Shield", "Magnet", "Catapult", "Swap", "Freeze"};
+
+// "Activate" lights the button, "Disable" puts it back.
+void AddLooks(World& world, GameObject& button, const std::string& name) {
+  auto& animator = button.AddComponent<Animator>();
+  animator.AddClip({"Idle", 1, true, "", 0, ""});
+  animator.AddClip({"Active", 1, true, "", 0, ""});
+  animator.AddTrigger("Activate", "Active");
+  animator.AddTrigger("Disable", "Idle");
+  animator.SetDefaultClip("Idle");
+  Image& glow = widgets::MakeImage(world, name + "Glow", &button.transform(), {0, 0}, {ICON.x + 0.12f, ICON.y + 0.12f},
+                                   art::TARGET, GLOW, ORDER - 1, false);
+  glow.raycastTarget = false;
+  auto& look = button.AddComponent<ClipLook>();
+  look.animator = &animator;
+  look.clip = "Active";
+  look.look = &glow.gameObject();
+}
+
+float SlotX(int slot) { return (slot - 3) * SLOT; }
+
+// The avatar offers itself as a target with "Pop" and withdraws with "UnPop"; a tap on it
+// chooses the seat for whichever targeted power-up is selected.
+void WireAvatar(World& world, ManagerOfGame& manager, int seat) {
+  GameObject* panel = manager.playersDiceUI[seat];
+  auto* controller = panel ? panel->GetComponent<PlayerController>() : nullptr;
+  if (!controller || !controller->avatarObj || !controller->playerDice) return;
+  GameObject& avatar = *controller->avatarObj;
+  auto* animator = avatar.GetComponent<Animator>();
+  if (!animator) return;
+  animator->AddClip({"Idle", 1, true, "", 0, ""});
+  animator->AddClip({"Offered", 1, true, "", 0, ""});
+  animator->AddTrigger("Pop", "Offered");
+  animator->AddTrigger("UnPop", "Idle");
+  animator->SetDefaultClip("Idle");
+  std::string n = std::to_string(seat);
+  Vec3 at = avatar.transform().localPosition;
+  Image& ring = widgets::MakeImage(world, "AvatarOffer_" + n, &panel->transform(), at.XY(), {1.02f, 1.02f},
+                                   art::AVATAR_BORDER, GLOW, Graphic::UI_ORDER + 1, false);
+  ring.raycastTarget = false;  // the tap goes to the avatar under it
+  auto& look = avatar.AddComponent<ClipLook>();
+  look.animator = animator;
+  look.clip = "Offered";
+  look.look = &ring.gameObject();
+  DiceController* dice = controller->playerDice;
+  if (auto* button = avatar.GetComponent<Button>()) {
+    button->interactable = seat != 0;  // the local player never targets its own seat
+    button->onClick.Add([dice] { dice->TargetTapped(); }, dice->Watcher());
+  }
+}
+}  // namespace
+
+void BuildPowerupPanel(World& world, ManagerOfGame& manager) {
+  GameObject& panel = world.CreateObject("PowerupPanel", nullptr, false);
+  panel.transform().localPosition = {0, PANEL_Y, 0};
+  panel.transform().size = PANEL_SIZE;
+  auto& background = panel.AddComponent<Image>();
+  background.sprite = art::POWERUP_PANEL;
+  background.sortingOrder = ORDER - 2;
+  manager.powerupObject = &panel;
+  Transform* parent = &panel.transform();
+
+  GameObject** buttons[5] = {&manager.powerSheild, &manager.powerMagnet, &manager.powerCatapult, &manager.powerSwap,
+                             &manager.powerFreeze};
+  for (int i = 0; i < 5; ++i) {
+    std::string name = std::string("Power") + NAMES[i];
+    // Hidden until the loadout shows it.
+    Button& button = widgets::MakeButton(world, name, parent, {SlotX(i), 0}, ICON, "", art::POWERUP_ICONS[i], ORDER);
+    GameObject& object = button.gameObject();
+    object.SetActive(false);
+    AddLooks(world, object, name);
+    manager.powerupCounts[i] = &widgets::MakeText(world, name + "Count", &object.transform(), {0.17f, -0.13f},
+                                                  {0.2f, 0.2f}, "1", 0.16f, ORDER + 2);
+    manager.powerupCounts[i]->bold = true;
+    manager.allPowerups[i] = &object;
+    *buttons[i] = &object;
+  }
+  ManagerOfGame* m = &manager;
+  manager.powerSheild->GetComponent<Button>()->onClick.Add([m] { m->SheildPowerup(false); }, m->Watcher());
+  manager.powerMagnet->GetComponent<Button>()->onClick.Add([m] { m->MangnetPowerup(false); }, m->Watcher());
+  manager.powerCatapult->GetComponent<Button>()->onClick.Add([m] { m->CatapultPowerup(false); }, m->Watcher());
+  manager.powerSwap->GetComponent<Button>()->onClick.Add([m] { m->SwapPowerup(false); }, m->Watcher());
+  manager.powerFreeze->GetComponent<Button>()->onClick.Add([m] { m->FreezePowerup(false); }, m->Watcher());
+
+  Button& reroll = widgets::MakeButton(world, "PowerReroll", parent, {SlotX(5), 0}, ICON, "", art::REROLL_POWER, ORDER);
+  AddLooks(world, reroll.gameObject(), "PowerReroll");
+  reroll.onClick.Add([m] { m->ReRollPowerup(); }, m->Watcher());
+  manager.powerReroll = &reroll.gameObject();
+
+  Button& cancel = widgets::MakeButton(world, "PowerCancel", parent, {SlotX(6), 0}, {0.62f, 0.34f}, "Cancel",
+                                       art::BUTTON, ORDER);
+  cancel.onClick.Add([m] { m->DeactivatePowerup(); }, m->Watcher());
+
+  for (int seat = 0; seat < ManagerOfGame::MAX_PLAYERS; ++seat) WireAvatar(world, manager, seat);
+}
+
+}  // namespace coil
