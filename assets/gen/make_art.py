@@ -255,7 +255,7 @@ def ui():
     write("ui/panel", 250, 170, body)
     # The seat on turn: a bright frame laid over its panel.
     body = '<rect x="5" y="5" width="240" height="160" rx="20" fill="none" stroke="%s" stroke-width="10"/>\n' % GOLD
-    body += '<rect x="13" y="13" width="224" height="144" rx="14" fill="%s" fill-opacity="0.12" stroke="#ffffff" stroke-opacity="0.7" stroke-width="3"/>\n' % GOLD
+    body += '<rect x="13" y="13" width="224" height="144" rx="14" fill="none" stroke="#ffffff" stroke-opacity="0.7" stroke-width="3"/>\n'
     write("ui/turn_frame", 250, 170, body)
     # A player who finished or left: a plain grey cover the rank label reads on.
     body = '<rect x="2" y="2" width="246" height="164" rx="22" fill="#5a5a66" stroke="#9a9aa8" stroke-width="4" stroke-dasharray="14 10"/>\n'
