@@ -56,6 +56,7 @@ inline constexpr const char* MENU_BUTTON = "ui/menu_button";
 
 // Results screen, in-match settings and leave pop-ups, start screen.
 inline constexpr const char* RESULTS_PANEL = "ui/results_panel";
+inline constexpr const char* RESULTS_BACKGROUND = "ui/results_background";
 inline constexpr const char* RANK_ROW = "ui/rank_row";
 inline constexpr const char* POPUP = "ui/popup";
 inline constexpr const char* COIN_ICON = "ui/coin";
