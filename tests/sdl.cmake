@@ -10,7 +10,7 @@ if(TARGET coilrush_sdl AND TARGET coilrush_headless_tools)
   add_test(NAME coilrush.help COMMAND coilrush --help)
   # Its own defaults are the ones --help states.
   set_tests_properties(coilrush.help PROPERTIES
-    PASS_REGULAR_EXPRESSION "bot match \\(the default here; --offline for an offline match\\)")
+    PASS_REGULAR_EXPRESSION "bot match \\(the default here; --offline or --bot=false for an offline match\\)")
   # A stake the profile cannot pay is refused before any window opens, as the tools refuse it.
   add_test(NAME coilrush.bet_refused
     COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen

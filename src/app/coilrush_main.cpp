@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   flags.options.powerups = {1, 3, 2};  // shield, catapult, magnet
   coil::AddMatchFlags(cli, flags);
   // This program's own defaults, which differ from the tools'.
-  cli.get_option("--bot")->description("a bot match (the default here; --offline for an offline match)");
+  cli.get_option("--bot")->description("a bot match (the default here; --offline or --bot=false for an offline match)");
   cli.add_flag_callback("--offline", [&flags] { flags.options.botMatch = false; },
                         "an offline match against automatic players instead of a bot match")
       ->excludes("--bot");
