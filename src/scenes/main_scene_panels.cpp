@@ -1,6 +1,7 @@
 // The four player panels of "MainScene": avatar, name, dice with its countdown button, rank,
 // the "left" and "connecting" covers and the re-roll window.
 #include "engine/anim/animator.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -10,7 +11,6 @@
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "powerups/re_roll_controller.h"
-#include "engine/render/sprite_renderer.h"
 #include "scenes/art_ids.h"
 #include "scenes/dice_tumble.h"
 #include "scenes/main_scene.h"
@@ -25,6 +25,7 @@ constexpr Vec2 PANEL_CENTERS[4] = {{-1.35f, -3.55f}, {-1.35f, 3.55f}, {1.35f, 3.
 constexpr Vec2 PANEL_SIZE{2.5f, 1.7f};
 constexpr Vec2 DICE_AT{0.6f, 0.04f};  // in the panel
 constexpr Vec2 RING_SIZE{0.94f, 0.94f};
+constexpr Vec2 REROLL_SIZE{0.7f, 0.28f};
 constexpr Color TEXT_DARK = Color::Hex(0x1d2a3a);
 constexpr Color REROLL_LIT = Color::Hex(0x37d3e6, 0.6f);
 
@@ -98,7 +99,7 @@ DiceParts BuildDice(World& world, Transform& panel, int seat, ManagerOfGame& man
 
 void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manager, DiceController& dice) {
   std::string n = std::to_string(seat);
-  GameObject& object = widgets::MakeObject(world, "Reroll_" + n, &panel, {0.6f, 0.67f}, {0.7f, 0.28f});
+  GameObject& object = widgets::MakeObject(world, "Reroll_" + n, &panel, {0.6f, 0.67f}, REROLL_SIZE);
   AddImage(object, art::BUTTON);
   auto& button = object.AddComponent<Button>();
   auto& controller = object.AddComponent<ReRollController>();
@@ -108,9 +109,9 @@ void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manage
   controller.rollButton = &button;
   button.onClick.Add([&controller] { controller.ReRollDice(); }, controller.Watcher());
   // The cover greys the badge while no window is open; price and gem stay above it.
-  controller.backgroundImg = &widgets::MakeObject(world, "RerollCover_" + n, &object.transform(), {}, {0.7f, 0.3f});
+  controller.backgroundImg = &widgets::MakeObject(world, "RerollCover_" + n, &object.transform(), {}, REROLL_SIZE);
   AddImage(*controller.backgroundImg, art::BUTTON, Color{0.55f, 0.55f, 0.6f, 0.75f});
-  GameObject& timer = widgets::MakeObject(world, "RerollTimer_" + n, &object.transform(), {}, {0.7f, 0.3f});
+  GameObject& timer = widgets::MakeObject(world, "RerollTimer_" + n, &object.transform(), {}, REROLL_SIZE);
   controller.timerImage = &AddImage(timer, art::BUTTON, REROLL_LIT);
   controller.timerImage->fillMethod = Image::FillMethod::Horizontal;
   GameObject& gem = widgets::MakeObject(world, "RerollGem_" + n, &object.transform(), {-0.13f, 0}, {0.22f, 0.22f});

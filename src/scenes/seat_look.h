@@ -9,7 +9,6 @@ class DiceController;
 class GameObject;
 class Image;
 class ManagerOfGame;
-class Text;
 class Transform;
 
 // How one seat's panel reads from across the room: a frame and a larger die while the
