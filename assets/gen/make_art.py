@@ -179,9 +179,6 @@ def dice():
     body = radial("btn", "#ffffff", "#fff2a8", 0.5, 0.5, 0.6)
     body += '<rect x="3" y="3" width="94" height="94" rx="22" fill="url(#btn)" stroke="%s" stroke-width="5"/>\n' % GOLD
     write("dice/button", 100, 100, body)
-    # The countdown ring around the die: white, tinted by the scene; its fill sweeps it.
-    body = '<rect x="6" y="6" width="88" height="88" rx="24" fill="none" stroke="#ffffff" stroke-width="13"/>\n'
-    write("dice/countdown_ring", 100, 100, body)
 
 
 def avatar(index, bg, draw):

@@ -42,7 +42,6 @@ inline constexpr const char* PANEL_LEFT = "ui/panel_left";
 inline constexpr const char* AVATAR_BORDER = "ui/avatar_border";
 inline constexpr const char* DICE_BUTTON = "dice/button";
 inline constexpr const char* DICE_ROLLING = "dice/rolling";
-inline constexpr const char* COUNTDOWN_RING = "dice/countdown_ring";
 inline constexpr const char* TURN_FRAME = "ui/turn_frame";
 inline constexpr const char* TARGET = "ui/target";
 inline constexpr const char* POWERUP_PANEL = "ui/powerup_panel";

@@ -13,7 +13,7 @@
 namespace coil {
 
 namespace {
-constexpr float LATE_FROM = 0.6f;  // of the fill: the ring starts to warm here
+constexpr float LATE_FROM = 0.6f;  // of the fill: the band starts to warm here
 
 void Show(GameObject* object, bool on) {
   if (object && object->activeSelf() != on) object->SetActive(on);
