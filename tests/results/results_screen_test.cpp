@@ -21,13 +21,7 @@ class ResultsScreen : public MatchFixture {
 
   // A launched match (layout 0) whose pieces start on `squares` and roll `faces` in turn order.
   void PlayTo(const MatchOptions& options, const std::vector<int>& squares, const std::vector<double>& faces) {
-    Boot();
-    app->settings().SetInt("TotalCoins", START_COINS);
-    LaunchLayout(options, 0);
-    WaitForTurn(0);
-    for (std::size_t i = 0; i < squares.size(); ++i) PlaceAt(static_cast<int>(i), squares[i]);
-    Faces(faces);
-    ASSERT_TRUE(RunToGameOver(60 * 120));
+    PlayToEnd(options, START_COINS, squares, faces);
   }
   UIManager& Ui() const { return *app->Instance<UIManager>(); }
   std::string TextOf(const std::string& name) const {

@@ -22,15 +22,6 @@ std::filesystem::path SourceDir() {
 
 class ResultsShot : public MatchFixture {
  protected:
-  void PlayTo(int players, const std::vector<int>& squares, const std::vector<double>& faces) {
-    Boot();
-    app->settings().SetInt("TotalCoins", 1000);
-    LaunchLayout({.players = players, .bet = 100, .playerAuto = true}, 0);
-    WaitForTurn(0);
-    for (std::size_t i = 0; i < squares.size(); ++i) PlaceAt(static_cast<int>(i), squares[i]);
-    Faces(faces);
-    ASSERT_TRUE(RunToGameOver(60 * 120));
-  }
   GameObject& Object(const std::string& name) { return *app->world().FindObject(name, true); }
   // Pixels of a scene rectangle that are near white (the results' light text on its band).
   int WhiteIn(const Rect& r) {
@@ -60,7 +51,7 @@ TEST_F(ResultsShot, AWinAndALossEachArriveWithTheirTitleAndButtonsClearOfTheDice
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     app.reset();
-    PlayTo(c.players, c.squares, c.faces);
+    PlayToEnd({.players = c.players, .bet = 100, .playerAuto = true}, 1000, c.squares, c.faces);
     World& world = app->world();
     Transform& card = Object("ResultsCard").transform();
     EXPECT_LT(card.localScale.x, 1.0f) << "the card is still growing in";
