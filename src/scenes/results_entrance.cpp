@@ -16,7 +16,7 @@ float EaseOut(double x) {
 }  // namespace
 
 double ResultsEntrance::Length() const {
-  double last = rows.empty() ? 0 : CARD_SECONDS * 0.5 + ROW_STAGGER * static_cast<double>(rows.size() - 1) + ROW_SECONDS;
+  double last = rows.empty() ? 0 : ROWS_FROM + ROW_STAGGER * static_cast<double>(rows.size() - 1) + ROW_SECONDS;
   return std::max(CARD_SECONDS, last);
 }
 
@@ -40,7 +40,7 @@ void ResultsEntrance::Pose(double t) {
     card->localScale = {s, s, 1};
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    double start = CARD_SECONDS * 0.5 + ROW_STAGGER * static_cast<double>(i);
+    double start = ROWS_FROM + ROW_STAGGER * static_cast<double>(i);
     float s = EaseOut((t - start) / ROW_SECONDS);
     rows[i]->localScale = {s, s, 1};
   }

@@ -15,6 +15,7 @@ class ResultsEntrance : public Component {
  public:
   static constexpr double CARD_SECONDS = 0.22;
   static constexpr double ROW_SECONDS = 0.18;
+  static constexpr double ROWS_FROM = CARD_SECONDS / 2;  // the first row starts with the card halfway in
   static constexpr double ROW_STAGGER = 0.07;  // between one row's start and the next
   static constexpr float CARD_FROM = 0.82f;     // the card's scale when it appears
 
