@@ -24,7 +24,7 @@ namespace {
 constexpr Vec2 PANEL_CENTERS[4] = {{-1.35f, -3.55f}, {-1.35f, 3.55f}, {1.35f, 3.55f}, {1.35f, -3.55f}};
 constexpr Vec2 PANEL_SIZE{2.5f, 1.7f};
 constexpr Vec2 DICE_AT{0.6f, 0.04f};  // in the panel
-constexpr Vec2 RING_SIZE{0.94f, 0.94f};
+constexpr Vec2 BAND_SIZE{0.94f, 0.94f};
 constexpr Vec2 REROLL_SIZE{0.7f, 0.28f};
 constexpr Color TEXT_DARK = Color::Hex(0x1d2a3a);
 constexpr Color REROLL_LIT = Color::Hex(0x37d3e6, 0.6f);
@@ -50,9 +50,9 @@ DiceParts BuildDice(World& world, Transform& panel, int seat, ManagerOfGame& man
   std::string n = std::to_string(seat);
   // Behind the die, which leaves a band of it showing all round: the band is the countdown,
   // and the whole square takes the tap (the die's pictures let taps through).
-  GameObject& track = widgets::MakeObject(world, "DiceTrack_" + n, &panel, DICE_AT, RING_SIZE, false);
+  GameObject& track = widgets::MakeObject(world, "DiceTrack_" + n, &panel, DICE_AT, BAND_SIZE, false);
   AddImage(track, "", SeatLook::TRACK_COLOR).raycastTarget = false;
-  GameObject& button = widgets::MakeObject(world, "DiceButton_" + n, &panel, DICE_AT, RING_SIZE);
+  GameObject& button = widgets::MakeObject(world, "DiceButton_" + n, &panel, DICE_AT, BAND_SIZE);
   auto& fill = AddImage(button, "", Color{1, 1, 1, 0});
   fill.fillMethod = Image::FillMethod::Radial;
   fill.fillAmount = 1;
@@ -87,7 +87,7 @@ DiceParts BuildDice(World& world, Transform& panel, int seat, ManagerOfGame& man
   // Over the finished cover, where the die was.
   controller.rankText = &AddText(world, "Rank_" + n, panel, DICE_AT, "", 0.42f);
   controller.rankText->bold = true;
-  controller.rankText->color = SeatLook::RING_COLOR;
+  controller.rankText->color = SeatLook::BAND_COLOR;
   controller.rankText->sortingOrder = Graphic::UI_ORDER + 2;
   controller.connectingPanel = &widgets::MakeObject(world, "Connecting_" + n, &panel, {}, PANEL_SIZE, false);
   AddImage(*controller.connectingPanel, art::PANEL_LEFT, Color{0.1f, 0.1f, 0.3f, 0.6f});
@@ -142,12 +142,12 @@ void BuildTurnCue(World& world, Transform& panel, int seat, ManagerOfGame& manag
   look.turnFrame = &frame;
   look.die = &parts.dice->transform();
   look.track = parts.track;
-  look.ring = dice.diceButton->GetComponent<Image>();
+  look.band = dice.diceButton->GetComponent<Image>();
   look.face = dice.diceImage;
   look.reroll = &dice.rollController->gameObject();
   if (seat != 0) return;
   GameObject& badge = widgets::MakeObject(world, "YourTurn", &panel, {-0.6f, 0.69f}, {1.15f, 0.28f}, false);
-  Image& pill = AddImage(badge, art::BUTTON, SeatLook::RING_COLOR);
+  Image& pill = AddImage(badge, art::BUTTON, SeatLook::BAND_COLOR);
   pill.raycastTarget = false;
   pill.sortingOrder = Graphic::UI_ORDER + 2;
   Text& label = AddText(world, "YourTurnText", badge.transform(), {}, "Your turn", 0.19f, 1.05f);

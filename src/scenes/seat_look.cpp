@@ -27,10 +27,10 @@ int SeatLook::SeatOnTurn(const ManagerOfGame& manager, int whosTurn) {
   return it == manager.playersMapping.end() ? -1 : it->second;
 }
 
-Color SeatLook::RingColor(float fill) {
+Color SeatLook::BandColor(float fill) {
   float t = std::clamp((fill - LATE_FROM) / (1 - LATE_FROM), 0.0f, 1.0f);
-  return {RING_COLOR.r + (RING_LATE_COLOR.r - RING_COLOR.r) * t, RING_COLOR.g + (RING_LATE_COLOR.g - RING_COLOR.g) * t,
-          RING_COLOR.b + (RING_LATE_COLOR.b - RING_COLOR.b) * t, 1};
+  return {BAND_COLOR.r + (BAND_LATE_COLOR.r - BAND_COLOR.r) * t, BAND_COLOR.g + (BAND_LATE_COLOR.g - BAND_COLOR.g) * t,
+          BAND_COLOR.b + (BAND_LATE_COLOR.b - BAND_COLOR.b) * t, 1};
 }
 
 void SeatLook::Update() {
@@ -41,9 +41,9 @@ void SeatLook::Update() {
   }
   bool onTurn = SeatOnTurn(*manager, app().Shared<LudoController>().whosTurn) == seat && !manager->activePlayers.empty();
   ShowTurn(onTurn);
-  if (ring) {
-    Color wanted = dice->diceCounter ? RingColor(ring->fillAmount) : Color{1, 1, 1, 0};
-    if (ring->color != wanted) ring->color = wanted;
+  if (band) {
+    Color wanted = dice->diceCounter ? BandColor(band->fillAmount) : Color{1, 1, 1, 0};
+    if (band->color != wanted) band->color = wanted;
   }
   Show(track, dice->diceCounter);
 }
@@ -64,7 +64,7 @@ void SeatLook::ShowFinished() {
   finishedShown_ = true;
   ShowTurn(false);
   Show(track, false);
-  if (ring) ring->color = Color{1, 1, 1, 0};
+  if (band) band->color = Color{1, 1, 1, 0};
   Show(reroll, false);
 }
 

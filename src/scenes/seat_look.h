@@ -17,8 +17,8 @@ class Transform;
 // nothing else).
 class SeatLook : public Component {
  public:
-  static constexpr Color RING_COLOR = Color::Hex(0xffd23f);
-  static constexpr Color RING_LATE_COLOR = Color::Hex(0xff4a3d);  // towards the end of the countdown
+  static constexpr Color BAND_COLOR = Color::Hex(0xffd23f);
+  static constexpr Color BAND_LATE_COLOR = Color::Hex(0xff4a3d);  // towards the end of the countdown
   static constexpr Color TRACK_COLOR = Color::Hex(0x16122e, 0.85f);
   static constexpr float ON_TURN_SCALE = 1.12f;
 
@@ -28,7 +28,7 @@ class SeatLook : public Component {
   GameObject* turnFrame = nullptr;  // over the panel while the seat is on turn
   Transform* die = nullptr;         // grows a little while the seat is on turn
   GameObject* yourTurn = nullptr;   // the local seat's "Your turn" badge
-  Image* ring = nullptr;            // the dice button's picture behind the die: its fill is the countdown
+  Image* band = nullptr;            // the dice button's picture behind the die: its fill is the countdown
   GameObject* track = nullptr;      // the band's unfilled part
   Image* face = nullptr;
   GameObject* reroll = nullptr;     // the re-roll badge, gone once the seat is finished
@@ -36,7 +36,7 @@ class SeatLook : public Component {
   // The seat whose player is on turn, or −1 (match over, not started, or unseated).
   static int SeatOnTurn(const ManagerOfGame& manager, int whosTurn);
   // The band's colour at a fill of 0..1.
-  static Color RingColor(float fill);
+  static Color BandColor(float fill);
 
  protected:
   void Update() override;

@@ -71,8 +71,8 @@ TEST_F(MatchScreenShot, TheHumansTurnFramesItsPanelAndTheCountdownBandFills) {
   EXPECT_TRUE(Near(PanelEdge(0), FRAME_GOLD)) << "the seat on turn is framed";
   for (int seat = 1; seat < 4; ++seat) EXPECT_FALSE(Near(PanelEdge(seat), FRAME_GOLD)) << "seat " << seat;
   EXPECT_TRUE(Object("YourTurn").activeSelf());
-  EXPECT_TRUE(Near(BandTop(0), SeatLook::RING_COLOR)) << "a fifth of the band is lit after 1 s";
-  EXPECT_FALSE(Near(BandTop(1), SeatLook::RING_COLOR)) << "no band on a seat that is not counting";
+  EXPECT_TRUE(Near(BandTop(0), SeatLook::BAND_COLOR)) << "a fifth of the band is lit after 1 s";
+  EXPECT_FALSE(Near(BandTop(1), SeatLook::BAND_COLOR)) << "no band on a seat that is not counting";
   // The face is drawn at full strength: its body as bright as an idle seat's.
   // The die on turn is drawn larger; the same point of its picture lies further out.
   Color face = Pixel(At("Dice_0"), {0, 0.2f * SeatLook::ON_TURN_SCALE});
@@ -85,7 +85,7 @@ TEST_F(MatchScreenShot, TheHumansTurnFramesItsPanelAndTheCountdownBandFills) {
   Draw();
   Color late = BandTop(0);
   EXPECT_GT(late.r, 0.9f);
-  EXPECT_LT(late.g, SeatLook::RING_COLOR.g - 0.2f);
+  EXPECT_LT(late.g, SeatLook::BAND_COLOR.g - 0.2f);
 }
 
 TEST_F(MatchScreenShot, ABotsTurnMovesTheCueToItsSeat) {
@@ -99,7 +99,7 @@ TEST_F(MatchScreenShot, ABotsTurnMovesTheCueToItsSeat) {
   EXPECT_TRUE(Near(PanelEdge(1), FRAME_GOLD));
   EXPECT_FALSE(Near(PanelEdge(0), FRAME_GOLD));
   EXPECT_FALSE(Object("YourTurn").activeSelf());
-  EXPECT_TRUE(Near(BandTop(1), SeatLook::RING_COLOR)) << "the bot's countdown reads as the human's does";
+  EXPECT_TRUE(Near(BandTop(1), SeatLook::BAND_COLOR)) << "the bot's countdown reads as the human's does";
 }
 
 TEST_F(MatchScreenShot, TheDieTumblesThroughTheClipAndLandsOnTheFace) {
@@ -141,7 +141,7 @@ TEST_F(MatchScreenShot, AFinishedSeatShowsItsRankAndNothingElse) {
   // The rank reads in gold where the die was; the cover around it is plain.
   Vec3 rank = At("Rank_1");
   int gold = 0;
-  for (float dx = -0.3f; dx <= 0.3f; dx += 0.02f) gold += Near(Pixel(rank, {dx, 0}), SeatLook::RING_COLOR, 0.15f);
+  for (float dx = -0.3f; dx <= 0.3f; dx += 0.02f) gold += Near(Pixel(rank, {dx, 0}), SeatLook::BAND_COLOR, 0.15f);
   EXPECT_GT(gold, 3);
   Color between = Pixel(At("Panel_1"), {0, -0.1f});  // where the old cover drew a door
   EXPECT_TRUE(Near(between, Pixel(At("Panel_1"), {-0.15f, -0.45f}), 0.05f));
