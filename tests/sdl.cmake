@@ -8,6 +8,15 @@ if(TARGET coilrush_sdl AND TARGET coilrush_headless_tools)
             --out ${CMAKE_CURRENT_BINARY_DIR}/match_in_progress.png)
   add_test(NAME shot.help COMMAND coilrush-headless shot --help)
   add_test(NAME coilrush.help COMMAND coilrush --help)
+  # Its own defaults are the ones --help states.
+  set_tests_properties(coilrush.help PROPERTIES
+    PASS_REGULAR_EXPRESSION "bot match \\(the default here; --offline or --bot=false for an offline match\\)")
+  # A stake the profile cannot pay is refused before any window opens, as the tools refuse it.
+  add_test(NAME coilrush.bet_refused
+    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+            $<TARGET_FILE:coilrush> --bet 100 --mute --quiet --profile ${CMAKE_CURRENT_BINARY_DIR}/bet_refused/profile.db)
+  set_tests_properties(coilrush.bet_refused PROPERTIES TIMEOUT 30
+    PASS_REGULAR_EXPRESSION "a stake of 100 needs 100 coins and the profile has 0")
   # The ladder, snake and cobra pictures still match the layout tables.
   add_test(NAME art.layouts_current COMMAND coilrush-make-layout-art --check --out ${CMAKE_SOURCE_DIR}/assets)
   set_tests_properties(shot.match_in_progress PROPERTIES TIMEOUT 60 ENVIRONMENT "SDL_VIDEODRIVER=offscreen")

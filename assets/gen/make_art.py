@@ -250,9 +250,12 @@ def ui():
     body += '<rect x="2" y="2" width="246" height="164" rx="22" fill="url(#p)" stroke="#8f84e8" stroke-width="4"/>\n'
     body += '<rect x="14" y="10" width="222" height="30" rx="14" fill="#ffffff" fill-opacity="0.10"/>\n'
     write("ui/panel", 250, 170, body)
-    # A player who left: a grey panel with a door.
+    # The seat on turn: a bright frame laid over its panel.
+    body = '<rect x="5" y="5" width="240" height="160" rx="20" fill="none" stroke="%s" stroke-width="10"/>\n' % GOLD
+    body += '<rect x="13" y="13" width="224" height="144" rx="14" fill="none" stroke="#ffffff" stroke-opacity="0.7" stroke-width="3"/>\n'
+    write("ui/turn_frame", 250, 170, body)
+    # A player who finished or left: a plain grey cover the rank label reads on.
     body = '<rect x="2" y="2" width="246" height="164" rx="22" fill="#5a5a66" stroke="#9a9aa8" stroke-width="4" stroke-dasharray="14 10"/>\n'
-    body += '<rect x="100" y="40" width="50" height="90" rx="4" fill="#3d3d47"/><circle cx="140" cy="88" r="4" fill="#9a9aa8"/>\n'
     write("ui/panel_left", 250, 170, body)
     # Avatar frame: white, tinted with the player's colour.
     body = '<rect x="4" y="4" width="92" height="92" rx="24" fill="none" stroke="#ffffff" stroke-width="8"/>\n'
@@ -350,7 +353,6 @@ def more_ui():
     body += '<rect x="4" y="12" width="472" height="620" rx="34" fill="#000000" fill-opacity="0.3"/>\n'
     body += '<rect x="4" y="4" width="472" height="620" rx="34" fill="url(#rp)" stroke="#8f84e8" stroke-width="6"/>\n'
     body += '<rect x="4" y="4" width="472" height="90" rx="34" fill="#6c5ce7"/><rect x="4" y="60" width="472" height="34" fill="#6c5ce7"/>\n'
-    body += '<path d="M60,40 L80,40 M400,40 L420,40" stroke="#ffffff" stroke-width="6" stroke-linecap="round" stroke-opacity="0.6"/>\n'
     write("ui/results_panel", 480, 632, body)
     # One row of the ranking: dark band white text reads on.
     body = linear("rw", PANEL_TOP, PANEL_BOTTOM)

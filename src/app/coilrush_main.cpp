@@ -48,6 +48,13 @@ int main(int argc, char** argv) {
   flags.options.botMatch = true;
   flags.options.powerups = {1, 3, 2};  // shield, catapult, magnet
   coil::AddMatchFlags(cli, flags);
+  // This program's own defaults, which differ from the tools'.
+  cli.get_option("--bot")->description("a bot match (the default here; --offline or --bot=false for an offline match)");
+  cli.add_flag_callback("--offline", [&flags] { flags.options.botMatch = false; },
+                        "an offline match against automatic players instead of a bot match")
+      ->excludes("--bot");
+  cli.get_option("--powerups")
+      ->description("up to 3 of shield, magnet, catapult, swap, freeze, comma separated (default shield,catapult,magnet)");
   std::string profile = DefaultProfile().string();
   std::string assets;
   int width = coil::GameWindow::DEFAULT_WIDTH;
@@ -79,6 +86,8 @@ int main(int argc, char** argv) {
     options.settingsPath = profile;
     options.echoLog = !quiet;
     coil::App app(options);
+    // Refused before any window opens, as the menu refuses a stake the player cannot pay.
+    if (!menuOnly) coil::CheckStakeAffordable(app, flags.options);
 
     coil::SdlLibrary sdl({true, !mute});
     if (sdl.audioAvailable()) app.SetAudioDevice(std::make_unique<coil::MixerAudioDevice>(app.log()));

@@ -156,6 +156,14 @@ void ApplyStartingWealth(App& app, const MatchFlags& flags) {
   if (flags.gems >= 0) currency.SetCurrency(Currency::TOTAL_GEMS, flags.gems);
 }
 
+void CheckStakeAffordable(App& app, const MatchOptions& options) {
+  const int coins = Currency(app).TotalCoins();
+  if (options.bet > coins) {
+    throw MatchFlagError("bet: a stake of " + std::to_string(options.bet) + " needs " + std::to_string(options.bet) +
+                         " coins and the profile has " + std::to_string(coins));
+  }
+}
+
 void ValidateMatchFlags(const MatchFlags& flags) {
   const MatchOptions& options = flags.options;
   if (options.players < MIN_PLAYERS || options.players > MAX_PLAYERS) {

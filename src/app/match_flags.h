@@ -58,6 +58,10 @@ int ParseAmount(std::string_view text, std::string_view flag);
 // loadout and the shop would have left them. Call before LaunchMatch.
 void ApplyStartingWealth(App& app, const MatchFlags& flags);
 
+// Throws MatchFlagError when the phone's coins cannot pay the stake of `options`, as the
+// menu's Play refuses it; the message says what the stake needs and what the phone has.
+void CheckStakeAffordable(App& app, const MatchOptions& options);
+
 // Checks what only the whole set can tell (bot names need a bot match and a seat each).
 void ValidateMatchFlags(const MatchFlags& flags);
 

@@ -25,6 +25,7 @@ void UIManager::RefreshTotals() {
   Currency currency(app());
   if (totalCoins_txt) totalCoins_txt->text = std::to_string(currency.TotalCoins());
   if (totalGems_txt) totalGems_txt->text = std::to_string(currency.TotalGems());
+  if (resultsCoins_txt) resultsCoins_txt->text = std::to_string(currency.TotalCoins());
 }
 
 void UIManager::SyncMusicToggle(bool musicMuted) {

@@ -47,6 +47,7 @@ class UIManager : public Component {
   std::vector<RankBox> rankBoxes;
   Text* totalCoins_txt = nullptr;
   Text* totalGems_txt = nullptr;
+  Text* resultsCoins_txt = nullptr;  // the coin total on the results screen, after the prize
   std::string toggleOn, toggleOff;  // sprite ids
   Image* vibrateToggle = nullptr;
   Image* soundToggle = nullptr;
@@ -93,6 +94,8 @@ class UIManager : public Component {
   bool IsOffline() const;
   void SetPaused(bool paused);
   void FillRows(int currentPlayer, const std::string& message);
+  // The results title from the local player's side: "You won!", "You came 2nd", ...
+  static std::string PlacingHeader(int rank);
   void LeaveToMenu();
 
   bool resultsShown_ = false;

@@ -32,6 +32,8 @@ void UIManager::GameOver_UI(int currentPlayer, const std::string& message) {
   if (gameOverLayout) gameOverLayout->Rebuild();
 }
 
+std::string UIManager::PlacingHeader(int rank) { return rank == 1 ? "You won!" : "You came " + RankLabel(rank); }
+
 void UIManager::FillRows(int currentPlayer, const std::string& message) {
   ManagerOfGame* match = app().Instance<ManagerOfGame>();
   if (!match) {
@@ -60,6 +62,7 @@ void UIManager::FillRows(int currentPlayer, const std::string& message) {
     }
     if (p == currentPlayer && !credited) {
       credited = true;
+      if (headerText) headerText->text = PlacingHeader(rank);
       currency.AddTotalCoins(prize);
       creditedPrize_ = prize;
       // Analytics (resource event "game_over", "rank_<n>") arrives with the services.

@@ -41,6 +41,8 @@ inline constexpr const char* PANEL = "ui/panel";
 inline constexpr const char* PANEL_LEFT = "ui/panel_left";
 inline constexpr const char* AVATAR_BORDER = "ui/avatar_border";
 inline constexpr const char* DICE_BUTTON = "dice/button";
+inline constexpr const char* DICE_ROLLING = "dice/rolling";
+inline constexpr const char* TURN_FRAME = "ui/turn_frame";
 inline constexpr const char* TARGET = "ui/target";
 inline constexpr const char* POWERUP_PANEL = "ui/powerup_panel";
 // Loadout power-ups by loadout id − 1: shield, magnet, catapult, swap, freeze.
@@ -53,6 +55,7 @@ inline constexpr const char* MENU_BUTTON = "ui/menu_button";
 
 // Results screen, in-match settings and leave pop-ups, start screen.
 inline constexpr const char* RESULTS_PANEL = "ui/results_panel";
+inline constexpr const char* RESULTS_BACKGROUND = "ui/results_background";
 inline constexpr const char* RANK_ROW = "ui/rank_row";
 inline constexpr const char* POPUP = "ui/popup";
 inline constexpr const char* COIN_ICON = "ui/coin";

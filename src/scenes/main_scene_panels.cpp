@@ -1,6 +1,7 @@
 // The four player panels of "MainScene": avatar, name, dice with its countdown button, rank,
 // the "left" and "connecting" covers and the re-roll window.
 #include "engine/anim/animator.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -11,8 +12,10 @@
 #include "match/player_movement.h"
 #include "powerups/re_roll_controller.h"
 #include "scenes/art_ids.h"
+#include "scenes/dice_tumble.h"
 #include "scenes/main_scene.h"
 #include "scenes/scene_widgets.h"
+#include "scenes/seat_look.h"
 
 namespace coil {
 
@@ -20,55 +23,83 @@ namespace {
 // Seat 0 bottom left, then clockwise: top left, top right, bottom right.
 constexpr Vec2 PANEL_CENTERS[4] = {{-1.35f, -3.55f}, {-1.35f, 3.55f}, {1.35f, 3.55f}, {1.35f, -3.55f}};
 constexpr Vec2 PANEL_SIZE{2.5f, 1.7f};
+constexpr Vec2 DICE_AT{0.6f, 0.04f};  // in the panel
+constexpr Vec2 BAND_SIZE{0.94f, 0.94f};
+constexpr Vec2 REROLL_SIZE{0.7f, 0.28f};
+constexpr Color TEXT_DARK = Color::Hex(0x1d2a3a);
+constexpr Color REROLL_LIT = Color::Hex(0x37d3e6, 0.6f);
 
 using widgets::AddImage;
 
 Text& AddText(World& world, const std::string& name, Transform& parent, Vec2 at, const std::string& value,
-              float fontSize = 0.22f) {
-  GameObject& object = widgets::MakeObject(world, name, &parent, at, {1.4f, fontSize * 1.4f});
+              float fontSize = 0.22f, float width = 1.4f) {
+  GameObject& object = widgets::MakeObject(world, name, &parent, at, {width, fontSize * 1.4f});
   auto& text = object.AddComponent<Text>();
   text.text = value;
   text.fontSize = fontSize;
   return text;
 }
 
-void BuildDice(World& world, Transform& panel, int seat, ManagerOfGame& manager, DiceController*& diceOut) {
+struct DiceParts {
+  DiceController* controller = nullptr;
+  GameObject* dice = nullptr;
+  GameObject* track = nullptr;
+};
+
+DiceParts BuildDice(World& world, Transform& panel, int seat, ManagerOfGame& manager) {
   std::string n = std::to_string(seat);
-  GameObject& dice = widgets::MakeObject(world, "Dice_" + n, &panel, {0.7f, 0.1f}, {0.7f, 0.7f});
+  // Behind the die, which leaves a band of it showing all round: the band is the countdown,
+  // and the whole square takes the tap (the die's pictures let taps through).
+  GameObject& track = widgets::MakeObject(world, "DiceTrack_" + n, &panel, DICE_AT, BAND_SIZE, false);
+  AddImage(track, "", SeatLook::TRACK_COLOR).raycastTarget = false;
+  GameObject& button = widgets::MakeObject(world, "DiceButton_" + n, &panel, DICE_AT, BAND_SIZE);
+  auto& fill = AddImage(button, "", Color{1, 1, 1, 0});
+  fill.fillMethod = Image::FillMethod::Radial;
+  fill.fillAmount = 1;
+  auto& tap = button.AddComponent<Button>();
+  tap.disabledColor = Color::White();  // the band keeps its colour while the die cannot be tapped
+
+  GameObject& dice = widgets::MakeObject(world, "Dice_" + n, &panel, DICE_AT, {0.7f, 0.7f});
   auto& animator = dice.AddComponent<Animator>();
   animator.AddClip({"Idle", 1, true, "", 0, ""});
   animator.AddClip({"Roll", DICE_CLIP_SECONDS, false, "DiceResult", 0, ""});
   animator.AddTrigger("Dice", "Roll");
   animator.SetDefaultClip("Idle");
   auto& face = AddImage(dice, art::DICE_FACES[5]);
+  face.raycastTarget = false;
   auto& controller = dice.AddComponent<DiceController>();
   controller.diceImage = &face;
-
-  // Drawn over the dice so it takes the tap; its fill shows the countdown.
-  GameObject& button = widgets::MakeObject(world, "DiceButton_" + n, &panel, {0.7f, 0.1f}, {0.8f, 0.8f});
-  auto& fill = AddImage(button, art::DICE_BUTTON, Color{1, 1, 1, 0.35f});
-  fill.fillMethod = Image::FillMethod::Radial;
-  fill.fillAmount = 1;
-  auto& tap = button.AddComponent<Button>();
+  GameObject& rolling = widgets::MakeObject(world, "DiceRolling_" + n, &dice.transform(), {}, {0.7f, 0.7f}, false);
+  auto& rollingArt = rolling.AddComponent<SpriteRenderer>();
+  rollingArt.sprite = art::DICE_ROLLING;
+  rollingArt.sortingOrder = Graphic::UI_ORDER;
+  auto& tumble = dice.AddComponent<DiceTumble>();  // after the animator, so it sees the clip's end in the same frame
+  tumble.animator = &animator;
+  tumble.face = &face;
+  tumble.rolling = &rollingArt;
   tap.onClick.Add([&controller] { controller.RollDiceButton(); }, controller.Watcher());
   controller.diceButton = &button;
 
-  controller.rankText = &AddText(world, "Rank_" + n, panel, {0.7f, -0.55f}, "");
   controller.targetImg = &widgets::MakeObject(world, "Target_" + n, &panel, {-0.6f, 0.1f}, {0.95f, 0.95f}, false);
   AddImage(*controller.targetImg, art::TARGET);
   controller.leftPanel = &widgets::MakeObject(world, "Left_" + n, &panel, {}, PANEL_SIZE, false);
   AddImage(*controller.leftPanel, art::PANEL_LEFT, Color{0.2f, 0.2f, 0.2f, 0.6f});
+  // Over the finished cover, where the die was.
+  controller.rankText = &AddText(world, "Rank_" + n, panel, DICE_AT, "", 0.42f);
+  controller.rankText->bold = true;
+  controller.rankText->color = SeatLook::BAND_COLOR;
+  controller.rankText->sortingOrder = Graphic::UI_ORDER + 2;
   controller.connectingPanel = &widgets::MakeObject(world, "Connecting_" + n, &panel, {}, PANEL_SIZE, false);
   AddImage(*controller.connectingPanel, art::PANEL_LEFT, Color{0.1f, 0.1f, 0.3f, 0.6f});
   AddText(world, "ConnectingText_" + n, controller.connectingPanel->transform(), {}, "Connecting...");
   controller.playerMovement = manager.dicePlayers[seat];
   if (manager.dicePlayers[seat]) manager.dicePlayers[seat]->diceController = &controller;
-  diceOut = &controller;
+  return {&controller, &dice, &track};
 }
 
 void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manager, DiceController& dice) {
   std::string n = std::to_string(seat);
-  GameObject& object = widgets::MakeObject(world, "Reroll_" + n, &panel, {0.7f, 0.62f}, {0.7f, 0.3f});
+  GameObject& object = widgets::MakeObject(world, "Reroll_" + n, &panel, {0.6f, 0.67f}, REROLL_SIZE);
   AddImage(object, art::BUTTON);
   auto& button = object.AddComponent<Button>();
   auto& controller = object.AddComponent<ReRollController>();
@@ -77,15 +108,53 @@ void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manage
   controller.diceController = &dice;
   controller.rollButton = &button;
   button.onClick.Add([&controller] { controller.ReRollDice(); }, controller.Watcher());
-  GameObject& timer = widgets::MakeObject(world, "RerollTimer_" + n, &object.transform(), {}, {0.7f, 0.3f});
-  controller.timerImage = &AddImage(timer, art::BUTTON, Color{1, 1, 1, 0.4f});
-  controller.timerImage->fillMethod = Image::FillMethod::Radial;
-  controller.gemsCount = &AddText(world, "RerollGems_" + n, object.transform(), {0.1f, 0}, "2", 0.18f);
-  controller.backgroundImg = &widgets::MakeObject(world, "RerollCover_" + n, &object.transform(), {}, {0.7f, 0.3f});
-  AddImage(*controller.backgroundImg, art::PANEL_LEFT, Color{0.2f, 0.2f, 0.2f, 0.6f});
+  // The cover greys the badge while no window is open; price and gem stay above it.
+  controller.backgroundImg = &widgets::MakeObject(world, "RerollCover_" + n, &object.transform(), {}, REROLL_SIZE);
+  AddImage(*controller.backgroundImg, art::BUTTON, Color{0.55f, 0.55f, 0.6f, 0.75f});
+  GameObject& timer = widgets::MakeObject(world, "RerollTimer_" + n, &object.transform(), {}, REROLL_SIZE);
+  controller.timerImage = &AddImage(timer, art::BUTTON, REROLL_LIT);
+  controller.timerImage->fillMethod = Image::FillMethod::Horizontal;
+  GameObject& gem = widgets::MakeObject(world, "RerollGem_" + n, &object.transform(), {-0.13f, 0}, {0.22f, 0.22f});
+  Image& gemIcon = AddImage(gem, art::GEM_ICON);
+  gemIcon.preserveAspect = true;
+  gemIcon.raycastTarget = false;
+  controller.gemsCount = &AddText(world, "RerollGems_" + n, object.transform(), {0.12f, 0}, "2", 0.2f, 0.3f);
+  controller.gemsCount->bold = true;
+  controller.gemsCount->color = TEXT_DARK;
   dice.rollController = &controller;
   manager.playersRerolls[seat].reroll = &button;
   manager.playersRerolls[seat].gemsAmount = controller.gemsCount;
+  manager.playersRerolls[seat].gemsIcon = &gemIcon;
+}
+
+// The frame over the panel and the "Your turn" badge of the local seat.
+void BuildTurnCue(World& world, Transform& panel, int seat, ManagerOfGame& manager, const DiceParts& parts) {
+  DiceController& dice = *parts.controller;
+  std::string n = std::to_string(seat);
+  auto& look = panel.gameObject().AddComponent<SeatLook>();
+  look.manager = &manager;
+  look.dice = &dice;
+  look.seat = seat;
+  GameObject& frame = widgets::MakeObject(world, "TurnFrame_" + n, &panel, {}, PANEL_SIZE, false);
+  Image& frameArt = AddImage(frame, art::TURN_FRAME);
+  frameArt.raycastTarget = false;
+  frameArt.sortingOrder = Graphic::UI_ORDER + 1;
+  look.turnFrame = &frame;
+  look.die = &parts.dice->transform();
+  look.track = parts.track;
+  look.band = dice.diceButton->GetComponent<Image>();
+  look.face = dice.diceImage;
+  look.reroll = &dice.rollController->gameObject();
+  if (seat != 0) return;
+  GameObject& badge = widgets::MakeObject(world, "YourTurn", &panel, {-0.6f, 0.69f}, {1.15f, 0.28f}, false);
+  Image& pill = AddImage(badge, art::BUTTON, SeatLook::BAND_COLOR);
+  pill.raycastTarget = false;
+  pill.sortingOrder = Graphic::UI_ORDER + 2;
+  Text& label = AddText(world, "YourTurnText", badge.transform(), {}, "Your turn", 0.19f, 1.05f);
+  label.bold = true;
+  label.color = TEXT_DARK;
+  label.sortingOrder = Graphic::UI_ORDER + 3;
+  look.yourTurn = &badge;
 }
 }  // namespace
 
@@ -113,10 +182,10 @@ void BuildPanels(World& world, ManagerOfGame& manager) {
     controller.avatarObj = &avatar;
     ui.playerName = &AddText(world, "Name_" + n, t, {-0.6f, -0.6f}, "");
 
-    DiceController* dice = nullptr;
-    BuildDice(world, t, seat, manager, dice);
-    BuildReroll(world, t, seat, manager, *dice);
-    controller.playerDice = dice;
+    DiceParts dice = BuildDice(world, t, seat, manager);
+    BuildReroll(world, t, seat, manager, *dice.controller);
+    BuildTurnCue(world, t, seat, manager, dice);
+    controller.playerDice = dice.controller;
     manager.playersDiceUI[seat] = &panel;
   }
 }

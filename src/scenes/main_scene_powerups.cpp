@@ -22,6 +22,8 @@ constexpr Vec2 ICON{0.4f, 0.4f};
 constexpr float SLOT = 0.74f;  // scene units between button centres
 constexpr int ORDER = Graphic::UI_ORDER + 10;  // over the seats' panels where they meet
 constexpr Color GLOW = {1, 0.85f, 0.2f, 0.9f};
+constexpr Color COUNT_BADGE = Color::Hex(0xffd23f);
+constexpr Color TEXT_DARK = Color::Hex(0x1d2a3a);
 // Loadout order, as the menu numbers the power-ups.
 constexpr const char* NAMES[5] = {"Shield", "Magnet", "Catapult", "Swap", "Freeze"};
 
@@ -94,8 +96,12 @@ void BuildPowerupPanel(World& world, ManagerOfGame& manager) {
     GameObject& object = button.gameObject();
     object.SetActive(false);
     AddLooks(world, object, name);
-    manager.powerupCounts[i] = &widgets::MakeText(world, name + "Count", &object.transform(), {0.17f, -0.13f},
-                                                  {0.2f, 0.2f}, "1", 0.16f, ORDER + 2);
+    // The count on a gold badge in dark text, as the re-roll price reads.
+    Image& badge = widgets::MakeImage(world, name + "CountBadge", &object.transform(), {0.17f, -0.14f},
+                                      {0.24f, 0.18f}, art::BUTTON, COUNT_BADGE, ORDER + 1);
+    badge.raycastTarget = false;
+    manager.powerupCounts[i] = &widgets::MakeText(world, name + "Count", &badge.transform(), {0, 0}, {0.22f, 0.17f},
+                                                  "1", 0.15f, ORDER + 2, TEXT_DARK);
     manager.powerupCounts[i]->bold = true;
     manager.allPowerups[i] = &object;
     *buttons[i] = &object;

@@ -9,6 +9,7 @@
 #include "engine/world/world.h"
 #include "match/ui_manager.h"
 #include "scenes/art_ids.h"
+#include "scenes/results_entrance.h"
 #include "scenes/scene_widgets.h"
 
 namespace coil {
@@ -22,6 +23,9 @@ constexpr int BAR_ORDER = 1100;
 constexpr int POPUP_ORDER = 1500;
 constexpr int RESULTS_ORDER = 2000;
 
+constexpr Vec2 CARD_AT{0, 0.6f};
+constexpr Vec2 CARD_SIZE{4.9f, 6.45f};  // the card art's proportions
+constexpr Vec2 ROW_SIZE{4.6f, 0.85f};
 constexpr Color PANEL_COLOR = Color::Hex(0xf4efe2);
 constexpr Color TEXT_DARK = Color::Hex(0x1d2a3a);
 constexpr Color DEFAULT_COLORS[UIManager::MAX_PLAYERS] = {Color::Hex(0xe04646), Color::Hex(0x3fae4a),
@@ -93,41 +97,57 @@ void BuildLeavePopup(World& world, Transform* canvas, UIManager& ui) {
 
 RankBox BuildRow(World& world, Transform* rows, int rank) {
   std::string name = "RankRow" + std::to_string(rank);
-  constexpr int ORDER = RESULTS_ORDER + 1;
-  Image& border = MakeImage(world, name, rows, {0, 0}, {4.6f, 1.0f}, art::RANK_ROW, Color::White(), ORDER);
+  constexpr int ORDER = RESULTS_ORDER + 2;
+  Image& border = MakeImage(world, name, rows, {0, 0}, ROW_SIZE, art::RANK_ROW, Color::White(), ORDER);
   Transform* row = &border.transform();
   RankBox box;
   box.go = &border.gameObject();
   box.border = &border;
-  box.rank = &MakeText(world, name + "Rank", row, {-1.85f, 0}, {0.8f, 0.5f}, "", 0.36f, ORDER + 1);
+  box.rank = &MakeText(world, name + "Rank", row, {-1.85f, 0}, {0.75f, 0.45f}, "", 0.34f, ORDER + 1);
   box.rank->bold = true;
-  box.avatar = &MakeImage(world, name + "Avatar", row, {-1.05f, 0}, {0.8f, 0.8f}, "", Color::White(), ORDER + 1);
-  box.name = &MakeText(world, name + "Name", row, {0.3f, 0}, {1.8f, 0.5f}, "", 0.34f, ORDER + 1);
+  box.avatar = &MakeImage(world, name + "Avatar", row, {-1.05f, 0}, {0.68f, 0.68f}, "", Color::White(), ORDER + 1);
+  box.name = &MakeText(world, name + "Name", row, {0.05f, 0}, {1.3f, 0.45f}, "", 0.32f, ORDER + 1);
   box.name->align = Text::Align::Left;
-  MakeImage(world, name + "Coin", row, {1.3f, 0}, {0.35f, 0.35f}, art::COIN_ICON, Color::White(), ORDER + 1);
-  box.reward = &MakeText(world, name + "Reward", row, {1.8f, 0}, {0.7f, 0.5f}, "0", 0.34f, ORDER + 1);
+  MakeImage(world, name + "Coin", row, {1.05f, 0}, {0.32f, 0.32f}, art::COIN_ICON, Color::White(), ORDER + 1);
+  box.reward = &MakeText(world, name + "Reward", row, {1.65f, 0}, {0.85f, 0.45f}, "0", 0.32f, ORDER + 1);
   return box;
 }
 
+// A full-screen backdrop with the card on it. The buttons sit in the card's lower middle, well
+// above every seat's die, so taps meant for a die as the match ends do not leave the screen.
 void BuildResultsPanel(World& world, Transform* canvas, UIManager& ui) {
-  Image& background = MakeImage(world, "ResultsPanel", canvas, {0, 0}, {5.4f, 9.6f}, art::RESULTS_PANEL,
-                                Color::Hex(0x20304a), RESULTS_ORDER, false);
-  Transform* panel = &background.transform();
+  Image& background = MakeImage(world, "ResultsPanel", canvas, {0, 0}, {5.4f, 9.6f}, art::RESULTS_BACKGROUND,
+                                Color::White(), RESULTS_ORDER, false);
+  Transform* screen = &background.transform();
   ui.gameover_Panel = &background.gameObject();
-  ui.headerText =
-      &MakeText(world, "ResultsHeader", panel, {0, 3.4f}, {4.8f, 0.7f}, "Game Over", 0.6f, RESULTS_ORDER + 1);
+  Transform* card =
+      &MakeImage(world, "ResultsCard", screen, CARD_AT, CARD_SIZE, art::RESULTS_PANEL, Color::White(), RESULTS_ORDER + 1)
+           .transform();
+  ui.headerText = &MakeText(world, "ResultsHeader", card, {0, 2.77f}, {4.4f, 0.6f}, "Game Over", 0.52f, RESULTS_ORDER + 2);
   ui.headerText->bold = true;
-  GameObject& rows = world.CreateObject("ResultsRows", panel);
-  rows.transform().localPosition = {0, 0.6f, 0};
+  GameObject& rows = world.CreateObject("ResultsRows", card);
+  rows.transform().localPosition = {0, 0.4f, 0};
   LayoutGroup& layout = rows.AddComponent<LayoutGroup>();
   layout.direction = LayoutGroup::Direction::Vertical;
-  layout.spacing = 0.15f;
+  layout.spacing = 0.1f;
   ui.gameOverLayout = &layout;
-  for (int rank = 1; rank <= UIManager::MAX_PLAYERS; ++rank) ui.rankBoxes.push_back(BuildRow(world, &rows.transform(), rank));
-  OnTap(MakeButton(world, "HomeButton", panel, {-1.1f, -3.4f}, {1.9f, 0.7f}, "Home", art::BUTTON, RESULTS_ORDER + 1),
+  auto& entrance = background.gameObject().AddComponent<ResultsEntrance>();
+  entrance.card = card;
+  for (int rank = 1; rank <= UIManager::MAX_PLAYERS; ++rank) {
+    ui.rankBoxes.push_back(BuildRow(world, &rows.transform(), rank));
+    entrance.rows.push_back(&ui.rankBoxes.back().go->transform());
+  }
+  // The coin total after the prize.
+  MakeImage(world, "ResultsCoinsIcon", card, {-0.55f, -1.95f}, {0.4f, 0.4f}, art::COIN_ICON, Color::White(),
+            RESULTS_ORDER + 2);
+  ui.resultsCoins_txt =
+      &MakeText(world, "ResultsCoins", card, {0.35f, -1.95f}, {1.4f, 0.45f}, "0", 0.36f, RESULTS_ORDER + 2, TEXT_DARK);
+  ui.resultsCoins_txt->bold = true;
+  ui.resultsCoins_txt->align = Text::Align::Left;
+  OnTap(MakeButton(world, "HomeButton", card, {-1.05f, -2.65f}, {1.8f, 0.62f}, "Home", art::BUTTON, RESULTS_ORDER + 2),
         ui, &UIManager::GoHome_Button);
   Button& restart =
-      MakeButton(world, "RestartButton", panel, {1.1f, -3.4f}, {1.9f, 0.7f}, "Restart", art::BUTTON, RESULTS_ORDER + 1);
+      MakeButton(world, "RestartButton", card, {1.05f, -2.65f}, {1.8f, 0.62f}, "Restart", art::BUTTON, RESULTS_ORDER + 2);
   ui.restartButton = &restart;
   OnTap(restart, ui, &UIManager::Restart_Button);
 }

@@ -128,5 +128,22 @@ TEST(MatchFlags, StockAndGemsAreWrittenBeforeTheMatch) {
   EXPECT_NE(ParseLine({"--stock", "lots"}).error.find("0 or more"), std::string::npos);
 }
 
+TEST(MatchFlags, AStakeThePhoneCannotPayIsRefusedWithWhatItNeeds) {
+  App app;
+  MatchOptions options;
+  options.bet = 100;
+  try {
+    CheckStakeAffordable(app, options);
+    ADD_FAILURE() << "a stake of 100 with no coins was accepted";
+  } catch (const MatchFlagError& error) {
+    EXPECT_NE(std::string(error.what()).find("needs 100 coins and the profile has 0"), std::string::npos) << error.what();
+  }
+  Currency(app).SetCurrency(Currency::TOTAL_COINS, 100);
+  EXPECT_NO_THROW(CheckStakeAffordable(app, options)) << "exactly the stake is enough";
+  options.bet = 0;
+  Currency(app).SetCurrency(Currency::TOTAL_COINS, 0);
+  EXPECT_NO_THROW(CheckStakeAffordable(app, options));
+}
+
 }  // namespace
 }  // namespace coil

@@ -110,6 +110,16 @@ TEST(ScenarioScript, SettingsAreIntegersOrTexts) {
   EXPECT_FALSE(std::get<SettingCommand>(script.lines[1].command).isInteger);
 }
 
+TEST(ScenarioScript, ATapGoesToAButtonByNameOrToThePlaceOfAnObject) {
+  Script script = ParseScript("tap HomeButton\ntap at Dice_0\n");
+  const auto& byName = std::get<TapCommand>(script.lines[0].command);
+  EXPECT_EQ(byName.object, "HomeButton");
+  EXPECT_FALSE(byName.atPlace);
+  const auto& atPlace = std::get<TapCommand>(script.lines[1].command);
+  EXPECT_EQ(atPlace.object, "Dice_0");
+  EXPECT_TRUE(atPlace.atPlace);
+}
+
 TEST(ScenarioScript, PowerupCommandsAreTheTapsOfThePanel) {
   Script script = ParseScript("select Magnet\nselect boost\ntarget 2\ncancel\nbuy-reroll\nmatch stock=2 gems=9\n");
   auto tapped = [&](std::size_t i) { return std::get<TapCommand>(script.lines[i].command).object; };
@@ -159,6 +169,7 @@ TEST(ScenarioScript, BadLinesNameTheLineAndWhatToFix) {
       {"until whosTurn <\n", "1: < needs a value"},
       {"tap\n", "1: usage: tap OBJECT_NAME"},
       {"tap \"Go Home\n", "1: a \"quoted\" text is not closed"},
+      {"tap on Dice_0\n", "1: usage: tap OBJECT_NAME, or tap at OBJECT_NAME"},
       {"input sleep\n", "1: input: 'sleep' is not pause, resume or quit"},
       {"start seed=x\n", "1: seed: 'x' is not a whole number"},
   };

@@ -51,6 +51,18 @@ class MatchFixture : public ::testing::Test {
     p.transform().SetPosition(p.boardWayPoints[square - 1]);
   }
   void Faces(const std::vector<double>& faceIndexes) { app->random().Script("dice", faceIndexes); }
+  // A match on layout 0 from a phone with `coins`, its pieces put on `squares` at the human's
+  // first turn and rolling `faces` in turn order, played to its end.
+  void PlayToEnd(const MatchOptions& options, int coins, const std::vector<int>& squares,
+                 const std::vector<double>& faces) {
+    Boot();
+    app->settings().SetInt("TotalCoins", coins);
+    LaunchLayout(options, 0);
+    WaitForTurn(0);
+    for (std::size_t i = 0; i < squares.size(); ++i) PlaceAt(static_cast<int>(i), squares[i]);
+    Faces(faces);
+    ASSERT_TRUE(RunToGameOver(60 * 120));
+  }
   void WaitForTurn(int player) {
     ASSERT_TRUE(Step([&] { return Turn() == player && Idle(); })) << "turn of player " << player << " never came";
   }

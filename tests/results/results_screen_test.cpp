@@ -21,13 +21,7 @@ class ResultsScreen : public MatchFixture {
 
   // A launched match (layout 0) whose pieces start on `squares` and roll `faces` in turn order.
   void PlayTo(const MatchOptions& options, const std::vector<int>& squares, const std::vector<double>& faces) {
-    Boot();
-    app->settings().SetInt("TotalCoins", START_COINS);
-    LaunchLayout(options, 0);
-    WaitForTurn(0);
-    for (std::size_t i = 0; i < squares.size(); ++i) PlaceAt(static_cast<int>(i), squares[i]);
-    Faces(faces);
-    ASSERT_TRUE(RunToGameOver(60 * 120));
+    PlayToEnd(options, START_COINS, squares, faces);
   }
   UIManager& Ui() const { return *app->Instance<UIManager>(); }
   std::string TextOf(const std::string& name) const {
@@ -97,7 +91,7 @@ TEST_F(ResultsScreen, OnlineEndingsChangeTheHeaderOrTheSecondPrize) {
   Ui().GameOver_UI(0, "LEFT");
   EXPECT_EQ(TextOf("RankRow1Reward"), "1750");
   EXPECT_EQ(TextOf("RankRow2Reward"), "0");
-  EXPECT_EQ(TextOf("ResultsHeader"), "Game Over");
+  EXPECT_EQ(TextOf("ResultsHeader"), "You came 2nd") << "the title says how the local player placed";
 
   app.reset();
   Launch({.players = 4, .bet = 500});
@@ -108,6 +102,52 @@ TEST_F(ResultsScreen, OnlineEndingsChangeTheHeaderOrTheSecondPrize) {
   EXPECT_EQ(TextOf("ResultsHeader"), "DISCONNECTED!");
   EXPECT_FALSE(Shown("RankRow1"));
   EXPECT_EQ(Coins(), coins);
+}
+
+TEST_F(ResultsScreen, TheTitleSaysHowTheLocalPlayerPlacedAndTheCoinTotalFollowsThePrize) {
+  struct Case {
+    const char* name;
+    int players;
+    std::vector<int> squares;
+    std::vector<double> faces;
+    const char* header;
+  };
+  const Case cases[] = {
+      {"a win", 2, {95, 1}, {4}, "You won!"},
+      {"second of three", 3, {95, 95, 1}, {5, 4, 0, 4}, "You came 2nd"},
+      {"last of four", 4, {1, 95, 95, 95}, {0, 4, 4, 4}, "You came 4th"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.reset();
+    PlayTo({.players = c.players, .bet = 100, .playerAuto = true}, c.squares, c.faces);
+    EXPECT_EQ(TextOf("ResultsHeader"), c.header);
+    EXPECT_EQ(TextOf("ResultsCoins"), std::to_string(Coins()));
+  }
+}
+
+// The human's die sits low on the left; the results' buttons must not be under it, so taps
+// meant for the die as the match ends stay on the results screen.
+TEST_F(ResultsScreen, TapsOnTheDieAfterTheLastMoveDoNotPressHome) {
+  Boot();
+  app->settings().SetInt("TotalCoins", START_COINS);
+  LaunchLayout({.players = 2, .bet = 100}, 0);
+  WaitForTurn(0);
+  PlaceAt(0, 95);
+  Faces({4});
+  Vec2 die = app->world().FindObject("Dice_0")->transform().position().XY();
+  // Tapping away, as a player does, through the last roll, the walk and well past the results.
+  int framesAfter = 0;
+  for (int frame = 0; frame < 60 * 30 && framesAfter < 90; ++frame) {
+    if (frame % 6 == 0) app->Tap(die);
+    runner->Step();
+    if (app->world().activeSceneName() != "MainScene") break;
+    if (Manager()->isGameOver) ++framesAfter;
+  }
+  EXPECT_EQ(framesAfter, 90) << "the match ended and its screen stayed";
+  EXPECT_EQ(app->world().activeSceneName(), "MainScene");
+  EXPECT_TRUE(Ui().resultsShown());
+  EXPECT_TRUE(Shown("ResultsPanel"));
 }
 
 TEST_F(ResultsScreen, HomeLoadsTheMenuWithTheStartScreen) {

@@ -120,6 +120,38 @@ TEST_F(CanvasTest, TextIsDrawnInsideItsBox) {
   EXPECT_COLOR(canvas.PixelAtScene({0, 1}), ScenePainter::BACKGROUND);
 }
 
+// A seat's name in its box, from the smallest window a window manager may leave us to a wide one:
+// the text shrinks to stay inside, and the portrait view fills the window's height.
+TEST_F(CanvasTest, TextStaysInsideItsBoxAtEveryWindowSize) {
+  struct Size {
+    int w, h;
+  };
+  auto& text = Object("name", {0, 0, 0}, {1.4f, 0.31f}).AddComponent<Text>();
+  text.text = "Player_2";
+  text.fontSize = 0.22f;
+  text.color = RED;
+  for (Size size : {Size{540, 960}, Size{180, 320}, Size{200, 150}, Size{1200, 700}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    SurfaceCanvas canvas(size.w, size.h, assets_);
+    canvas.Draw(app_.world());
+    PixelRect box = canvas.view().ToPixel(WorldRect(text.transform()));
+    int inside = 0, outside = 0;
+    for (int y = 0; y < size.h; ++y) {
+      for (int x = 0; x < size.w; ++x) {
+        Color c = canvas.PixelAt(x, y);
+        if (c.r < 0.5f || c.g > 0.4f) continue;
+        bool in = x >= box.x - 1 && x <= box.x + box.w + 1 && y >= box.y - 1 && y <= box.y + box.h + 1;
+        (in ? inside : outside) += 1;
+      }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_FLOAT_EQ(canvas.view().viewport().h, static_cast<float>(size.h) < size.w * 9.6f / 5.4f
+                                                    ? static_cast<float>(size.h)
+                                                    : size.w * 9.6f / 5.4f);
+  }
+}
+
 TEST_F(CanvasTest, WideWindowsKeepTheViewWithBarsBeside) {
   ViewMapping wide(1920, 960);
   EXPECT_FLOAT_EQ(wide.pixelsPerUnit(), 100);

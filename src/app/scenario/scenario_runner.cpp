@@ -123,11 +123,16 @@ void ScenarioRunner::Execute(const Line& line) {
           },
           [&](const RandomCommand& random) { Phone().app().random().Script(random.purpose, random.values); },
           [&](const TapCommand& tap) {
-            if (!Phone().app().world().FindObject(tap.object)) {
+            GameObject* target = Phone().app().world().FindObject(tap.object);
+            if (!target) {
               throw LineFailure("tap: no active object named '" + tap.object + "' in \"" +
                                 Phone().app().world().activeSceneName() + "\"");
             }
-            Phone().app().TapObject(tap.object);
+            if (tap.atPlace) {
+              Phone().app().Tap(target->transform().position().XY());
+            } else {
+              Phone().app().TapObject(tap.object);
+            }
             RunFrames(1);
           },
           [&](const FramesCommand& frames) { RunFrames(frames.count); },

@@ -264,7 +264,11 @@ Command ParseCommand(const std::vector<std::string>& words, const std::string& s
   if (name == "dice") return ParseDice(words, line);
   if (name == "random") return ParseRandom(words, line);
   if (name == "tap") {
-    ExpectWords(words, 2, 2, line, "tap OBJECT_NAME (quote names with spaces)");
+    ExpectWords(words, 2, 3, line, "tap OBJECT_NAME, or tap at OBJECT_NAME (quote names with spaces)");
+    if (words.size() == 3) {
+      if (words[1] != "at") throw ScriptError(line, "usage: tap OBJECT_NAME, or tap at OBJECT_NAME");
+      return TapCommand{words[2], true};
+    }
     return TapCommand{words[1]};
   }
   if (name == "frames") {

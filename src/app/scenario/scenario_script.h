@@ -48,6 +48,7 @@ struct RandomCommand {
 // `tap <object>`: a finger on the named object's button, then one frame.
 struct TapCommand {
   std::string object;
+  bool atPlace = false;  // a finger where the object is drawn: whatever is on top there takes it
 };
 struct FramesCommand {
   std::int64_t count = 0;

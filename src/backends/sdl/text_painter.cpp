@@ -12,6 +12,7 @@ namespace coil {
 namespace {
 constexpr float EM_PER_LINE = 1.164f;  // DejaVu Sans: a line is this many ems tall
 constexpr int MIN_POINT_SIZE = 6;
+constexpr float OVERHANG = 1.6f;  // a single line may stand this much taller than its box
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> out;
@@ -115,18 +116,26 @@ void TextPainter::Draw(const std::string& text, const PixelRect& box, float line
     pointSize = std::max(MIN_POINT_SIZE, static_cast<int>(pointSize * fit));
   }
 
+  // Even the smallest point size can be too big in a tiny window: the lines are then drawn
+  // scaled down so that they stay inside their box.
   float skip = static_cast<float>(TTF_FontLineSkip(font));
+  float wide = Widest(font, lines);
+  float tall = skip * static_cast<float>(lines.size());
+  float shrink = box.w > 0 && wide > box.w ? box.w / wide : 1.0f;
+  if (box.h > 0 && lines.size() > 1 && tall > box.h) shrink = std::min(shrink, box.h / tall);
+  if (box.h > 0 && lines.size() == 1 && tall > box.h * OVERHANG) shrink = std::min(shrink, box.h * OVERHANG / tall);
+  skip *= shrink;
   float top = box.y + (box.h - skip * static_cast<float>(lines.size())) / 2;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     SDL_Texture* texture = Line(lines[i], pointSize, bold, log);
     if (!texture) continue;
-    int w = 0, h = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    float w = static_cast<float>(tw) * shrink, h = static_cast<float>(th) * shrink;
     float x = align == Text::Align::Left     ? box.x
-              : align == Text::Align::Right ? box.x + box.w - static_cast<float>(w)
-                                             : box.x + (box.w - static_cast<float>(w)) / 2;
-    SDL_FRect dest{std::round(x), std::round(top + skip * static_cast<float>(i)), static_cast<float>(w),
-                   static_cast<float>(h)};
+              : align == Text::Align::Right ? box.x + box.w - w
+                                             : box.x + (box.w - w) / 2;
+    SDL_FRect dest{std::round(x), std::round(top + skip * static_cast<float>(i)), w, h};
     SDL_SetTextureColorMod(texture, ColorByte(color.r), ColorByte(color.g), ColorByte(color.b));
     SDL_SetTextureAlphaMod(texture, ColorByte(color.a));
     SDL_RenderCopyF(renderer_, texture, nullptr, &dest);

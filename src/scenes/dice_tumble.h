@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/world/component.h"
+
+namespace coil {
+
+class Animator;
+class Image;
+class SpriteRenderer;
+
+// While the dice clip plays, the face gives way to the rolling die, which hops and turns over
+// until the clip ends on the rolled face.
+class DiceTumble : public Component {
+ public:
+  static constexpr double TURN_SECONDS = 0.075;  // one quarter turn of the tumble
+  static constexpr float HOP = 0.08f;            // scene units at the highest hop
+
+  Animator* animator = nullptr;
+  Image* face = nullptr;
+  SpriteRenderer* rolling = nullptr;  // on its own object, over the face
+
+  bool IsAnimating() const override;
+
+ protected:
+  void Update() override;
+
+ private:
+  bool Rolling() const;
+  bool shown_ = false;  // the rolling die is up (the face waits for the clip's end)
+};
+
+}  // namespace coil

@@ -1,0 +1,71 @@
+#include "scenes/seat_look.h"
+
+#include <algorithm>
+
+#include "engine/app/app.h"
+#include "engine/ui/image.h"
+#include "engine/world/game_object.h"
+#include "engine/world/transform.h"
+#include "match/dice_controller.h"
+#include "match/ludo_controller.h"
+#include "match/manager_of_game.h"
+
+namespace coil {
+
+namespace {
+constexpr float LATE_FROM = 0.6f;  // of the fill: the band starts to warm here
+
+void Show(GameObject* object, bool on) {
+  if (object && object->activeSelf() != on) object->SetActive(on);
+}
+}  // namespace
+
+int SeatLook::SeatOnTurn(const ManagerOfGame& manager, int whosTurn) {
+  if (manager.isGameOver || whosTurn < 0) return -1;
+  if (manager.IsOfflineMatch()) return whosTurn < ManagerOfGame::MAX_PLAYERS ? whosTurn : -1;
+  auto it = manager.playersMapping.find(whosTurn);
+  return it == manager.playersMapping.end() ? -1 : it->second;
+}
+
+Color SeatLook::BandColor(float fill) {
+  float t = std::clamp((fill - LATE_FROM) / (1 - LATE_FROM), 0.0f, 1.0f);
+  return {BAND_COLOR.r + (BAND_LATE_COLOR.r - BAND_COLOR.r) * t, BAND_COLOR.g + (BAND_LATE_COLOR.g - BAND_COLOR.g) * t,
+          BAND_COLOR.b + (BAND_LATE_COLOR.b - BAND_COLOR.b) * t, 1};
+}
+
+void SeatLook::Update() {
+  if (!manager || !dice) return;
+  if (dice->hasLeft) {
+    ShowFinished();
+    return;
+  }
+  bool onTurn = SeatOnTurn(*manager, app().Shared<LudoController>().whosTurn) == seat && !manager->activePlayers.empty();
+  ShowTurn(onTurn);
+  if (band) {
+    Color wanted = dice->diceCounter ? BandColor(band->fillAmount) : Color{1, 1, 1, 0};
+    if (band->color != wanted) band->color = wanted;
+  }
+  Show(track, dice->diceCounter);
+}
+
+void SeatLook::ShowTurn(bool onTurn) {
+  Show(turnFrame, onTurn);
+  if (die) {
+    float scale = onTurn ? ON_TURN_SCALE : 1.0f;
+    if (die->localScale.x != scale) die->localScale = {scale, scale, 1};
+  }
+  Show(yourTurn, onTurn);
+}
+
+void SeatLook::ShowFinished() {
+  // A roll cut short by the leave may hand the face back after this; keep it hidden.
+  if (face && face->enabled()) face->SetEnabled(false);
+  if (finishedShown_) return;
+  finishedShown_ = true;
+  ShowTurn(false);
+  Show(track, false);
+  if (band) band->color = Color{1, 1, 1, 0};
+  Show(reroll, false);
+}
+
+}  // namespace coil
