@@ -32,8 +32,6 @@ struct Room {
   std::vector<net::Frame> buffered;
   size_t bufferedBytes = 0;
 
-  bool IsFull() const { return static_cast<int32_t>(members.size()) >= maxPlayers; }
-
   Member* Find(int32_t actor) {
     for (Member& m : members) {
       if (m.actor == actor) return &m;

@@ -20,6 +20,16 @@
 namespace coil::test {
 
 // One phone started as the game starts, with a match launched from the menu.
+// A match ending to play out: the pieces' squares at the human's first turn, the faces rolled
+// in turn order, and the title the results then show.
+struct Ending {
+  const char* name;
+  int players;
+  std::vector<int> squares;
+  std::vector<double> faces;
+  const char* header;
+};
+
 class MatchFixture : public ::testing::Test {
  protected:
   void Boot(std::uint64_t seed = 1) {

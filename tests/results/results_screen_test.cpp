@@ -105,19 +105,12 @@ TEST_F(ResultsScreen, OnlineEndingsChangeTheHeaderOrTheSecondPrize) {
 }
 
 TEST_F(ResultsScreen, TheTitleSaysHowTheLocalPlayerPlacedAndTheCoinTotalFollowsThePrize) {
-  struct Case {
-    const char* name;
-    int players;
-    std::vector<int> squares;
-    std::vector<double> faces;
-    const char* header;
-  };
-  const Case cases[] = {
+  const Ending cases[] = {
       {"a win", 2, {95, 1}, {4}, "You won!"},
       {"second of three", 3, {95, 95, 1}, {5, 4, 0, 4}, "You came 2nd"},
       {"last of four", 4, {1, 95, 95, 95}, {0, 4, 4, 4}, "You came 4th"},
   };
-  for (const Case& c : cases) {
+  for (const Ending& c : cases) {
     SCOPED_TRACE(c.name);
     app.reset();
     PlayTo({.players = c.players, .bet = 100, .playerAuto = true}, c.squares, c.faces);

@@ -40,15 +40,8 @@ class ResultsShot : public MatchFixture {
 };
 
 TEST_F(ResultsShot, AWinAndALossEachArriveWithTheirTitleAndButtonsClearOfTheDice) {
-  struct Case {
-    const char* name;
-    int players;
-    std::vector<int> squares;
-    std::vector<double> faces;
-    const char* header;
-  };
-  const Case cases[] = {{"a win", 2, {95, 1}, {4}, "You won!"}, {"a loss", 3, {1, 95, 95}, {0, 4, 4}, "You came 3rd"}};
-  for (const Case& c : cases) {
+  const Ending cases[] = {{"a win", 2, {95, 1}, {4}, "You won!"}, {"a loss", 3, {1, 95, 95}, {0, 4, 4}, "You came 3rd"}};
+  for (const Ending& c : cases) {
     SCOPED_TRACE(c.name);
     app.reset();
     PlayToEnd({.players = c.players, .bet = 100, .playerAuto = true}, 1000, c.squares, c.faces);
