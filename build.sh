@@ -28,7 +28,8 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+# COILRUSH_JOBS caps the parallel build and test jobs (shared machines).
+jobs() { echo "${COILRUSH_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
 configure_and_build() {
   local dir=$1
