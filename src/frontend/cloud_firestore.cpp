@@ -103,7 +103,10 @@ void CloudFirestore::Load() {
 }
 
 Routine CloudFirestore::SaveCurrency() {
-  co_await WaitUntil([h = handover_] { return h->state.load(std::memory_order_acquire) != CloudHandover::WAITING; });
+  // A plain pointer: the routine ends with this component, which owns the handover. (Captures
+  // that own something are destroyed twice by GCC 12 when the lambda is a temporary in co_await.)
+  const CloudHandover* handover = handover_.get();
+  co_await WaitUntil([handover] { return handover->state.load(std::memory_order_acquire) != CloudHandover::WAITING; });
   downloading_ = false;
   if (handover_->state.load(std::memory_order_acquire) == CloudHandover::LOADED) {
     dataLoaded_ = true;
