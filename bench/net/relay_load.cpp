@@ -5,7 +5,7 @@
 // saturated (its CPU share is printed). Prints figures; asserts nothing.
 //
 //   coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE]
-//   COILRUSH_SERVER=path/to/coilrush-server coilrush-net-bench   measures another build
+//   COILRUSH_SERVER_BINARY=path/to/coilrush-server coilrush-net-bench   measures another build
 
 #include <fcntl.h>
 #include <netinet/in.h>

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/match_flags.h"
+#include "app/online_setup.h"
 #include "backends/sdl/asset_library.h"
 #include "backends/sdl/desktop_loop.h"
 #include "backends/sdl/game_window.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
   bool quiet = false;
   std::string screenshot;
   double screenshotAfter = 3;
+  std::string clientConfig;
+  coil::AddClientConfigFlag(cli, clientConfig);
   cli.add_option("--profile", profile, "the settings file of this player (made with its folder if missing)")
       ->capture_default_str();
   cli.add_option("--assets", assets, "the art folder (default $COILRUSH_ASSETS, else the source tree's assets/)");
@@ -85,7 +88,10 @@ int main(int argc, char** argv) {
     options.seed = flags.seed;
     options.settingsPath = profile;
     options.echoLog = !quiet;
+    // Before the window: another window of the game may be waiting on this port.
+    coil::OnlineSetup online = coil::PrepareOnline(clientConfig, !quiet);
     coil::App app(options);
+    if (online.embedded) app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(online.embedded->Port()));
     // Refused before any window opens, as the menu refuses a stake the player cannot pay.
     if (!menuOnly) coil::CheckStakeAffordable(app, flags.options);
 
