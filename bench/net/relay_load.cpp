@@ -4,7 +4,7 @@
 // Phones are raw sockets spread over several threads with epoll, so the generator stays far from
 // saturated (its CPU share is printed). Prints figures; asserts nothing.
 //
-//   coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE] [--floor]
+//   coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle] [--floor]
 // --floor puts a bare relay in the server's place (one thread, epoll, one recv and one send per
 // recipient, no protocol): the cost of loopback TCP itself, below which no server can go.
 //   COILRUSH_SERVER_BINARY=path/to/coilrush-server coilrush-net-bench   measures another build
@@ -450,7 +450,7 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--help") {
-      std::puts("usage: coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE] [--floor]\n"
+      std::puts("usage: coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle] [--floor]\n"
                 "Rooms of four phones on loopback relaying calls open loop, at 1, 10 and 50 calls/s per phone,\n"
                 "for 1, 100 and 1000 rooms; then the server's memory per idle connection at 1k and 10k.\n"
                 "--floor: a bare one-thread relay (epoll, recv, one send per recipient) instead of the server,\n"
@@ -484,7 +484,7 @@ int main(int argc, char** argv) {
       Relay(o, rooms, rate);
     }
   }
-  if (o.only.empty() && !o.floor) {
+  if ((o.only.empty() || o.only == "idle") && !o.floor) {
     for (int connections : {1000, 10000}) IdleMemory(o, connections);
   }
   return 0;
