@@ -42,6 +42,16 @@ void MenuManager::ShowBet(Panel panel) {
   if (prize) prize->text = std::to_string(firstPrizeBet);
 }
 
+void MenuManager::ShowSeats(int n) {
+  for (int k = 0; k < MAX_PLAYERS; ++k) {
+    GameObject* seat = totalPlayres[static_cast<std::size_t>(k)];
+    if (!seat) continue;
+    seat->SetActive(k < n);
+    // The seats in play stand centred under the board.
+    seat->transform().localPosition.x = (static_cast<float>(k) - static_cast<float>(n - 1) / 2) * BET_SEAT_SPACING;
+  }
+}
+
 void MenuManager::SetBetIcon() {
   int shown = selectedBoard >= 1 && selectedBoard < BOARD_COUNT ? selectedBoard : 0;
   for (int b = 0; b < BOARD_COUNT; ++b) {
@@ -75,10 +85,9 @@ Routine MenuManager::BetAnim() {
     matchAvatars.push_back(avatar);
     if (playerNames[static_cast<std::size_t>(k)]) playerNames[static_cast<std::size_t>(k)]->text = name;
   }
-  for (int k = 0; k < MAX_PLAYERS; ++k) {
-    auto seat = static_cast<std::size_t>(k);
-    if (totalPlayres[seat]) totalPlayres[seat]->SetActive(k < n);
-    if (k < n && playerAvatars[seat]) playerAvatars[seat]->sprite = matchAvatars[seat];
+  ShowSeats(n);
+  for (int k = 0; k < n; ++k) {
+    if (Image* picture = playerAvatars[static_cast<std::size_t>(k)]) picture->sprite = matchAvatars[static_cast<std::size_t>(k)];
   }
   if (modeName_txt) modeName_txt->text = BoardName(static_cast<Boards>(selectedBoard));
   if (betTotal_txt) betTotal_txt->text = "0";

@@ -27,6 +27,7 @@ class MenuManager : public Component {
   static constexpr double BET_SHOW_SECONDS = 2;    // the stakes beside the seats
   static constexpr double POT_SHOW_SECONDS = 1.5;  // the pot, before the match loads
   static constexpr int BET_SOUND = 3;
+  static constexpr float BET_SEAT_SPACING = 1.3f;  // scene units between the presentation's seats
 
   // Screens and popups (scene objects).
   GameObject* menuHome = nullptr;
@@ -120,6 +121,7 @@ class MenuManager : public Component {
   void ShowBet(Panel panel);
   void StepBet(bool up, Panel panel);
   void ClearBots();
+  void ShowSeats(int n);
   Routine BetAnim();
   Routine StartBotGame();
   void HandOver(bool offline, std::vector<std::string> avatars);

@@ -107,8 +107,8 @@ void BuildBetPanel(MenuScene& scene) {
                                     "0", 0.26f, ORDER + 1);
   }
   MakeText(world, "PotLabel", root, {0, -1.6f}, {3.0f, 0.5f}, "Pot", 0.4f, ORDER + 1);
-  MakeImage(world, "PotCoin", root, {-0.8f, -2.4f}, {0.6f, 0.6f}, art::COIN_ICON, Color::White(), ORDER + 1);
-  menu.betTotal_txt = &MakeText(world, "BetTotalText", root, {0.3f, -2.4f}, {1.8f, 0.7f}, "0", 0.6f, ORDER + 1);
+  MakeImage(world, "PotCoin", root, {-0.65f, -2.4f}, {0.6f, 0.6f}, art::COIN_ICON, Color::White(), ORDER + 1);
+  menu.betTotal_txt = &MakeText(world, "BetTotalText", root, {0.35f, -2.4f}, {1.8f, 0.7f}, "0", 0.6f, ORDER + 1);
   menu.betTotal_txt->bold = true;
 }
 

@@ -84,8 +84,8 @@ ChoiceRows BuildChoiceRows(MenuScene& scene, Transform* parent, const std::strin
   Label(world, prefix + "BetLabel", bet, -1.5f, 1.4f, "Bet");
   OnTap(MakeButton(world, prefix + "SubBetButton", bet, {-0.45f, 0}, {0.7f, 0.7f}, "-", art::CHOICE_BUTTON, ORDER),
         menu, [isPrivate](MenuManager& m) { isPrivate ? m.PrivateSubBetCoin() : m.SubBetCoin(); });
-  MakeImage(world, prefix + "BetCoinIcon", bet, {0.15f, 0}, {0.34f, 0.34f}, art::COIN_ICON, Color::White(), ORDER);
-  rows.bet = &MakeText(world, prefix + "CurrentBetText", bet, {0.7f, 0}, {0.8f, 0.45f}, "0", 0.34f, ORDER, TEXT_DARK);
+  MakeImage(world, prefix + "BetCoinIcon", bet, {0.05f, 0}, {0.34f, 0.34f}, art::COIN_ICON, Color::White(), ORDER);
+  rows.bet = &MakeText(world, prefix + "CurrentBetText", bet, {0.75f, 0}, {0.8f, 0.45f}, "0", 0.34f, ORDER, TEXT_DARK);
   rows.bet->bold = true;
   OnTap(MakeButton(world, prefix + "AddBetButton", bet, {1.55f, 0}, {0.7f, 0.7f}, "+", art::CHOICE_BUTTON, ORDER),
         menu, [isPrivate](MenuManager& m) { isPrivate ? m.PrivateAddBetCoin() : m.AddBetCoin(); });
