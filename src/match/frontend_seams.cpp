@@ -5,7 +5,7 @@
 #include "frontend/menu_manager.h"
 #include "match/ui_manager.h"
 #include "scenes/results_ui.h"
-#include "scenes/start_screen.h"
+#include "scenes/main_menu.h"
 
 namespace coil {
 
@@ -38,7 +38,7 @@ bool ShowHomeMenu(App& app) {
   return true;
 }
 
-void BuildMenuFrontend(World& world) { BuildStartScreen(world); }
+void BuildMenuFrontend(World& world) { BuildMainMenuScene(world); }
 
 void BuildMatchFrontend(World& world) { BuildResultsUi(world); }
 
