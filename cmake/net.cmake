@@ -16,7 +16,7 @@ target_include_directories(coilrush_transport SYSTEM PUBLIC ${COILRUSH_ASIO_INCL
 target_compile_definitions(coilrush_transport PUBLIC ASIO_STANDALONE ASIO_NO_DEPRECATED)
 
 # Rooms, matchmaking and the TCP front; the game embeds this on loopback.
-coilrush_library(coilrush_server_core DIRS server/core DEPS coilrush_transport coilrush_protocol Threads::Threads)
+coilrush_library(coilrush_server_core DIRS server/core server/docs DEPS coilrush_transport coilrush_protocol SQLite::SQLite3 Threads::Threads)
 target_include_directories(coilrush_server_core PUBLIC ${CMAKE_SOURCE_DIR}/server)
 target_include_directories(coilrush_server_core SYSTEM PRIVATE ${COILRUSH_ASIO_INCLUDE_DIR})
 target_compile_definitions(coilrush_server_core PRIVATE ASIO_STANDALONE ASIO_NO_DEPRECATED)

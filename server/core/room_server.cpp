@@ -10,6 +10,7 @@
 
 #include "core/io_thread.h"
 #include "core/session.h"
+#include "docs/document_service.h"
 
 namespace coil::server {
 
@@ -32,6 +33,12 @@ struct RoomServer::Impl {
     for (int i = 0; i < count; ++i) threads.push_back(std::make_unique<IoThread>(i, settings, log, directory, threads));
     acceptor.emplace(first().io);
     acceptRetry.emplace(first().io);
+    if (!settings.documentsPath.empty()) {
+      documents = std::make_unique<DocumentService>(settings.documentsPath, log);
+      for (auto& t : threads) {
+        t->service.ServeDocuments(*documents, [io = &t->io](std::function<void()> answer) { asio::post(*io, std::move(answer)); });
+      }
+    }
   }
 
   void Accept();
@@ -50,6 +57,8 @@ struct RoomServer::Impl {
   size_t nextThread = 0;  // accepted phones are dealt round the threads
   std::vector<std::thread> running;
   bool stopping = false;  // first thread only
+  // Last, so it goes first: its pending answers are posted to threads that still exist.
+  std::unique_ptr<DocumentService> documents;
 };
 
 void RoomServer::Impl::Accept() {
