@@ -76,7 +76,7 @@ void GameManager::FirstOfflineUpdate() {
   }
   Initialized = true;
   SoundManager* sound = app().Instance<SoundManager>();
-  SyncMusicToggle(app(), sound && sound->musicSource && sound->musicSource->mute());
+  SyncMusicToggle(app(), sound && sound->muteMusic);
 }
 
 void GameManager::DisablePlayer(int seat) {

@@ -16,7 +16,7 @@ void UIManager::Awake() {
   app().SetInstance<UIManager>(this);
   RefreshTotals();
   SoundManager* sound = app().Instance<SoundManager>();
-  SyncMusicToggle(sound && sound->musicSource && sound->musicSource->mute());
+  SyncMusicToggle(sound && sound->muteMusic);
   if (vibrateToggle) vibrateToggle->sprite = app().settings().GetInt(VIBRATE_KEY, 1) == 1 ? toggleOn : toggleOff;
   for (RankBox& row : rankBoxes) {
     if (row.go) row.go->SetActive(false);
@@ -65,12 +65,12 @@ void UIManager::DontLeave() {
   SetPaused(false);
 }
 
+// The match's sound switch is the menu's: all sound on or off, kept for the next start.
 void UIManager::Sound_Btn() {
   SoundManager* sound = app().Instance<SoundManager>();
-  AudioSource* music = sound ? sound->musicSource : nullptr;
-  bool mute = !isMuted;
-  if (music) music->SetMute(mute);
-  SyncMusicToggle(mute);
+  if (!sound) return;
+  sound->MuteMusic();
+  SyncMusicToggle(sound->muteMusic);
 }
 
 void UIManager::Vibrate_btn() {

@@ -34,8 +34,8 @@ void BuildMainMenu(World& world) {
   music.loop = true;
   music.playOnAwake = true;
   auto& sound = soundObject.AddComponent<SoundManager>();
-  sound.musicSource = &music;
-  sound.sfxSource = &soundObject.AddComponent<AudioSource>();
+  sound.MusicSource = &music;
+  sound.EffectsSource = &soundObject.AddComponent<AudioSource>();
 
   BuildMenuFrontend(world);
 }
