@@ -16,9 +16,10 @@ if(TARGET coilrush_game)
     ${CMAKE_SOURCE_DIR}/src/app/headless_match.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_sim.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_run.cpp
-    ${CMAKE_SOURCE_DIR}/src/app/online_phones.cpp)
+    ${CMAKE_SOURCE_DIR}/src/app/online_phones.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/headless_analytics.cpp)
   target_link_libraries(coilrush_headless_tools PUBLIC
-    coilrush_match_flags coilrush_online_setup coilrush_game coilrush_headless coilrush_net CLI11::CLI11
+    coilrush_match_flags coilrush_online_setup coilrush_game coilrush_local coilrush_headless coilrush_net CLI11::CLI11
     nlohmann_json::nlohmann_json Threads::Threads)
 
   # headless_shot*.cpp: the weak stub, and the renderer's `shot` once it exists.
@@ -31,6 +32,6 @@ endif()
 # The game in a window (the desktop front end), and the `shot` of coilrush-headless.
 if(TARGET coilrush_game AND TARGET coilrush_sdl)
   add_executable(coilrush ${CMAKE_SOURCE_DIR}/src/app/coilrush_main.cpp)
-  target_link_libraries(coilrush PRIVATE coilrush_match_flags coilrush_online_setup coilrush_sdl coilrush_game CLI11::CLI11)
+  target_link_libraries(coilrush PRIVATE coilrush_match_flags coilrush_online_setup coilrush_sdl coilrush_game coilrush_local CLI11::CLI11)
   target_link_libraries(coilrush-headless PRIVATE coilrush_sdl)
 endif()
