@@ -12,7 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/log_writer.h"
+#include "core/log_writer.h"
 #include "app/settings_sources.h"
 #include "core/room_server.h"
 

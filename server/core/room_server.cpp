@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -127,7 +128,8 @@ void RoomServer::Listen() {
   impl->acceptor->open(endpoint.protocol());
   impl->acceptor->set_option(tcp::acceptor::reuse_address(true));
   impl->acceptor->bind(endpoint, ec);
-  if (ec) throw std::runtime_error("cannot listen on " + impl->settings.address + ":" + std::to_string(impl->settings.port) + ": " + ec.message());
+  // asio's own category does not compare with std::errc; its values are errno values.
+  if (ec) throw std::system_error(std::error_code(ec.value(), std::system_category()), "cannot listen on " + impl->settings.address + ":" + std::to_string(impl->settings.port));
   impl->acceptor->listen();
 }
 
