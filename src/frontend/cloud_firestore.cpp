@@ -7,9 +7,9 @@
 #include "engine/app/app.h"
 #include "frontend/cloud_save_hook.h"
 #include "frontend/currency.h"
-#include "frontend/login_services.h"
 #include "frontend/reward_manager.h"
 #include "match/game_manager.h"
+#include "services/service_hub.h"
 
 namespace coil {
 
@@ -55,7 +55,7 @@ void CloudFirestore::Awake() {
   }
   app().SetInstance<CloudFirestore>(this);
   world().DontDestroyOnLoad(gameObject());
-  database_ = app().Shared<LoginServices>().database;
+  database_ = app().Shared<ServiceHub>().cloudDatabase.get();
   // Known before any other component starts, so no early upload can overtake the download.
   firstRun_ = app().settings().GetInt(SAVED_LOCALLY, 0) != 1;
   downloading_ = firstRun_ && database_;

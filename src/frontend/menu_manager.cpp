@@ -12,6 +12,9 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/sound_manager.h"
+#include "frontend/reward_manager.h"
+#include "online/facebook_service.h"
+#include "online/social_pictures.h"
 #include "online/launcher.h"
 #include "online/private.h"
 #include "scenes/match_launch.h"
@@ -48,7 +51,28 @@ void MenuManager::Start() {
   // Without a profile the login panel shows; its guest button makes one and leads home.
   Show(loginPanel, !hasProfile);
   Show(menuHome, hasProfile);
-  if (hasProfile) SetupGuestAccount();
+  if (!hasProfile) return;
+  SetupGuestAccount();
+  FacebookService& social = app().Shared<FacebookService>();
+  if (social.IsLoggedIn()) {
+    social.OnProfilePictureLoaded.Add(
+        this, [this](const std::string& id, const ProfilePicturePtr& picture) { OnPlayerPictureLoaded(id, picture); },
+        Watcher());
+    social.GetProfilePicture(social.GetFacebookId());
+  }
+  // A returning player goes straight home, so the day's reward is offered here.
+  OfferReward();
+}
+
+void MenuManager::OnPlayerPictureLoaded(const std::string&, const ProfilePicturePtr& picture) {
+  app().Shared<FacebookService>().OnProfilePictureLoaded.Remove(this);
+  if (!picture) return;
+  if (avatarImg) ShowSocialPicture(app(), *avatarImg, *picture);
+  if (playerAvatars[0]) ShowSocialPicture(app(), *playerAvatars[0], *picture);
+}
+
+void MenuManager::OfferReward() {
+  if (auto* rewards = GetComponent<RewardManager>()) rewards->StartCoroutine(rewards->OfferReward());
 }
 
 void MenuManager::Update() {
@@ -72,6 +96,7 @@ void MenuManager::PlayGuest_Btn() {
   Show(loginPanel, false);
   Show(menuHome, true);
   SetupGuestAccount();
+  OfferReward();
 }
 
 void MenuManager::Settings_Btn() { Show(popSettings, true); }

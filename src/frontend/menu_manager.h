@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/world/component.h"
+#include "online/facebook_service.h"
 
 namespace coil {
 
@@ -114,6 +115,10 @@ class MenuManager : public Component {
 
  private:
   enum class Panel { Play, Private };
+  // The player's own social picture, on the home screen and the bet panel's first seat.
+  void OnPlayerPictureLoaded(const std::string& id, const ProfilePicturePtr& picture);
+  // The day's reward, once the internet clock has answered (RewardManager on this object).
+  void OfferReward();
   void OpenMode(bool offline, bool priv, int players, const char* title);
   void ChooseBoard(int boardID, Panel panel);
   void ChoosePlayers(int player, Panel panel);

@@ -7,6 +7,7 @@
 
 #include "engine/core/vec.h"
 #include "engine/world/component.h"
+#include "online/facebook_service.h"
 
 namespace coil {
 
@@ -92,6 +93,8 @@ class ManagerOfGame : public Component {
   void InitBoard();
   void GameOver(int _playerID, int currentPlayer, const std::string& message);
   void InitOfflineAvatars();
+  // The local player's social picture on seat 0 and in the results.
+  void OnPlayerPictureLoaded(const std::string& id, const ProfilePicturePtr& picture);
 
   // Power-ups: selection and targets (src/powerups/manager_of_game_powerups.cpp).
   void InitPowers();

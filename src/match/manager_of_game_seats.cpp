@@ -6,6 +6,7 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "online/social_pictures.h"
 
 namespace coil {
 
@@ -28,7 +29,13 @@ void ManagerOfGame::InitOfflineAvatars() {
   if (seat0.avatar) seat0.avatar->sprite = own;
   if (seat0.playerName) seat0.playerName->text = "You";
   SetResultsPlayer(app(), 0, own, "You", playerColors[0]);
-  // Social profile pictures arrive with social login.
+  FacebookService& social = app().Shared<FacebookService>();
+  if (social.IsLoggedIn()) {
+    social.OnProfilePictureLoaded.Add(
+        this, [this](const std::string& id, const ProfilePicturePtr& picture) { OnPlayerPictureLoaded(id, picture); },
+        Watcher());
+    social.GetProfilePicture(social.GetFacebookId());
+  }
 
   for (int k = 1; k < ludo.numberOfPlayers && k < MAX_PLAYERS; ++k) {
     std::string picture;
@@ -43,6 +50,14 @@ void ManagerOfGame::InitOfflineAvatars() {
     if (seat.playerName) seat.playerName->text = name;
     SetResultsPlayer(app(), k, picture, name, playerColors[k]);
   }
+}
+
+void ManagerOfGame::OnPlayerPictureLoaded(const std::string&, const ProfilePicturePtr& picture) {
+  app().Shared<FacebookService>().OnProfilePictureLoaded.Remove(this);
+  PlayerUI& seat0 = playersRerolls[0].ui;
+  if (!picture || !seat0.avatar) return;
+  ShowSocialPicture(app(), *seat0.avatar, *picture);
+  SetResultsPlayer(app(), 0, picture->sprite, "You", playerColors[0]);
 }
 
 }  // namespace coil

@@ -8,6 +8,7 @@
 #include "frontend/menu_manager.h"
 #include "online/launcher.h"
 #include "scenes/art_ids.h"
+#include "scenes/login_screen.h"
 #include "scenes/main_menu_look.h"
 #include "scenes/scene_widgets.h"
 
@@ -34,6 +35,8 @@ void BuildMainMenuScene(World& world) {
   BuildPrivatePopup(scene);
   BuildLobby(scene);
   BuildBetPanel(scene);
+  BuildRewardPanels(scene);
+  BuildLoginScreen(scene);
   // Further panels of the menu (login, shop, settings, rewards) are built here, after these.
 }
 
