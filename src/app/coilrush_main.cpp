@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/login_setup.h"
 #include "app/match_flags.h"
 #include "app/online_setup.h"
 #include "backends/local/json_lines_analytics.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
   double screenshotAfter = 3;
   std::string clientConfig;
   coil::AddClientConfigFlag(cli, clientConfig);
+  coil::LoginFlags login;
+  coil::AddLoginFlags(cli, login);
   cli.add_option("--profile", profile, "the settings file of this player (made with its folder if missing)")
       ->capture_default_str();
   cli.add_option("--analytics", analytics, "the analytics file (JSON lines, rotated at 1 MiB)")->capture_default_str();
@@ -98,11 +101,14 @@ int main(int argc, char** argv) {
     options.seed = flags.seed;
     options.settingsPath = profile;
     options.echoLog = !quiet;
+    options.device = coil::DesktopDevice(profile);
+    PrepareProfile(login.documents);
     // Before the window: another window of the game may be waiting on this port.
-    coil::OnlineSetup online = coil::PrepareOnline(clientConfig, !quiet);
+    coil::OnlineSetup online = coil::PrepareOnline(clientConfig, !quiet, login.documents);
     coil::App app(options);
     if (online.embedded) app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(online.embedded->Port()));
     coil::InstallLocalServices(app, {.analyticsFile = analytics, .wallClockTimes = true});
+    coil::InstallLoginServices(app, login, online.config.settings);
     // Refused before any window opens, as the menu refuses a stake the player cannot pay.
     if (matchNow) coil::CheckStakeAffordable(app, flags.options);
 
