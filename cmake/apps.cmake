@@ -17,6 +17,7 @@ if(TARGET coilrush_game)
   add_library(coilrush_headless_tools STATIC
     ${coilrush_scenario_sources}
     ${CMAKE_SOURCE_DIR}/src/app/headless_match.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/headless_login.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_sim.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_run.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_phones.cpp

@@ -49,7 +49,7 @@ struct LoginPhone {
     picture->pixels = std::make_shared<RuntimeSprite>(RuntimeSprite{1, 1, {255, 0, 0, 255}});
     app.Shared<FacebookService>().profilePicturesCache["1001"] = picture;
     StartApp(app);
-    runner.Step(2);  // the menu's first frame starts the SDK; it answers at the next
+    runner.Step(3);  // the menu's first frame starts the SDK; it answers a whole frame later
   }
 
   GameObject* Object(const char* name) { return app.world().FindObject(name, true); }

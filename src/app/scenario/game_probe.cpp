@@ -1,6 +1,7 @@
 #include "app/scenario/game_probe.h"
 
 #include "app/scenario/hazard_probe.h"
+#include "app/scenario/login_probe.h"
 #include "app/scenario/powerup_probe.h"
 #include "engine/app/app.h"
 #include "engine/world/game_object.h"
@@ -168,6 +169,9 @@ Json DumpState(App& app, std::size_t logLines) {
   state["hazards"] = HazardState(app);
   state["results"] = Results(app);
   state["currency"] = CurrencyTotals(app);
+  state["profile"] = ProfileState(app);
+  state["rewards"] = RewardState(app);
+  state["cloud"] = CloudState(app);
   state["log"] = app.log().Last(logLines);
   state["analytics"] = AnalyticsLines(app, logLines);
   return state;

@@ -1,5 +1,6 @@
 #include "app/scenario/scenario_script.h"
 
+#include "app/scenario/login_commands.h"
 #include "app/scenario/powerup_commands.h"
 
 #include <cctype>
@@ -298,9 +299,10 @@ Command ParseCommand(const std::vector<std::string>& words, const std::string& s
   }
   if (name == "setting") return ParseSetting(words, line);
   if (auto power = ParsePowerupCommand(words, line)) return *power;
+  if (auto login = ParseLoginCommand(words, line)) return *login;
   throw ScriptError(line, "unknown command '" + name +
                               "' (start, match, dice, random, tap, frames, seconds, input, until, expect, dump, "
-                              "setting, select, target, cancel, buy-reroll)");
+                              "setting, select, target, cancel, buy-reroll, login, logout, clock)");
 }
 
 }  // namespace
