@@ -97,6 +97,7 @@ void CloudFirestore::Load() {
                              handover->userData = std::move(result.snapshot.fields);
                              handover->state.store(CloudHandover::LOADED, std::memory_order_release);
                            } else {
+                             if (result.status != platform::TaskStatus::Done) handover->readError = result.exception;
                              handover->state.store(CloudHandover::NOTHING, std::memory_order_release);
                            }
                          });
@@ -108,7 +109,12 @@ Routine CloudFirestore::SaveCurrency() {
   const CloudHandover* handover = handover_.get();
   co_await WaitUntil([handover] { return handover->state.load(std::memory_order_acquire) != CloudHandover::WAITING; });
   downloading_ = false;
-  if (handover_->state.load(std::memory_order_acquire) == CloudHandover::LOADED) {
+  const int state = handover_->state.load(std::memory_order_acquire);
+  // Nothing is restored then, and the record may be lost to the next upload: worth a line.
+  if (state == CloudHandover::NOTHING && !handover_->readError.empty()) {
+    app().log().LogWarning("Cloud record not downloaded: " + handover_->readError);
+  }
+  if (state == CloudHandover::LOADED) {
     dataLoaded_ = true;
     // Replaces the local values field by field; asks for no upload of its own.
     for (const auto& [field, value] : handover_->userData) Apply(field, value);

@@ -19,6 +19,7 @@ struct CloudHandover {
   enum State : int { WAITING = 0, LOADED = 1, NOTHING = 2 };  // NOTHING: no document, or the read failed
   std::atomic<int> state{WAITING};
   platform::Fields userData;  // written once, before `state` becomes LOADED
+  std::string readError;      // written once, before `state` becomes NOTHING after a failed read
   // Outcomes of uploads, for the debug log (main thread only writes the log).
   std::mutex mutex;
   std::vector<std::string> uploadLines;
