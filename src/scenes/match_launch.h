@@ -32,4 +32,9 @@ struct LaunchedMatch {
 // charges the stake, and loads "MainScene" at the end of the frame.
 void LaunchMatch(App& app, const MatchOptions& options);
 
+// An online match of the room this phone is in, as the end of the lobby's bet presentation
+// sets it up on every phone: `players` is the room's player count, `board` its "map". Charges
+// the stake; loads nothing: the room's master client loads "MainScene" for the whole room.
+void PrepareOnlineMatch(App& app, const MatchOptions& options);
+
 }  // namespace coil
