@@ -22,8 +22,9 @@ class RoomServer {
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;
 
-  // Binds and listens; throws std::runtime_error when the address is unusable or, without an
-  // app key, not a loopback address.
+  // Binds and listens; throws std::system_error when the port cannot be bound (its code tells a
+  // port in use), std::runtime_error when the address is unusable or, without an app key, not a
+  // loopback address.
   void Listen();
   uint16_t Port() const;
   std::string Address() const;

@@ -7,6 +7,9 @@
 #include <memory>
 
 #include "app/match_flags.h"
+#include "app/online_setup.h"
+#include "backends/local/json_lines_analytics.h"
+#include "backends/local/local_services.h"
 #include "backends/sdl/asset_library.h"
 #include "backends/sdl/desktop_loop.h"
 #include "backends/sdl/game_window.h"
@@ -57,6 +60,7 @@ int main(int argc, char** argv) {
       ->description("up to 3 of shield, magnet, catapult, swap, freeze, comma separated (default shield,catapult,magnet)");
   std::string profile = DefaultProfile().string();
   std::string assets;
+  std::string analytics = coil::DefaultAnalyticsFile().string();
   int width = coil::GameWindow::DEFAULT_WIDTH;
   int height = coil::GameWindow::DEFAULT_HEIGHT;
   bool matchNow = false;
@@ -65,8 +69,11 @@ int main(int argc, char** argv) {
   bool quiet = false;
   std::string screenshot;
   double screenshotAfter = 3;
+  std::string clientConfig;
+  coil::AddClientConfigFlag(cli, clientConfig);
   cli.add_option("--profile", profile, "the settings file of this player (made with its folder if missing)")
       ->capture_default_str();
+  cli.add_option("--analytics", analytics, "the analytics file (JSON lines, rotated at 1 MiB)")->capture_default_str();
   cli.add_option("--assets", assets, "the art folder (default $COILRUSH_ASSETS, else the source tree's assets/)");
   cli.add_option("--width", width, "window width in points (default 540)")->check(CLI::Range(180, 4000));
   cli.add_option("--height", height, "window height in points (default 960)")->check(CLI::Range(320, 4000));
@@ -91,7 +98,11 @@ int main(int argc, char** argv) {
     options.seed = flags.seed;
     options.settingsPath = profile;
     options.echoLog = !quiet;
+    // Before the window: another window of the game may be waiting on this port.
+    coil::OnlineSetup online = coil::PrepareOnline(clientConfig, !quiet);
     coil::App app(options);
+    if (online.embedded) app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(online.embedded->Port()));
+    coil::InstallLocalServices(app, {.analyticsFile = analytics, .wallClockTimes = true});
     // Refused before any window opens, as the menu refuses a stake the player cannot pay.
     if (matchNow) coil::CheckStakeAffordable(app, flags.options);
 

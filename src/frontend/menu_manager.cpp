@@ -39,9 +39,8 @@ void MenuManager::Awake() {
 }
 
 void MenuManager::Start() {
-  if (SoundManager* sound = app().Instance<SoundManager>(); sound && sound->musicSource &&
-                                                             !sound->musicSource->isPlaying()) {
-    sound->musicSource->Play();
+  if (SoundManager* sound = app().Instance<SoundManager>(); sound && sound->MusicSource && !sound->MusicSource->isPlaying()) {
+    sound->PlayMusic();
   }
   if (GuestBtn) GuestBtn->onClick.Add([this] { PlayGuest_Btn(); }, Watcher());
   GameManager* manager = app().Instance<GameManager>();

@@ -13,6 +13,7 @@
 #include "powerups/board_mode.h"
 #include "scenes/art_ids.h"
 #include "scenes/match_launch.h"
+#include "services/initialize_game_services.h"
 
 namespace coil {
 
@@ -22,6 +23,7 @@ constexpr int ORDER_COVER = 5000;  // above everything until the panels are fill
 }  // namespace
 
 void BuildMainMenu(World& world) {
+  world.CreateObject("InitializeGameServices").AddComponent<InitializeGameServices>();
   GameObject& managerObject = world.CreateObject("GameManager");
   auto& manager = managerObject.AddComponent<GameManager>();
   for (const char* avatar : art::AVATARS) manager.avatars.emplace_back(avatar);
@@ -32,8 +34,8 @@ void BuildMainMenu(World& world) {
   music.loop = true;
   music.playOnAwake = true;
   auto& sound = soundObject.AddComponent<SoundManager>();
-  sound.musicSource = &music;
-  sound.sfxSource = &soundObject.AddComponent<AudioSource>();
+  sound.MusicSource = &music;
+  sound.EffectsSource = &soundObject.AddComponent<AudioSource>();
 
   BuildMenuFrontend(world);
 }

@@ -198,7 +198,7 @@ TEST_F(ResultsScreen, RestartNeedsTheCoinsOfTheStake) {
 
 TEST_F(ResultsScreen, SettingsPausePlaysAndToggleMusicAndVibration) {
   Launch({.players = 2});
-  AudioSource* music = app->Instance<SoundManager>()->musicSource;
+  AudioSource* music = app->Instance<SoundManager>()->MusicSource;
   Image* musicToggle = app->world().FindObject("MusicToggle", true)->GetComponent<Image>();
   Image* vibrateToggle = app->world().FindObject("VibrateToggle", true)->GetComponent<Image>();
   EXPECT_EQ(musicToggle->sprite, art::TOGGLE_ON);

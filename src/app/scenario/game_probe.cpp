@@ -6,6 +6,7 @@
 #include "engine/world/game_object.h"
 #include "engine/world/transform.h"
 #include "engine/ui/text.h"
+#include "app/scenario/shop_probe.h"
 #include "frontend/currency.h"
 #include "match/dice_controller.h"
 #include "match/game_manager.h"
@@ -168,6 +169,7 @@ Json DumpState(App& app, std::size_t logLines) {
   state["results"] = Results(app);
   state["currency"] = CurrencyTotals(app);
   state["log"] = app.log().Last(logLines);
+  state["analytics"] = AnalyticsLines(app, logLines);
   return state;
 }
 

@@ -318,6 +318,12 @@ void RoomClient::Apply(const LeftRoom&) {
   if (state == ClientState::ConnectedToMaster) Notify([](auto& t) { t.OnConnectedToMaster(); });
 }
 
+// The cloud database asks for documents on a connection of its own.
+template <>
+void RoomClient::Apply(const DocumentRead&) {}
+template <>
+void RoomClient::Apply(const DocumentWritten&) {}
+
 void RoomClient::Dispatch() {
   SendAllOutgoingCommands();
   while (!localNotices.empty()) {
