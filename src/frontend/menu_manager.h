@@ -105,7 +105,12 @@ class MenuManager : public Component {
   // Stops a staged bot match that has not started yet (the player stopped the search).
   void CancelBotMatch();
   bool botMatchStaged() const { return static_cast<bool>(botGame_); }
+  // The online room is full or its host started: this phone's presentation, run on the
+  // lobby's object; the room's master then loads the match for everyone.
+  Routine BetAnimMultiplayer();
   void SetBetIcon();
+  // The share sheet with the game's invitation and the store link.
+  void InvitePlayers();
 
  protected:
   void Awake() override;
