@@ -5,6 +5,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world/world.h"
+#include "frontend/cloud_firestore.h"
 #include "match/frontend_seams.h"
 #include "match/game_manager.h"
 #include "match/manager_of_game.h"
@@ -37,6 +38,8 @@ void BuildMainMenu(World& world) {
   auto& sound = soundObject.AddComponent<SoundManager>();
   sound.MusicSource = &music;
   sound.EffectsSource = &soundObject.AddComponent<AudioSource>();
+
+  world.CreateObject("CloudFirestore").AddComponent<CloudFirestore>();
 
   BuildMenuFrontend(world);
 }
