@@ -10,6 +10,7 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/sound_manager.h"
+#include "online/facebook_service.h"
 #include "scenes/match_launch.h"
 
 namespace coil {
@@ -88,6 +89,9 @@ Routine MenuManager::BetAnim() {
   ShowSeats(n);
   for (int k = 0; k < n; ++k) {
     if (Image* picture = playerAvatars[static_cast<std::size_t>(k)]) picture->sprite = matchAvatars[static_cast<std::size_t>(k)];
+  }
+  if (FacebookService& social = app().Shared<FacebookService>(); social.IsLoggedIn() && playerAvatars[0]) {
+    SocialPictures().Ask(social.GetFacebookId(), playerAvatars[0]);
   }
   if (modeName_txt) modeName_txt->text = BoardName(static_cast<Boards>(selectedBoard));
   if (betTotal_txt) betTotal_txt->text = "0";

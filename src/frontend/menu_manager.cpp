@@ -9,14 +9,14 @@
 #include "frontend/bet_ladder.h"
 #include "frontend/bet_prizes.h"
 #include "frontend/currency.h"
+#include "frontend/reward_manager.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/sound_manager.h"
-#include "frontend/reward_manager.h"
 #include "online/facebook_service.h"
-#include "online/social_pictures.h"
 #include "online/launcher.h"
 #include "online/private.h"
+#include "online/social_pictures.h"
 #include "scenes/match_launch.h"
 
 namespace coil {
@@ -64,11 +64,19 @@ void MenuManager::Start() {
   OfferReward();
 }
 
-void MenuManager::OnPlayerPictureLoaded(const std::string&, const ProfilePicturePtr& picture) {
-  app().Shared<FacebookService>().OnProfilePictureLoaded.Remove(this);
+void MenuManager::OnPlayerPictureLoaded(const std::string& id, const ProfilePicturePtr& picture) {
+  FacebookService& social = app().Shared<FacebookService>();
+  // Another player's picture (a lobby seat's) is not the player's own.
+  if (id != social.GetFacebookId()) return;
+  social.OnProfilePictureLoaded.Remove(this);
   if (!picture) return;
   if (avatarImg) ShowSocialPicture(app(), *avatarImg, *picture);
   if (playerAvatars[0]) ShowSocialPicture(app(), *playerAvatars[0], *picture);
+}
+
+SocialPictureRequests& MenuManager::SocialPictures() {
+  if (!socialPictureContainers) socialPictureContainers = std::make_unique<SocialPictureRequests>(app(), Watcher());
+  return *socialPictureContainers;
 }
 
 void MenuManager::OfferReward() {

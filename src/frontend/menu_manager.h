@@ -1,11 +1,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/world/component.h"
 #include "online/facebook_service.h"
+#include "online/social_pictures.h"
 
 namespace coil {
 
@@ -79,6 +81,8 @@ class MenuManager : public Component {
   std::array<Image*, MAX_PLAYERS> playerAvatars{};
   std::array<Text*, MAX_PLAYERS> playerNames{};
   std::array<GameObject*, BOARD_COUNT> boardIcons{};  // classicIcon, cobraIcon, rattleIcon, rainforestIcon
+  // The bet panel's seats waiting for (or showing) social pictures.
+  std::unique_ptr<SocialPictureRequests> socialPictureContainers;
 
   // Buttons.
   void Settings_Btn();
@@ -106,7 +110,12 @@ class MenuManager : public Component {
   // Stops a staged bot match that has not started yet (the player stopped the search).
   void CancelBotMatch();
   bool botMatchStaged() const { return static_cast<bool>(botGame_); }
+  // The online room is full or its host started: this phone's presentation, run on the
+  // lobby's object; the room's master then loads the match for everyone.
+  Routine BetAnimMultiplayer();
   void SetBetIcon();
+  // The share sheet with the game's invitation and the store link.
+  void InvitePlayers();
 
  protected:
   void Awake() override;
@@ -119,6 +128,7 @@ class MenuManager : public Component {
   void OnPlayerPictureLoaded(const std::string& id, const ProfilePicturePtr& picture);
   // The day's reward, once the internet clock has answered (RewardManager on this object).
   void OfferReward();
+  SocialPictureRequests& SocialPictures();
   void OpenMode(bool offline, bool priv, int players, const char* title);
   void ChooseBoard(int boardID, Panel panel);
   void ChoosePlayers(int player, Panel panel);

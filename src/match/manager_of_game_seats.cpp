@@ -52,8 +52,11 @@ void ManagerOfGame::InitOfflineAvatars() {
   }
 }
 
-void ManagerOfGame::OnPlayerPictureLoaded(const std::string&, const ProfilePicturePtr& picture) {
-  app().Shared<FacebookService>().OnProfilePictureLoaded.Remove(this);
+void ManagerOfGame::OnPlayerPictureLoaded(const std::string& id, const ProfilePicturePtr& picture) {
+  FacebookService& social = app().Shared<FacebookService>();
+  // Another player's picture (asked for elsewhere) is not the player's own.
+  if (id != social.GetFacebookId()) return;
+  social.OnProfilePictureLoaded.Remove(this);
   PlayerUI& seat0 = playersRerolls[0].ui;
   if (!picture || !seat0.avatar) return;
   ShowSocialPicture(app(), *seat0.avatar, *picture);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/world/component.h"
+#include "platform/multiplayer.h"
 
 namespace coil {
 
@@ -12,9 +14,14 @@ class Button;
 class GameObject;
 class Image;
 class MenuManager;
+class SocialPictureRequests;
 class Text;
 
-// One seat of the lobby.
+namespace platform {
+class MessageEndpoint;
+}
+
+// One seat of the lobby. `actorNum` is 0 while the seat is free.
 struct PlayerUI {
   GameObject* go = nullptr;
   Image* border = nullptr;
@@ -23,11 +30,21 @@ struct PlayerUI {
   int actorNum = 0;
 };
 
-// The lobby of "MainMenu": the seats filling up, the time searched, the players joined, the
-// stop button, and the search for a room. app.Instance<Launcher>().
-class Launcher : public Component {
+// The lobby of "MainMenu": keeps the phone connected while the menu shows, searches for a room
+// by board, bet and size, shows the seats filling up, the time searched and the players joined,
+// hands over to a bot match when nobody comes, and starts the match for the whole room. Private
+// rooms use the same lobby. app.Instance<Launcher>().
+class Launcher : public Component, public platform::MultiplayerCallbacks {
  public:
   static constexpr int SEATS = 4;
+  static constexpr int VIEW_ID = 2;  // the lobby's endpoint of "PlayBetAnim"
+  static constexpr const char* MAP_PROP_KEY = "map";
+  static constexpr const char* BET_PROP_KEY = "bet";
+  static constexpr int TIMEOUT_MIN = 5, TIMEOUT_END = 10;  // whole seconds, 5 to 9
+  static constexpr double RECONNECT_SECONDS = 1;           // between attempts while disconnected
+
+  Launcher();
+  ~Launcher() override;
 
   Text* timerText = nullptr;
   Text* roomNameText = nullptr;
@@ -42,6 +59,8 @@ class Launcher : public Component {
   Button* startButton = nullptr;
   GameObject* privateHeader = nullptr;
   Text* joinRoomError = nullptr;  // the private popup's error line
+  // The seats waiting for (or showing) players' social pictures.
+  std::unique_ptr<SocialPictureRequests> socialPictureContainers;
 
   int nrOfPlayers = 0;
   double timeElapsed = 0;  // seconds
@@ -49,10 +68,14 @@ class Launcher : public Component {
   bool sendingInvite = false;
   int mapID = 0;
   int betAmount = 0;
+  RoutineHandle matchingMakingTimeoutCR;
+  RoutineHandle startGameCR;
 
   // "Time Elasped: MM:SS" of whole seconds, truncated.
   static std::string FormatTime(double seconds);
   static std::string PlayersJoinedText(int joined, int maxPlayers);
+  // A code's first digit is the bet's index in the bet table, then three digits 100..999.
+  static std::string PrivateCode(int betIndex, int number);
 
   void JoinRoom(int _mapID, int _betAmount);
   void CreatePrivateMatch(int _mapID, int _betAmount);
@@ -60,13 +83,50 @@ class Launcher : public Component {
   void AddBot(int playerCount, int maxPlayers, int avatarId, const std::string& name);
   void StopMatchmacking();
   void ToggleMatchmacking(bool isEnabled);
+  void NoInternet();
+  void OnPrivateStartButtonPressed();
+  void InvitePlayers();
+  void PlayBetAnim();
+
+  // The service's reports.
+  void OnConnectedToMaster() override;
+  void OnDisconnected(platform::DisconnectCause cause) override;
+  void OnJoinedRoom() override;
+  void OnJoinRandomFailed(int returnCode, std::string_view message) override;
+  void OnCreateRoomFailed(int returnCode, std::string_view message) override;
+  void OnJoinRoomFailed(int returnCode, std::string_view message) override;
+  void OnPlayerEnteredRoom(const platform::Player& newPlayer) override;
+  void OnPlayerLeftRoom(const platform::Player& otherPlayer) override;
+  void OnMasterClientSwitched(const platform::Player& newMaster) override;
 
  protected:
   void Awake() override;
+  void Start() override;
   void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
 
  private:
+  void ConnectToMaster();
+  void CreateRoom(int map, int bet);
+  void CreatePrivateRoom();
+  std::string GetRandomString(int length);
+  void SetPlayerCustomProperties();
+  void UpdateStartButton();
+  void FillSeat(int actorNumber, int seat);
+  int FreeSeat() const;
+  void EndSearch();
   void SetButtons(const std::vector<Button*>& buttons, bool interactable);
+  Routine MatchMakingTimeout();
+  Routine StartGame();
+  Routine WaitForPhotonCustomProperties(int actorNumber, int seat);
+  SocialPictureRequests& SocialPictures();
+
+  platform::Multiplayer* service_ = nullptr;
+  platform::CallbackRegistration registration_;
+  std::unique_ptr<platform::MessageEndpoint> endpoint_;
+  double lastConnectAttempt_ = -1e9;  // unscaled seconds
+  bool betAnimStarted_ = false;
 };
 
 }  // namespace coil

@@ -10,6 +10,7 @@
 #include "match/game_manager.h"
 #include "match/manager_of_game.h"
 #include "match/sound_manager.h"
+#include "online/network_manager.h"
 #include "powerups/camera_shake.h"
 #include "powerups/board_mode.h"
 #include "scenes/art_ids.h"
@@ -48,6 +49,8 @@ void BuildMainScene(World& world) {
   GameObject& managerObject = world.CreateObject("ManagerOfGame");
   auto& manager = managerObject.AddComponent<ManagerOfGame>();
   auto& board = managerObject.AddComponent<BoardMode>();
+  // The match messages' endpoint; without a multiplayer service it stays silent.
+  world.CreateObject("NetworkManager").AddComponent<NetworkManager>().managerOfGame = &manager;
   const LaunchedMatch& launched = app.Shared<LaunchedMatch>();
   manager.isPlayerAuto = launched.playerAuto;
   manager.addedPowerups = launched.powerups;
