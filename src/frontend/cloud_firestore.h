@@ -40,6 +40,8 @@ class CloudFirestore : public Component {
 
   // A download has arrived, or none is needed.
   bool DataLoaded() const { return dataLoaded_; }
+  // The first run's download is not answered yet (uploads wait for it).
+  bool Downloading() const { return downloading_; }
   const platform::Fields& userData() const { return handover_->userData; }
 
   // Uploads the whole record, replacing the document.

@@ -53,25 +53,14 @@ void MenuManager::Start() {
   Show(menuHome, hasProfile);
   if (!hasProfile) return;
   SetupGuestAccount();
-  FacebookService& social = app().Shared<FacebookService>();
-  if (social.IsLoggedIn()) {
-    social.OnProfilePictureLoaded.Add(
-        this, [this](const std::string& id, const ProfilePicturePtr& picture) { OnPlayerPictureLoaded(id, picture); },
-        Watcher());
-    social.GetProfilePicture(social.GetFacebookId());
+  // The player's own picture, on the home screen and the bet panel's first seat.
+  if (FacebookService& social = app().Shared<FacebookService>(); social.IsLoggedIn()) {
+    SocialPictures().Ask(social.GetFacebookId(), avatarImg, [this](const ProfilePicture& picture) {
+      if (playerAvatars[0]) ShowSocialPicture(app(), *playerAvatars[0], picture);
+    });
   }
   // A returning player goes straight home, so the day's reward is offered here.
   OfferReward();
-}
-
-void MenuManager::OnPlayerPictureLoaded(const std::string& id, const ProfilePicturePtr& picture) {
-  FacebookService& social = app().Shared<FacebookService>();
-  // Another player's picture (a lobby seat's) is not the player's own.
-  if (id != social.GetFacebookId()) return;
-  social.OnProfilePictureLoaded.Remove(this);
-  if (!picture) return;
-  if (avatarImg) ShowSocialPicture(app(), *avatarImg, *picture);
-  if (playerAvatars[0]) ShowSocialPicture(app(), *playerAvatars[0], *picture);
 }
 
 SocialPictureRequests& MenuManager::SocialPictures() {

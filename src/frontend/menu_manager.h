@@ -124,8 +124,6 @@ class MenuManager : public Component {
 
  private:
   enum class Panel { Play, Private };
-  // The player's own social picture, on the home screen and the bet panel's first seat.
-  void OnPlayerPictureLoaded(const std::string& id, const ProfilePicturePtr& picture);
   // The day's reward, once the internet clock has answered (RewardManager on this object).
   void OfferReward();
   SocialPictureRequests& SocialPictures();

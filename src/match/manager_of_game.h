@@ -89,7 +89,7 @@ class ManagerOfGame : public Component {
   std::vector<int> playersKicked;
   std::map<int, int> playersMapping;  // player index → seat, online
   std::vector<platform::Player> photonPlayers;  // online: the room's players by actor number, at match start
-  // Online: the seats waiting for (or showing) players' social pictures.
+  // The seats waiting for (or showing) players' social pictures.
   std::unique_ptr<SocialPictureRequests> socialPictureContainers;
   double pausedAtTime = 0;            // seconds
   int turnsChanged = 0;               // online: "ChangeTurn" messages applied on this phone
@@ -102,8 +102,6 @@ class ManagerOfGame : public Component {
   void InitBoard(int layout);
   void GameOver(int _playerID, int currentPlayer, const std::string& message);
   void InitOfflineAvatars();
-  // The local player's social picture on seat 0 and in the results.
-  void OnPlayerPictureLoaded(const std::string& id, const ProfilePicturePtr& picture);
 
   // Power-ups: selection and targets (src/powerups/manager_of_game_powerups.cpp).
   void InitPowers();

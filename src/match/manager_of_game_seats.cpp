@@ -6,7 +6,6 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
-#include "online/social_pictures.h"
 
 namespace coil {
 
@@ -29,12 +28,11 @@ void ManagerOfGame::InitOfflineAvatars() {
   if (seat0.avatar) seat0.avatar->sprite = own;
   if (seat0.playerName) seat0.playerName->text = "You";
   SetResultsPlayer(app(), 0, own, "You", playerColors[0]);
-  FacebookService& social = app().Shared<FacebookService>();
-  if (social.IsLoggedIn()) {
-    social.OnProfilePictureLoaded.Add(
-        this, [this](const std::string& id, const ProfilePicturePtr& picture) { OnPlayerPictureLoaded(id, picture); },
-        Watcher());
-    social.GetProfilePicture(social.GetFacebookId());
+  if (FacebookService& social = app().Shared<FacebookService>(); social.IsLoggedIn()) {
+    socialPictureContainers = std::make_unique<SocialPictureRequests>(app(), Watcher());
+    socialPictureContainers->Ask(social.GetFacebookId(), seat0.avatar, [this](const ProfilePicture& picture) {
+      SetResultsPlayer(app(), 0, picture.sprite, "You", playerColors[0]);
+    });
   }
 
   for (int k = 1; k < ludo.numberOfPlayers && k < MAX_PLAYERS; ++k) {
@@ -50,17 +48,6 @@ void ManagerOfGame::InitOfflineAvatars() {
     if (seat.playerName) seat.playerName->text = name;
     SetResultsPlayer(app(), k, picture, name, playerColors[k]);
   }
-}
-
-void ManagerOfGame::OnPlayerPictureLoaded(const std::string& id, const ProfilePicturePtr& picture) {
-  FacebookService& social = app().Shared<FacebookService>();
-  // Another player's picture (asked for elsewhere) is not the player's own.
-  if (id != social.GetFacebookId()) return;
-  social.OnProfilePictureLoaded.Remove(this);
-  PlayerUI& seat0 = playersRerolls[0].ui;
-  if (!picture || !seat0.avatar) return;
-  ShowSocialPicture(app(), *seat0.avatar, *picture);
-  SetResultsPlayer(app(), 0, picture->sprite, "You", playerColors[0]);
 }
 
 }  // namespace coil
