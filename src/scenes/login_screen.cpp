@@ -18,7 +18,7 @@ using namespace widgets;
 
 namespace {
 
-constexpr Color SOCIAL_BLUE = Color::Hex(0x4a78d6);
+constexpr Color SOCIAL_BLUE = Color::Hex(0xa9d2ff);  // tints the green button art a light blue
 // Coins on odd days, gems on even days, days 1 to 8; day 9 on gives 10 coins and 5 gems.
 constexpr int DAILY_REWARDS[RewardManager::TABLE_DAYS] = {100, 10, 200, 20, 300, 30, 500, 50};
 
@@ -42,9 +42,8 @@ void BuildLoginScreen(MenuScene& scene) {
   fb.rewardManager = menu.GetComponent<RewardManager>();
 
   Transform* login = scene.loginPanel;
-  fb.fbLoginButton = &MakeButton(world, "FacebookLoginButton", login, {0, -0.4f}, menu_look::HOME_BUTTON,
+  fb.fbLoginButton = &MakeButton(world, "FacebookLoginButton", login, {0, -0.4f}, menu_look::ROW,
                                  "Log in with Facebook", art::MENU_BUTTON, MENU_ORDER + 2);
-  fb.fbLoginButton->GetComponent<Image>()->color = SOCIAL_BLUE;
   fb.fbLoginButton->normalColor = SOCIAL_BLUE;
   Bind(*fb.fbLoginButton, &fb, &FbManager::OnLoginWithFacebook);
   fb.fbLoginStatus = &MakeText(world, "FbLoginStatus", login, {0, -0.4f}, {4.6f, 0.5f}, FbManager::CONNECTING, 0.32f,
@@ -85,11 +84,14 @@ void BuildRewardPanels(MenuScene& scene) {
                   MENU_POPUP_ORDER + 2),
        &rewards, &RewardManager::RewardDay);
 
-  Transform& welcome = MakeMenuPopup(scene, "WelcomeRewardPanel", "Welcome!", {4.6f, 3.8f}, &rewards.welcomeRewardPanel);
+  // Over the daily panel: the first check shows both, and the welcome is what it gave.
+  constexpr int WELCOME_ORDER = MENU_POPUP_ORDER + 10;
+  Transform& welcome = MakeMenuPopup(scene, "WelcomeRewardPanel", "Welcome!", {4.6f, 3.8f}, &rewards.welcomeRewardPanel,
+                                     WELCOME_ORDER);
   MakeText(world, "WelcomeRewardText", &welcome, {0, 0.05f}, {4.0f, 1.4f},
-           "1000 coins, 50 gems and one of each power-up", 0.3f, MENU_POPUP_ORDER + 2, menu_look::TEXT_DARK);
+           "1000 coins, 50 gems and one of each power-up", 0.3f, WELCOME_ORDER + 2, menu_look::TEXT_DARK);
   Bind(MakeButton(world, "WelcomeRewardPanelCollectButton", &welcome, {0, -1.35f}, {2.2f, 0.6f}, "Collect",
-                  art::MENU_BUTTON, MENU_POPUP_ORDER + 2),
+                  art::MENU_BUTTON, WELCOME_ORDER + 2),
        &rewards, &RewardManager::RewardDay);
 }
 
