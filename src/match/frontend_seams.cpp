@@ -7,6 +7,7 @@
 #include "match/ui_manager.h"
 #include "services/game_analytics.h"
 #include "scenes/results_ui.h"
+#include "scenes/shop_screens.h"
 #include "scenes/start_screen.h"
 
 namespace coil {
@@ -43,7 +44,10 @@ bool ShowHomeMenu(App& app) {
   return true;
 }
 
-void BuildMenuFrontend(World& world) { BuildStartScreen(world); }
+void BuildMenuFrontend(World& world) {
+  BuildStartScreen(world);
+  BuildShopScreens(world);
+}
 
 void BuildMatchFrontend(World& world) { BuildResultsUi(world); }
 

@@ -12,6 +12,7 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "powerups/re_roll_controller.h"
+#include "services/ads_manager.h"
 #include "services/game_analytics.h"
 
 namespace coil {
@@ -91,7 +92,10 @@ void GameManager::DisablePlayer(int seat) {
 void GameManager::GoHome() {
   SearchHomeMenu = true;
   app().Shared<LudoController>().whosTurn = 0;
-  // Banner and interstitial adverts arrive with advertising.
+  if (AdsManager* ads = app().Instance<AdsManager>()) {
+    ads->HideBanner();
+    ads->ShowInterstitial();
+  }
 }
 
 std::vector<int> GameManager::SetPlayersId() { return std::vector<int>(coil::ManagerOfGame::MAX_PLAYERS, 0); }

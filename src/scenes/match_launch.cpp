@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/app/app.h"
+#include "frontend/loadout.h"
 #include "match/frontend_seams.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
@@ -44,7 +45,9 @@ void LaunchMatch(App& app, const MatchOptions& options) {
   if (options.botMatch) botNames = CompleteBotNames(options.botNames, seats - 1, app.random());
   manager->DataTransferInfo =
       DataTransferInfo(true, ludo.numberOfPlayers, options.botMatch, botNames, OfflineAvatars(app, seats));
-  app.Shared<LaunchedMatch>() = {options.playerAuto, options.powerups, options.bet};
+  // The menu's loadout, unless the caller (a tool's flags) chose the power-ups itself.
+  const std::vector<int>& loadout = app.Shared<AddedPowerups>().ids;
+  app.Shared<LaunchedMatch>() = {options.playerAuto, options.powerups.empty() ? loadout : options.powerups, options.bet};
   ChargeStake(app, options.bet);
   app.world().LoadScene("MainScene");
 }
