@@ -35,10 +35,12 @@ bool HouseAds::IsInterstitialReady(std::string_view unit) const {
 
 void HouseAds::Load(std::string_view unitView, bool rewarded) {
   std::string unit(unitView);
-  bool fails = failLoads_ != 0;
-  if (failLoads_ > 0) --failLoads_;
-  Later([this, unit, rewarded, fails] {
+  ++loadsAsked_[rewarded ? 0 : 1];
+  Later([this, unit, rewarded] {
     platform::InterstitialCallbacks& calls = rewarded ? rewarded_ : inter_;
+    int& failing = failLoads_[rewarded ? 0 : 1];
+    bool fails = failing != 0;
+    if (failing > 0) --failing;
     if (fails || !initialised_) {
       if (calls.onLoadFailed) calls.onLoadFailed(unit, {-1, "no house ad to show"});
       return;

@@ -49,12 +49,16 @@ class HouseAds : public platform::Ads, public FrameService {
   void Dispatch() override;
   bool HasPendingWork() const override { return !queue_.empty() || card_ != nullptr; }
 
-  // The next `count` loads fail (for tests and for trying the retries by hand); -1: all of them.
-  void FailLoads(int count) { failLoads_ = count; }
+  // The next `count` loads of each format fail as they complete (for tests and for trying the
+  // retries by hand); -1: all of them, 0: none.
+  void FailLoads(int count) { failLoads_[0] = failLoads_[1] = count; }
   // The player's close tap on the card.
   void Close();
   bool cardShown() const { return card_ != nullptr; }
   bool sdkKeyGiven() const { return !sdkKey_.Empty(); }
+  // Loads asked for so far, rewarded and interstitial.
+  int rewardedLoads() const { return loadsAsked_[0]; }
+  int interstitialLoads() const { return loadsAsked_[1]; }
 
  private:
   struct Card {
@@ -78,7 +82,8 @@ class HouseAds : public platform::Ads, public FrameService {
   platform::InterstitialCallbacks inter_;
   platform::BannerCallbacks banner_;
   std::map<std::string, bool, std::less<>> readyRewarded_, readyInter_;
-  int failLoads_ = 0;
+  int failLoads_[2] = {0, 0};  // rewarded, interstitial
+  int loadsAsked_[2] = {0, 0};
   std::vector<std::function<void()>> queue_;
   Card shown_;
   GameObject* card_ = nullptr;
