@@ -227,11 +227,13 @@ void BuildTutorial(World& world, Transform* start) {
   Image& blocker = MakeImage(world, "TutorialBlocker", &prompt.transform(), {-1.75f, -2.25f}, {1.9f, 0.8f}, "",
                              Color::Hex(0xffd54a, 0.35f), 1000);
   blocker.raycastTarget = false;
-  Text& hint = MakeText(world, "TutorialHint", &prompt.transform(), {-1.2f, -1.05f}, {2.8f, 0.4f},
+  Text& hint = MakeText(world, "TutorialHint", &prompt.transform(), {-1.25f, -3.75f}, {2.9f, 0.4f},
                         "Pick your power-ups here", 0.26f, 1002);
   hint.raycastTarget = false;
-  Image& arrow = MakeImage(world, "TutorialArrow", &prompt.transform(), {-1.75f, -1.6f}, {0.35f, 0.45f},
+  // Below the button, pointing up at it.
+  Image& arrow = MakeImage(world, "TutorialArrow", &prompt.transform(), {-2.2f, -3.05f}, {0.35f, 0.45f},
                            "ui/tutorial_arrow", Color::White(), 1002);
+  arrow.transform().localScale.y = -1;
   arrow.raycastTarget = false;
   auto& tutorial = arrow.gameObject().AddComponent<Tutorial>();
   tutorial._speed = 0.5f;

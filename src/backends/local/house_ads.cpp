@@ -94,7 +94,7 @@ void HouseAds::BuildCard() {
   world.DontDestroyOnLoad(root);
   card_ = &root;
   Transform* at = &root.transform();
-  MakeImage(world, "HouseAdCard", at, {0, 0}, {5.4f, 9.6f}, "ui/house_ad", Color::Hex(0x20304a), CARD_ORDER);
+  MakeImage(world, "HouseAdCard", at, {0, 0}, {5.4f, 9.6f}, "ui/house_ad", Color::White(), CARD_ORDER);
   MakeText(world, "HouseAdTitle", at, {0, 1.6f}, {5.0f, 0.8f}, "Coil Rush", 0.7f, CARD_ORDER + 1).bold = true;
   MakeText(world, "HouseAdText", at, {0, 0.7f}, {5.0f, 0.5f},
            shown_.rewarded ? "Watch to the end for your reward" : "Thanks for playing!", 0.32f, CARD_ORDER + 1);
