@@ -55,6 +55,8 @@ class HouseAds : public platform::Ads, public FrameService {
   // The player's close tap on the card.
   void Close();
   bool cardShown() const { return card_ != nullptr; }
+  // The card's countdown has ended: a rewarded video has earned its reward.
+  bool cardWatched() const { return card_ != nullptr && shown_.watched; }
   bool sdkKeyGiven() const { return !sdkKey_.Empty(); }
   // Loads asked for so far, rewarded and interstitial.
   int rewardedLoads() const { return loadsAsked_[0]; }
