@@ -48,15 +48,16 @@ int main(int argc, char** argv) {
                "coilrush");
   coil::MatchFlags flags;
   flags.options.botMatch = true;
-  flags.options.powerups = {1, 3, 2};  // shield, catapult, magnet
   coil::AddMatchFlags(cli, flags);
+  // The player's power-ups come from the menu's loadout and the stock the player owns, not
+  // from the command line.
+  cli.remove_option(cli.get_option("--powerups"));
+  cli.remove_option(cli.get_option("--stock"));
   // This program's own defaults, which differ from the tools'.
   cli.get_option("--bot")->description("a bot match (the default here; --offline or --bot=false for an offline match)");
   cli.add_flag_callback("--offline", [&flags] { flags.options.botMatch = false; },
                         "an offline match against automatic players instead of a bot match")
       ->excludes("--bot");
-  cli.get_option("--powerups")
-      ->description("up to 3 of shield, magnet, catapult, swap, freeze, comma separated (default shield,catapult,magnet)");
   std::string profile = DefaultProfile().string();
   std::string assets;
   std::string analytics = coil::DefaultAnalyticsFile().string();
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
     options.settingsPath = profile;
     options.echoLog = !quiet;
     coil::App app(options);
-    coil::InstallLocalServices(app, {.analyticsFile = analytics, .wallClockTimes = true});
+    coil::InstallLocalServices(
+        app, {.analyticsFile = analytics, .wallClockTimes = true, .ads = coil::AdSettingsFromEnvironment()});
     // Refused before any window opens, as the menu refuses a stake the player cannot pay.
     if (!menuOnly) coil::CheckStakeAffordable(app, flags.options);
 
