@@ -185,3 +185,69 @@ TEST_F(AdLadder, TheSdkKeyReachesTheSdkButNeverTheLogOrTheAnalytics) {
 
 }  // namespace
 }  // namespace coil::test
+
+namespace coil::test {
+namespace {
+
+// An ad network that reports everything inside the calls that cause it, as some do: the video
+// is ready at once and its reward comes inside ShowRewardedAd.
+class EagerAds : public platform::Ads {
+ public:
+  void SetSdkKey(platform::Secret) override {}
+  void SetHasUserConsent(bool) override {}
+  void SetIsAgeRestrictedUser(bool) override {}
+  void SetDoNotSell(bool) override {}
+  void InitializeSdk(std::function<void()> done) override { done(); }
+  void ShowMediationDebugger() override {}
+  void SetRewardedCallbacks(platform::RewardedCallbacks calls) override { rewarded = std::move(calls); }
+  void SetInterstitialCallbacks(platform::InterstitialCallbacks) override {}
+  void SetBannerCallbacks(platform::BannerCallbacks) override {}
+  void LoadRewardedAd(std::string_view unit) override {
+    ready = true;
+    if (rewarded.onLoaded) rewarded.onLoaded(unit);
+  }
+  bool IsRewardedAdReady(std::string_view) const override { return ready; }
+  void ShowRewardedAd(std::string_view unit) override {
+    ready = false;
+    ++shows;
+    if (rewarded.onDisplayed) rewarded.onDisplayed(unit);
+    if (rewarded.onReceivedReward) rewarded.onReceivedReward(unit, {"coins", 1});
+    if (rewarded.onReceivedReward && rewardTwice) rewarded.onReceivedReward(unit, {"coins", 1});
+    if (rewarded.onHidden) rewarded.onHidden(unit);
+  }
+  void LoadInterstitial(std::string_view) override {}
+  bool IsInterstitialReady(std::string_view) const override { return false; }
+  void ShowInterstitial(std::string_view) override {}
+  void CreateBanner(std::string_view, platform::BannerPosition) override {}
+  void SetBannerBackgroundColor(std::string_view, platform::AdColor) override {}
+  void HideBanner(std::string_view) override {}
+
+  platform::RewardedCallbacks rewarded;
+  bool ready = false;
+  bool rewardTwice = false;
+  int shows = 0;
+};
+
+TEST(AdLadderWithAnEagerNetwork, ARewardReportedInsideTheShowFindsItsSlotAndIsGrantedOnce) {
+  for (bool twice : {false, true}) {
+    App app;
+    HeadlessRunner runner(app);
+    auto network = std::make_unique<EagerAds>();
+    EagerAds& ads = *network;
+    ads.rewardTwice = twice;
+    app.Shared<ServiceHub>().ads = std::move(network);
+    StartApp(app);
+    runner.Step();
+    app.TapObject("FreeRewardsButton");
+    runner.Step();
+    app.TapObject("AdSlot_1");
+    runner.Step();
+    EXPECT_EQ(ads.shows, 1);
+    EXPECT_EQ(Currency(app).TotalCoins(), 40) << "twice " << twice;
+    EXPECT_EQ(app.settings().GetInt(AdsClick_Button::DISABLE_LOCK_KEY, 0), 1);
+    EXPECT_EQ(app.settings().GetInt(AdsClick_Button::REWARDS_ADS_KEY, -1), 0);
+  }
+}
+
+}  // namespace
+}  // namespace coil::test
