@@ -84,83 +84,69 @@ void AdsManager::Analytics(AdAction action, AdType type) {
 }
 
 void AdsManager::LoadAfter(double seconds, bool rewarded) {
-  StartCoroutine(Delayed(seconds, [this, rewarded] {
-    platform::Ads* sdk = Sdk();
-    if (!sdk) return;
-    if (rewarded) {
-      sdk->LoadRewardedAd(rvAdUnitId);
-    } else {
-      sdk->LoadInterstitial(interAdUnitId);
-    }
-  }));
+  StartCoroutine(Delayed(seconds, [this, rewarded] { Load(rewarded); }));
+}
+
+void AdsManager::Load(bool rewarded) {
+  platform::Ads* sdk = Sdk();
+  if (!sdk) return;
+  if (rewarded) {
+    sdk->LoadRewardedAd(rvAdUnitId);
+  } else {
+    sdk->LoadInterstitial(interAdUnitId);
+  }
+}
+
+// What both full-screen formats do on each report, each with its own retry counter.
+platform::InterstitialCallbacks AdsManager::FormatCallbacks(bool rewarded) {
+  LifeToken::Watch alive = Watcher();
+  auto guard = [alive](auto call) {
+    return [alive, call](auto&&... args) {
+      if (!alive.expired()) call(args...);
+    };
+  };
+  AdType type = rewarded ? AdType::RewardedVideo : AdType::Interstitial;
+  int* retry = rewarded ? &rvRetryAttempt : &interRetryAttempt;
+  platform::InterstitialCallbacks calls;
+  calls.onLoaded = guard([this, type, retry](std::string_view) {
+    Analytics(AdAction::Loaded, type);
+    *retry = 0;
+  });
+  calls.onLoadFailed = guard([this, rewarded, retry](std::string_view, const platform::AdError& error) {
+    ++*retry;
+    app().log().Log(std::string("AdsManager: ") + (rewarded ? "rewarded" : "interstitial") + " load failed (" +
+                    error.message + "), retry in " + std::to_string(static_cast<int>(RetryDelay(*retry))) + " s");
+    LoadAfter(RetryDelay(*retry), rewarded);
+  });
+  calls.onDisplayed = guard([this, type](std::string_view) { Analytics(AdAction::Show, type); });
+  calls.onClicked = guard([this, type](std::string_view) { Analytics(AdAction::Clicked, type); });
+  calls.onHidden = guard([this, rewarded](std::string_view) {
+    if (rewarded) rewardedShowing_ = false;
+    Load(rewarded);
+  });
+  calls.onDisplayFailed = guard([this, rewarded, type](std::string_view, const platform::AdError&) {
+    if (rewarded) rewardedShowing_ = false;
+    Analytics(AdAction::FailedShow, type);
+    Load(rewarded);
+  });
+  return calls;
 }
 
 void AdsManager::SetUpRewarded() {
-  platform::Ads* sdk = Sdk();
-  LifeToken::Watch alive = Watcher();
-  auto guard = [alive](auto call) {
-    return [alive, call](auto&&... args) {
-      if (!alive.expired()) call(args...);
-    };
-  };
   platform::RewardedCallbacks calls;
-  calls.onLoaded = guard([this](std::string_view) {
-    Analytics(AdAction::Loaded, AdType::RewardedVideo);
-    rvRetryAttempt = 0;
-  });
-  calls.onLoadFailed = guard([this](std::string_view, const platform::AdError& error) {
-    ++rvRetryAttempt;
-    app().log().Log("AdsManager: rewarded load failed (" + error.message + "), retry in " +
-                    std::to_string(static_cast<int>(RetryDelay(rvRetryAttempt))) + " s");
-    LoadAfter(RetryDelay(rvRetryAttempt), true);
-  });
-  calls.onDisplayed = guard([this](std::string_view) { Analytics(AdAction::Show, AdType::RewardedVideo); });
-  calls.onClicked = guard([this](std::string_view) { Analytics(AdAction::Clicked, AdType::RewardedVideo); });
-  calls.onHidden = guard([this](std::string_view) {
-    rewardedShowing_ = false;
-    if (platform::Ads* ads = Sdk()) ads->LoadRewardedAd(rvAdUnitId);
-  });
-  calls.onDisplayFailed = guard([this](std::string_view, const platform::AdError&) {
-    rewardedShowing_ = false;
-    Analytics(AdAction::FailedShow, AdType::RewardedVideo);
-    if (platform::Ads* ads = Sdk()) ads->LoadRewardedAd(rvAdUnitId);
-  });
-  calls.onReceivedReward = guard([this](std::string_view, const platform::AdReward&) {
+  static_cast<platform::InterstitialCallbacks&>(calls) = FormatCallbacks(true);
+  calls.onReceivedReward = [this, alive = Watcher()](std::string_view, const platform::AdReward&) {
+    if (alive.expired()) return;
     Analytics(AdAction::RewardReceived, AdType::RewardedVideo);
     rewardedAdCompleted.Invoke();
-  });
-  sdk->SetRewardedCallbacks(std::move(calls));
-  sdk->LoadRewardedAd(rvAdUnitId);
+  };
+  Sdk()->SetRewardedCallbacks(std::move(calls));
+  Load(true);
 }
 
 void AdsManager::SetUpInterstitial() {
-  platform::Ads* sdk = Sdk();
-  LifeToken::Watch alive = Watcher();
-  auto guard = [alive](auto call) {
-    return [alive, call](auto&&... args) {
-      if (!alive.expired()) call(args...);
-    };
-  };
-  platform::InterstitialCallbacks calls;
-  calls.onLoaded = guard([this](std::string_view) {
-    Analytics(AdAction::Loaded, AdType::Interstitial);
-    interRetryAttempt = 0;
-  });
-  calls.onLoadFailed = guard([this](std::string_view, const platform::AdError&) {
-    ++interRetryAttempt;
-    LoadAfter(RetryDelay(interRetryAttempt), false);
-  });
-  calls.onDisplayed = guard([this](std::string_view) { Analytics(AdAction::Show, AdType::Interstitial); });
-  calls.onClicked = guard([this](std::string_view) { Analytics(AdAction::Clicked, AdType::Interstitial); });
-  calls.onHidden = guard([this](std::string_view) {
-    if (platform::Ads* ads = Sdk()) ads->LoadInterstitial(interAdUnitId);
-  });
-  calls.onDisplayFailed = guard([this](std::string_view, const platform::AdError&) {
-    Analytics(AdAction::FailedShow, AdType::Interstitial);
-    if (platform::Ads* ads = Sdk()) ads->LoadInterstitial(interAdUnitId);
-  });
-  sdk->SetInterstitialCallbacks(std::move(calls));
-  sdk->LoadInterstitial(interAdUnitId);
+  Sdk()->SetInterstitialCallbacks(FormatCallbacks(false));
+  Load(false);
 }
 
 void AdsManager::ShowRewardedAd() {

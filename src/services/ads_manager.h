@@ -54,7 +54,9 @@ class AdsManager : public Component {
   void SetUpRewarded();
   void SetUpInterstitial();
   void Analytics(platform::AdAction action, platform::AdType type);
+  void Load(bool rewarded);
   void LoadAfter(double seconds, bool rewarded);
+  platform::InterstitialCallbacks FormatCallbacks(bool rewarded);
 
   Signal<> onInitialised_;
   std::string adNetwork_;
