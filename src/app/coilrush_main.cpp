@@ -1,5 +1,5 @@
-// coilrush: the game in a portrait window. Until the menu has its own match choices, a match
-// starts at once from the same flags as coilrush-headless.
+// coilrush: the game in a portrait window. It opens on the menu; `--match` starts a match at once
+// from the same flags as coilrush-headless.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/match_flags.h"
+#include "app/online_setup.h"
 #include "backends/local/json_lines_analytics.h"
 #include "backends/local/local_services.h"
 #include "backends/sdl/asset_library.h"
@@ -44,7 +45,7 @@ void PrepareProfile(const fs::path& profile) {
 
 int main(int argc, char** argv) {
   CLI::App cli("Coil Rush: snakes and ladders for two to four players, in a portrait window. "
-               "Click = tap. Closing the window quits.",
+               "It opens on the menu. Click = tap, type a room code on the keyboard. Closing the window quits.",
                "coilrush");
   coil::MatchFlags flags;
   flags.options.botMatch = true;
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   cli.remove_option(cli.get_option("--powerups"));
   cli.remove_option(cli.get_option("--stock"));
   // This program's own defaults, which differ from the tools'.
-  cli.get_option("--bot")->description("a bot match (the default here; --offline or --bot=false for an offline match)");
+  cli.get_option("--bot")->description("with --match: a bot match (the default; --offline or --bot=false for an offline match)");
   cli.add_flag_callback("--offline", [&flags] { flags.options.botMatch = false; },
                         "an offline match against automatic players instead of a bot match")
       ->excludes("--bot");
@@ -63,19 +64,22 @@ int main(int argc, char** argv) {
   std::string analytics = coil::DefaultAnalyticsFile().string();
   int width = coil::GameWindow::DEFAULT_WIDTH;
   int height = coil::GameWindow::DEFAULT_HEIGHT;
-  bool menuOnly = false;
+  bool matchNow = false;
   bool software = false;
   bool mute = false;
   bool quiet = false;
   std::string screenshot;
   double screenshotAfter = 3;
+  std::string clientConfig;
+  coil::AddClientConfigFlag(cli, clientConfig);
   cli.add_option("--profile", profile, "the settings file of this player (made with its folder if missing)")
       ->capture_default_str();
   cli.add_option("--analytics", analytics, "the analytics file (JSON lines, rotated at 1 MiB)")->capture_default_str();
   cli.add_option("--assets", assets, "the art folder (default $COILRUSH_ASSETS, else the source tree's assets/)");
   cli.add_option("--width", width, "window width in points (default 540)")->check(CLI::Range(180, 4000));
   cli.add_option("--height", height, "window height in points (default 960)")->check(CLI::Range(320, 4000));
-  cli.add_flag("--menu", menuOnly, "open the start screen instead of starting a match at once");
+  cli.add_flag("--match", matchNow,
+               "start a match at once (default: a 4-player bot match) instead of opening the menu; any match flag implies it");
   cli.add_flag("--software", software, "draw with SDL's software renderer");
   cli.add_flag("--mute", mute, "no sound device (the game still runs its sound logic)");
   cli.add_flag("--quiet", quiet, "keep the debug log off stderr");
@@ -83,6 +87,10 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot-after", screenshotAfter, "seconds of play before the screenshot (default 3)")
       ->check(coil::FiniteRange(0.0, 3600.0));
   CLI11_PARSE(cli, argc, argv);
+  // Any choice of a match means that match now; the seed alone may go with the menu.
+  for (const char* flag : {"--players", "--board", "--bot", "--offline", "--bet", "--bot-names", "--auto", "--gems"}) {
+    if (cli.count(flag) > 0) matchNow = true;
+  }
 
   try {
     PrepareProfile(profile);
@@ -90,11 +98,14 @@ int main(int argc, char** argv) {
     options.seed = flags.seed;
     options.settingsPath = profile;
     options.echoLog = !quiet;
+    // Before the window: another window of the game may be waiting on this port.
+    coil::OnlineSetup online = coil::PrepareOnline(clientConfig, !quiet);
     coil::App app(options);
+    if (online.embedded) app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(online.embedded->Port()));
     coil::InstallLocalServices(
         app, {.analyticsFile = analytics, .wallClockTimes = true, .ads = coil::AdSettingsFromEnvironment()});
     // Refused before any window opens, as the menu refuses a stake the player cannot pay.
-    if (!menuOnly) coil::CheckStakeAffordable(app, flags.options);
+    if (matchNow) coil::CheckStakeAffordable(app, flags.options);
 
     coil::SdlLibrary sdl({true, !mute});
     if (sdl.audioAvailable()) app.SetAudioDevice(std::make_unique<coil::MixerAudioDevice>(app.log()));
@@ -105,7 +116,7 @@ int main(int argc, char** argv) {
     coil::Vibrator vibrator(sdl.hapticAvailable());
 
     coil::StartApp(app);
-    if (!menuOnly) {
+    if (matchNow) {
       coil::ApplyStartingWealth(app, flags);
       coil::LaunchMatch(app, flags.options);
     }

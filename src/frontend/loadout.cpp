@@ -7,10 +7,11 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "frontend/currency.h"
+#include "scenes/match_launch.h"
 
 namespace coil {
 
-std::vector<int>& PowerupLoadout::addedPowerups() { return app().Shared<AddedPowerups>().ids; }
+std::vector<int>& PowerupLoadout::addedPowerups() { return app().Shared<LaunchedMatch>().powerups; }
 
 void PowerupLoadout::Awake() {
   addedPowerups().clear();

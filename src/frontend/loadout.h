@@ -13,12 +13,6 @@ class GameObject;
 class Image;
 class Text;
 
-// The power-ups chosen for the next match, by loadout id, in the order chosen; no id twice,
-// at most three. Kept by the phone, so it outlives the menu scene: app.Shared<AddedPowerups>().
-struct AddedPowerups {
-  std::vector<int> ids;
-};
-
 // The menu's power-up panel: three slots and a button per storable kind with its stock.
 // Tapping a kind puts it in the first free slot, tapping a slot takes it out again; choosing
 // spends nothing (the stock falls when the power-up is used in a match). The chest shows the
@@ -44,6 +38,8 @@ class PowerupLoadout : public Component {
   // Every kind's count from the stock, less the one taken for a chosen kind.
   void UpdatePowerupsCount();
 
+  // The ids chosen for the next match, in the order chosen; no id twice, at most three. Kept by
+  // the phone (the launch's `powerups`), so it outlives the menu scene.
   std::vector<int>& addedPowerups();
   int Slot(int pos) const;
 

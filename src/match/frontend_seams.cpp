@@ -7,8 +7,7 @@
 #include "match/ui_manager.h"
 #include "services/game_analytics.h"
 #include "scenes/results_ui.h"
-#include "scenes/shop_screens.h"
-#include "scenes/start_screen.h"
+#include "scenes/main_menu.h"
 
 namespace coil {
 
@@ -44,10 +43,7 @@ bool ShowHomeMenu(App& app) {
   return true;
 }
 
-void BuildMenuFrontend(World& world) {
-  BuildStartScreen(world);
-  BuildShopScreens(world);
-}
+void BuildMenuFrontend(World& world) { BuildMainMenuScene(world); }
 
 void BuildMatchFrontend(World& world) { BuildResultsUi(world); }
 

@@ -39,10 +39,14 @@ void GameManager::Start() {
 
 void GameManager::Update() {
   if (duplicate_) return;
+  ListenToService();
   if (SearchHomeMenu) FindHomeMenu();
   bool inMatch = world().activeSceneBuildIndex() == MATCH_SCENE;
-  // Online turns (roster, countdown messages) arrive with online play.
-  if (inMatch && !Initialized && DataTransferInfo.IsOffline) FirstOfflineUpdate();
+  if (inMatch && !DataTransferInfo.IsOffline) {
+    OnlineUpdate();
+  } else if (inMatch && !Initialized && DataTransferInfo.IsOffline) {
+    FirstOfflineUpdate();
+  }
 }
 
 void GameManager::FindHomeMenu() {
@@ -53,6 +57,7 @@ void GameManager::FindHomeMenu() {
   PlayersInitialized = false;
   DataTransferInfo.IsOffline = true;
   SearchHomeMenu = false;
+  departed_.clear();
 }
 
 void GameManager::FirstOfflineUpdate() {
@@ -98,13 +103,13 @@ void GameManager::GoHome() {
   }
 }
 
-std::vector<int> GameManager::SetPlayersId() { return std::vector<int>(coil::ManagerOfGame::MAX_PLAYERS, 0); }
+int GameManager::GetNextTurn() { return GetNextTurn(whosTurn); }
 
-int GameManager::GetNextTurn() {
+int GameManager::GetNextTurn(int from) {
   const LudoController& ludo = app().Shared<LudoController>();
   coil::ManagerOfGame* manager = app().Instance<coil::ManagerOfGame>();
   int players = std::max(ludo.numberOfPlayers, 1);
-  int next = whosTurn;
+  int next = from;
   // Bounded: a room where everyone has left still returns a player.
   for (int tries = 0; tries < players; ++tries) {
     next = (next + 1) % players;

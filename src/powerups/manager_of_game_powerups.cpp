@@ -11,6 +11,7 @@
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "online/network_manager.h"
 #include "powerups/powerup_catalogue.h"
 #include "services/game_analytics.h"
 
@@ -97,6 +98,11 @@ void ManagerOfGame::SheildPowerup(bool ready) {
   if (selectedPower == SHIELD && ready) {
     SpendPowerup(SHIELD_ID);
     PutShieldInForce(OwnPiece());
+    // The other phones put it in force from the message, before this roll reaches them.
+    NetworkManager* network = IsOfflineMatch() ? nullptr : app().Instance<NetworkManager>();
+    if (network && LocalPiece()) {
+      network->Rpc("SheildPowerup", platform::RpcTarget::OthersBuffered, int32_t{LocalPiece()->playerId});
+    }
     return;
   }
   Select(*this, SHIELD, powerSheild, false);
@@ -108,6 +114,9 @@ void ManagerOfGame::CatapultPowerup(bool ready) {
   if (selectedPower == CATAPULT && ready) {
     SpendPowerup(CATAPULT_ID);
     PutCatapultInForce();
+    if (NetworkManager* network = IsOfflineMatch() ? nullptr : app().Instance<NetworkManager>()) {
+      network->Rpc("CatapultPowerup", platform::RpcTarget::OthersBuffered);
+    }
     return;
   }
   Select(*this, CATAPULT, powerCatapult, false);

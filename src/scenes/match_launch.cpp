@@ -43,13 +43,36 @@ void LaunchMatch(App& app, const MatchOptions& options) {
   int seats = std::clamp(options.players, 2, 4);
   std::vector<std::string> botNames;
   if (options.botMatch) botNames = CompleteBotNames(options.botNames, seats - 1, app.random());
-  manager->DataTransferInfo =
-      DataTransferInfo(true, ludo.numberOfPlayers, options.botMatch, botNames, OfflineAvatars(app, seats));
-  // The menu's loadout, unless the caller (a tool's flags) chose the power-ups itself.
-  const std::vector<int>& loadout = app.Shared<AddedPowerups>().ids;
-  app.Shared<LaunchedMatch>() = {options.playerAuto, options.powerups.empty() ? loadout : options.powerups, options.bet};
+  DataTransferInfo record(true, ludo.numberOfPlayers, options.botMatch, botNames, OfflineAvatars(app, seats));
   ChargeStake(app, options.bet);
-  app.world().LoadScene("MainScene");
+  // The menu's loadout, unless the caller (a tool's flags) chose the power-ups itself.
+  std::vector<int> powerups = options.powerups.empty() ? app.Shared<LaunchedMatch>().powerups : options.powerups;
+  HandOverMatch(app, std::move(record), {options.playerAuto, std::move(powerups), options.bet});
+}
+
+void HandOverMatch(App& app, DataTransferInfo record, LaunchedMatch launched, bool loadHere) {
+  GameManager* manager = app.Instance<GameManager>();
+  if (!manager) {
+    app.log().LogError("HandOverMatch: no GameManager; start the app with StartApp first");
+    return;
+  }
+  manager->DataTransferInfo = std::move(record);
+  app.Shared<LaunchedMatch>() = std::move(launched);
+  if (loadHere) app.world().LoadScene("MainScene");
+}
+
+void PrepareOnlineMatch(App& app, const MatchOptions& options) {
+  GameManager* manager = app.Instance<GameManager>();
+  if (!manager) {
+    app.log().LogError("PrepareOnlineMatch: no GameManager; start the app with StartApp first");
+    return;
+  }
+  LudoController& ludo = app.Shared<LudoController>();
+  ludo.numberOfPlayers = options.players;
+  ludo.boards = options.board;
+  manager->DataTransferInfo = DataTransferInfo(false, ludo.numberOfPlayers, false, {}, {});
+  app.Shared<LaunchedMatch>() = {false, options.powerups, options.bet};
+  ChargeStake(app, options.bet);
 }
 
 }  // namespace coil

@@ -15,7 +15,8 @@
 #include "frontend/tutorial.h"
 #include "scenes/art_ids.h"
 #include "scenes/scene_widgets.h"
-#include "scenes/start_screen.h"
+#include "frontend/menu_manager.h"
+#include "scenes/main_menu.h"
 #include "services/ads_click_button.h"
 #include "services/ads_manager.h"
 #include "services/game_analytics.h"
@@ -27,7 +28,9 @@ namespace {
 
 using namespace widgets;
 
-constexpr int PANEL_ORDER = 2000;  // above the start screen
+constexpr int PANEL_ORDER = 2000;  // above the menu's popups, the lobby and the bet presentation
+constexpr int HOME_ORDER = MENU_ORDER + 2;
+constexpr float ROW_Y = -3.4f;  // the home screen's row of economy buttons, below the modes
 constexpr Color INK = Color::Hex(0x1d2a3a);
 constexpr Vec2 POPUP_SIZE{5.0f, 7.6f};
 
@@ -43,8 +46,9 @@ void OnTap(Button& button, Component& owner, Action action) {
 }
 
 // A pop-up panel, hidden, with its blocker, card and title; returns its root.
-GameObject& MakePanel(World& world, const std::string& name, const std::string& title, int order = PANEL_ORDER) {
-  GameObject& root = MakeObject(world, name, nullptr, {0, 0}, {5.4f, 9.6f}, false);
+GameObject& MakePanel(World& world, Transform* canvas, const std::string& name, const std::string& title,
+                      int order = PANEL_ORDER) {
+  GameObject& root = MakeObject(world, name, canvas, {0, 0}, {5.4f, 9.6f}, false);
   MakeBlocker(world, name + "Blocker", &root.transform(), order);
   MakeImage(world, name + "Card", &root.transform(), {0, 0}, POPUP_SIZE, art::POPUP, Color::White(), order + 1);
   MakeText(world, name + "Title", &root.transform(), {0, 3.3f}, {4.6f, 0.6f}, title, 0.42f, order + 2, INK).bold = true;
@@ -61,11 +65,11 @@ Button& MakeCloseButton(World& world, GameObject& panel, const std::string& name
 struct Counters {
   Text* shopCoins = nullptr;
   Text* shopGems = nullptr;
-  Text* startGems = nullptr;
 };
 
-void BuildLoadout(World& world, PowerupLoadout& loadout, Transform* start) {
-  GameObject& panel = MakePanel(world, "LoadoutPanel", "Power-ups for the match");
+void BuildLoadout(MenuScene& scene, PowerupLoadout& loadout) {
+  World& world = scene.world;
+  GameObject& panel = MakePanel(world, scene.canvas, "LoadoutPanel", "Power-ups for the match");
   Transform* at = &panel.transform();
   loadout.allPowerups = {art::POWERUP_ICONS[0], art::POWERUP_ICONS[1], art::POWERUP_ICONS[2], art::POWERUP_ICONS[3],
                          art::POWERUP_ICONS[4]};
@@ -91,7 +95,7 @@ void BuildLoadout(World& world, PowerupLoadout& loadout, Transform* start) {
       MakeButton(world, "ChestButton", at, {-1.1f, -2.6f}, {1.8f, 0.6f}, "Chest", art::BUTTON, PANEL_ORDER + 2);
   MakeCloseButton(world, panel, "CloseLoadoutButton", "Done", {1.1f, -2.6f});
 
-  GameObject& chest = MakePanel(world, "PowerChest", "Your chest", PANEL_ORDER + 10);
+  GameObject& chest = MakePanel(world, scene.canvas, "PowerChest", "Your chest", PANEL_ORDER + 10);
   for (int index = 0; index < PowerupLoadout::KINDS; ++index) {
     // The chest lists freeze before swap.
     int id = index == 3 ? 5 : index == 4 ? 4 : index + 1;
@@ -106,16 +110,24 @@ void BuildLoadout(World& world, PowerupLoadout& loadout, Transform* start) {
   loadout.powerChest = &chest;
   OnTap(chestButton, loadout, [&loadout] { loadout.OpenChestPowerup(); });
 
-  Button& open = MakeButton(world, "LoadoutButton", start, {-1.75f, -2.25f}, {1.65f, 0.55f}, "Power-ups",
-                            art::CHOICE_BUTTON, 1001);
-  OnTap(open, loadout, [&loadout, &panel] {
+  auto openPanel = [&loadout, &panel] {
     loadout.UpdatePowerupsCount();
     panel.SetActive(true);
-  });
+  };
+  Button& open = MakeButton(world, "LoadoutButton", scene.home, {-1.75f, ROW_Y}, {1.65f, 0.6f}, "Power-ups",
+                            art::CHOICE_BUTTON, HOME_ORDER);
+  OnTap(open, loadout, openPanel);
+  // The power-up step of a private room: the same loadout, above it.
+  if (scene.powerupCard) {
+    Button& choose = MakeButton(world, "PowerupChooseButton", scene.powerupCard, {0, 0.2f}, {2.8f, 0.7f},
+                                "Choose power-ups", art::CHOICE_BUTTON, MENU_POPUP_ORDER + 2);
+    OnTap(choose, loadout, openPanel);
+  }
 }
 
-void BuildShop(World& world, ShopManager& shop, IapManager& iap, Counters& counters, Transform* start) {
-  GameObject& panel = MakePanel(world, "ShopPanel", "Shop");
+void BuildShop(MenuScene& scene, ShopManager& shop, IapManager& iap, Counters& counters) {
+  World& world = scene.world;
+  GameObject& panel = MakePanel(world, scene.canvas, "ShopPanel", "Shop");
   Transform* at = &panel.transform();
   counters.shopCoins = &MakeText(world, "ShopCoinsText", at, {-1.1f, 2.65f}, {2.0f, 0.4f}, "", 0.32f, PANEL_ORDER + 2, INK);
   counters.shopGems = &MakeText(world, "ShopGemsText", at, {1.1f, 2.65f}, {2.0f, 0.4f}, "", 0.32f, PANEL_ORDER + 2, INK);
@@ -149,12 +161,18 @@ void BuildShop(World& world, ShopManager& shop, IapManager& iap, Counters& count
     OnTap(buy, iap, [&iap, id] { iap.BuyProduct(id); });
   }
   MakeCloseButton(world, panel, "CloseShopButton", "Close", {0, -3.1f});
-  Button& open = MakeButton(world, "ShopButton", start, {0, -2.25f}, {1.65f, 0.55f}, "Shop", art::CHOICE_BUTTON, 1001);
+  Button& open =
+      MakeButton(world, "ShopButton", scene.home, {0, ROW_Y}, {1.65f, 0.6f}, "Shop", art::CHOICE_BUTTON, HOME_ORDER);
   OnTap(open, shop, [&panel] { panel.SetActive(true); });
+  // A private room's join that needs more coins than the player has offers the shop.
+  if (GameObject* privateShop = world.FindObject("PrivateShopButton", true)) {
+    if (auto* button = privateShop->GetComponent<Button>()) OnTap(*button, shop, [&panel] { panel.SetActive(true); });
+  }
 }
 
-void BuildFreeRewards(World& world, AdsClick_Button& ladder, Transform* start) {
-  GameObject& panel = MakePanel(world, "FreeRewardsPanel", "Free rewards");
+void BuildFreeRewards(MenuScene& scene, AdsClick_Button& ladder) {
+  World& world = scene.world;
+  GameObject& panel = MakePanel(world, scene.canvas, "FreeRewardsPanel", "Free rewards");
   Transform* at = &panel.transform();
   GameObject& prompt = MakeText(world, "AdPrompt", at, {0, 2.6f}, {4.6f, 0.4f}, "Watch a video, collect a reward",
                                 0.28f, PANEL_ORDER + 2, INK)
@@ -192,13 +210,16 @@ void BuildFreeRewards(World& world, AdsClick_Button& ladder, Transform* start) {
   auto& look = panel.AddComponent<MainMenu>();
   look.adPrompt = &prompt;
   look.videoButton = &video;
-  Button& open = MakeButton(world, "FreeRewardsButton", start, {1.75f, -2.25f}, {1.65f, 0.55f}, "Free coins",
-                            art::CHOICE_BUTTON, 1001);
+  Button& open = MakeButton(world, "FreeRewardsButton", scene.home, {1.75f, ROW_Y}, {1.65f, 0.6f}, "Free coins",
+                            art::CHOICE_BUTTON, HOME_ORDER);
   OnTap(open, ladder, [&panel] { panel.SetActive(true); });
 }
 
-void BuildSettings(World& world, SoundSwitches& switches, Transform* start) {
-  GameObject& panel = MakePanel(world, "MenuSettingsPopup", "Settings");
+// The home screen's gear opens it (MenuManager.Settings_Btn).
+void BuildSettings(MenuScene& scene, SoundSwitches& switches) {
+  World& world = scene.world;
+  GameObject& panel = MakePanel(world, scene.canvas, "MenuSettingsPopup", "Settings");
+  scene.menu.popSettings = &panel;
   Transform* at = &panel.transform();
   switches.toggleOn = art::TOGGLE_ON;
   switches.toggleOff = art::TOGGLE_OFF;
@@ -217,27 +238,25 @@ void BuildSettings(World& world, SoundSwitches& switches, Transform* start) {
   OnTap(vibrate, switches, [&switches] { switches.Vibration_Btn(); });
   switches.vibrateToggle = vibrate.GetComponent<Image>();
   MakeCloseButton(world, panel, "CloseMenuSettingsButton", "Close", {0, -2.6f});
-  Button& open = MakeButton(world, "MenuSettingsButton", start, {2.2f, 4.3f}, {0.65f, 0.65f}, "", art::SETTINGS_ICON,
-                            1001);
-  OnTap(open, switches, [&panel] { panel.SetActive(true); });
 }
 
-void BuildTutorial(World& world, Transform* start) {
-  GameObject& prompt = MakeObject(world, "TutorialPrompt", start, {0, 0}, {5.4f, 9.6f});
-  Image& blocker = MakeImage(world, "TutorialBlocker", &prompt.transform(), {-1.75f, -2.25f}, {1.9f, 0.8f}, "",
-                             Color::Hex(0xffd54a, 0.35f), 1000);
+void BuildTutorial(MenuScene& scene) {
+  World& world = scene.world;
+  GameObject& prompt = MakeObject(world, "TutorialPrompt", scene.home, {0, 0}, {5.4f, 9.6f});
+  Image& blocker = MakeImage(world, "TutorialBlocker", &prompt.transform(), {-1.75f, ROW_Y}, {1.9f, 0.85f}, "",
+                             Color::Hex(0xffd54a, 0.35f), HOME_ORDER - 1);
   blocker.raycastTarget = false;
-  Text& hint = MakeText(world, "TutorialHint", &prompt.transform(), {-1.25f, -3.75f}, {2.9f, 0.4f},
-                        "Pick your power-ups here", 0.26f, 1002);
+  Text& hint = MakeText(world, "TutorialHint", &prompt.transform(), {-1.25f, ROW_Y - 1.15f}, {2.9f, 0.4f},
+                        "Pick your power-ups here", 0.26f, HOME_ORDER + 1);
   hint.raycastTarget = false;
   // Below the button, pointing up at it.
-  Image& arrow = MakeImage(world, "TutorialArrow", &prompt.transform(), {-2.2f, -3.05f}, {0.35f, 0.45f},
-                           "ui/tutorial_arrow", Color::White(), 1002);
+  Image& arrow = MakeImage(world, "TutorialArrow", &prompt.transform(), {-1.75f, ROW_Y - 0.7f}, {0.35f, 0.45f},
+                           "ui/tutorial_arrow", Color::White(), HOME_ORDER + 1);
   arrow.transform().localScale.y = -1;
   arrow.raycastTarget = false;
   auto& tutorial = arrow.gameObject().AddComponent<Tutorial>();
   tutorial._speed = 0.5f;
-  tutorial._distance = 0.2f;
+  tutorial._distance = 0.15f;
   tutorial.tutorialMenu = world.FindObject("LoadoutPanel", true);
   tutorial.tutorialPrompt = &prompt;
   tutorial.visualBlocker = &blocker.gameObject();
@@ -245,11 +264,10 @@ void BuildTutorial(World& world, Transform* start) {
 
 }  // namespace
 
-void BuildShopScreens(World& world) {
+void BuildShopScreens(MenuScene& scene) {
+  World& world = scene.world;
   world.CreateObject("AdsManager").AddComponent<AdsManager>();
 
-  GameObject* startRoot = world.FindObject("StartScreen", true);
-  Transform* start = startRoot ? &startRoot->transform() : nullptr;
   GameObject& screens = world.CreateObject("ShopScreens");
   auto& loadout = screens.AddComponent<PowerupLoadout>();
   auto& shop = screens.AddComponent<ShopManager>();
@@ -258,26 +276,25 @@ void BuildShopScreens(World& world) {
   auto& switches = screens.AddComponent<SoundSwitches>();
 
   auto counters = std::make_shared<Counters>();
-  if (start) {
-    counters->startGems =
-        &MakeText(world, "StartGemsText", start, {0, 2.55f}, {4.0f, 0.35f}, "", 0.28f, 1001);
-  }
-  BuildLoadout(world, loadout, start);
-  BuildShop(world, shop, iap, *counters, start);
-  BuildFreeRewards(world, ladder, start);
-  BuildSettings(world, switches, start);
-  BuildTutorial(world, start);
+  BuildLoadout(scene, loadout);
+  BuildShop(scene, shop, iap, *counters);
+  BuildFreeRewards(scene, ladder);
+  BuildSettings(scene, switches);
+  BuildTutorial(scene);
 
   // Every trade refreshes every counter of the menu at once.
   App& app = world.app();
-  auto refresh = [&app, counters] {
+  MenuManager* menu = &scene.menu;
+  LifeToken::Watch menuAlive = menu->Watcher();
+  auto refresh = [&app, counters, menu, menuAlive] {
     // Display only: reading through the settings creates no key.
     std::string coins = std::to_string(app.settings().GetInt(Currency::TOTAL_COINS, 0));
     std::string gems = std::to_string(app.settings().GetInt(Currency::TOTAL_GEMS, 0));
     if (counters->shopCoins) counters->shopCoins->text = "Coins: " + coins;
     if (counters->shopGems) counters->shopGems->text = "Gems: " + gems;
-    if (counters->startGems) counters->startGems->text = "Gems: " + gems;
-    if (auto* startScreen = app.world().FindObjectOfType<StartScreen>()) startScreen->Refresh();
+    if (menuAlive.expired()) return;
+    if (menu->totalCoin_Txt) menu->totalCoin_Txt->text = coins;
+    if (menu->totalGem_Txt) menu->totalGem_Txt->text = gems;
   };
   shop.refreshCounters = refresh;
   iap.refreshCounters = refresh;

@@ -3,6 +3,7 @@
 
 #include "engine/ui/image.h"
 #include "match/manager_of_game.h"
+#include "scenes/match_launch.h"
 #include "powerups/re_roll_controller.h"
 #include "support/menu_phone.h"
 
@@ -19,7 +20,7 @@ class Loadout : public MenuPhone {
     Wallet().AddTotalFreezes(freezes);
     Tap("LoadoutButton");
   }
-  std::vector<int>& Added() { return app->Shared<AddedPowerups>().ids; }
+  std::vector<int>& Added() { return app->Shared<LaunchedMatch>().powerups; }
   PowerupLoadout& Panel() { return *app->world().FindObjectOfType<PowerupLoadout>(true); }
 };
 
@@ -87,9 +88,8 @@ TEST_F(Loadout, TheMatchOffersTheChosenKindsAndSpendsOnlyWhatIsUsed) {
   Tap("LoadoutKind_1");
   Tap("LoadoutKind_2");
   Tap("CloseLoadoutButton");
-  Tap("Players2Button");
-  Tap("PlayButton");
-  ASSERT_TRUE(runner->RunUntil([&] { return app->Instance<ManagerOfGame>() != nullptr; }, 10));
+  Wallet().AddTotalCoins(100);
+  PlayOffline();
   ManagerOfGame& match = *app->Instance<ManagerOfGame>();
   EXPECT_EQ(match.addedPowerups, (std::vector<int>{1, 2}));
   ASSERT_TRUE(runner->RunUntil([&] { return match.powerupObject->activeSelf(); }, 60));
@@ -110,9 +110,9 @@ TEST_F(Loadout, TheMatchOffersTheChosenKindsAndSpendsOnlyWhatIsUsed) {
 TEST_F(Loadout, ARestartDoesNotOfferAKindWhoseStockRanOut) {
   Stock(1, 0, 0, 0, 0);
   Tap("LoadoutKind_1");
-  Tap("Players2Button");
-  Tap("PlayButton");
-  ASSERT_TRUE(runner->RunUntil([&] { return app->Instance<ManagerOfGame>() != nullptr; }, 10));
+  Tap("CloseLoadoutButton");
+  Wallet().AddTotalCoins(200);  // the stake of the match and of its restart
+  PlayOffline();
   ManagerOfGame* match = app->Instance<ManagerOfGame>();
   ASSERT_TRUE(runner->RunUntil([&] { return match->powerupObject->activeSelf(); }, 60));
   Tap("PowerShield");

@@ -35,7 +35,7 @@ TEST_F(Shop, AShieldBoughtWithExactlyItsPriceOrOneGemLess) {
     EXPECT_EQ(Wallet().TotalShields(), c.wantShields) << c.gems;
     if (c.event) {
       EXPECT_EQ(TextOf("ShopGemsText"), "Gems: 0") << "counters refreshed at once";
-      EXPECT_EQ(TextOf("StartGemsText"), "Gems: 0");
+      EXPECT_EQ(TextOf("TotalGemText"), "0");
     }
     EXPECT_EQ(analytics->Has("resource:sink:gems:5:powerup_purchased:shield"), c.event);
   }
@@ -53,7 +53,7 @@ TEST_F(Shop, EveryPowerupButtonAddsItsOwnKind) {
   EXPECT_EQ(Wallet().TotalGems(), 100 - 5 - 6 - 6 - 8 - 8);
   Tap("ShopCoinsButton");
   Tap("ShopGemsButton");
-  EXPECT_EQ(TextOf("StartCoinsText"), "Coins: 50");
+  EXPECT_EQ(TextOf("TotalCoinText"), "50");
   EXPECT_EQ(Wallet().TotalGems(), 72);
 }
 

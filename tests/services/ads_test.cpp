@@ -37,7 +37,7 @@ TEST_F(AdLadder, AWatchedVideoGrantsItsSlotOnceAndOpensTheNext) {
   EXPECT_EQ(DisableLock(), 1);
   EXPECT_TRUE(Tappable("AdSlot_2"));
   EXPECT_FALSE(Tappable("AdSlot_1"));
-  EXPECT_EQ(TextOf("StartCoinsText"), "Coins: 40");
+  EXPECT_EQ(TextOf("TotalCoinText"), "40");
   EXPECT_TRUE(analytics->Has("resource:source:coins:40:rewarded_video:ad_1"));
   EXPECT_TRUE(analytics->Has("ad:5:0:house:main_menu")) << "reward received";
 }
@@ -55,7 +55,9 @@ TEST_F(AdLadder, AVideoClosedEarlyGrantsNothingAndTheSlotStaysOpen) {
 }
 
 TEST_F(AdLadder, ASlotTappedWithNoVideoLoadedGrantsNothing) {
+  Boot(":memory:", false);
   Ads().FailLoads(-1);
+  EnterHome();
   runner->Step(3);
   Tap("FreeRewardsButton");
   Tap("AdSlot_1");
@@ -122,6 +124,7 @@ TEST_F(AdLadder, FailedLoadsRetryAfterDoublingDelaysCappedAt64AndASuccessResetsT
   runner->Step(2);
   EXPECT_TRUE(Ads().IsRewardedAdReady(Manager().rvAdUnitId)) << "the eighth load succeeds";
   EXPECT_EQ(Manager().rvRetryAttempt, 0);
+  Tap("GuestButton");
   Ads().FailLoads(1);
   Ready();
   Tap("AdSlot_1");
@@ -151,10 +154,8 @@ TEST_F(AdLadder, TheWayHomeHidesTheBannerAndShowsAnInterstitial) {
   Manager().InitializeBannerAds();
   runner->Step(3);
   EXPECT_TRUE(Shown("HouseBanner"));
-  Tap("Players2Button");
-  Tap("PlayButton");
-  runner->Step(3);
-  EXPECT_EQ(app->world().activeSceneName(), "MainScene");
+  Wallet().AddTotalCoins(100);
+  PlayOffline();
   Tap("LeaveButton");
   Tap("LeaveYesButton");
   runner->Step(2);
@@ -165,6 +166,8 @@ TEST_F(AdLadder, TheWayHomeHidesTheBannerAndShowsAnInterstitial) {
   EXPECT_TRUE(analytics->Has("ad:0:1:house:game_over")) << "the request";
   EXPECT_TRUE(analytics->Has("ad:2:1:house:game_over")) << "the show";
   EXPECT_TRUE(analytics->Has("ad:2:2:house:board")) << "the banner";
+  EXPECT_TRUE(analytics->Has("resource:sink:coins:100:bet_amount:Classic"));
+  EXPECT_TRUE(analytics->Has("design:game_ended:offline:players_2"));
   Tap("HouseAdClose");
   runner->Step(2);
   EXPECT_FALSE(Shown("HouseAd"));
@@ -237,6 +240,8 @@ TEST(AdLadderWithAnEagerNetwork, ARewardReportedInsideTheShowFindsItsSlotAndIsGr
     ads.rewardTwice = twice;
     app.Shared<ServiceHub>().ads = std::move(network);
     StartApp(app);
+    runner.Step();
+    app.TapObject("GuestButton");
     runner.Step();
     app.TapObject("FreeRewardsButton");
     runner.Step();

@@ -9,6 +9,7 @@
 #include "backends/local/local_purchase_store.h"
 #include "backends/local/local_services.h"
 #include "engine/app/app.h"
+#include "engine/ui/image.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "frontend/currency.h"
@@ -29,7 +30,23 @@ class MenuPhone : public ::testing::Test {
     InstallLocalServices(*app, {});
     analytics = &RecordAnalytics(*app);
     StartApp(*app);
-    if (firstFrame) runner->Step();
+    if (firstFrame) EnterHome();
+  }
+  // The first frame and the guest button: the home screen, with the start-up's events left behind.
+  void EnterHome() {
+    runner->Step();
+    if (Shown("GuestButton")) Tap("GuestButton");
+    analytics->events.clear();
+  }
+  // From the home screen: an offline match of `players` at the Classic board's first bet, up
+  // once its presentation has loaded the match.
+  void PlayOffline(int players = 2) {
+    Tap("OfflineModeButton");
+    Tap("PlayersCount" + std::to_string(players) + "Button");
+    Tap("StartButton");
+    ASSERT_TRUE(runner->RunUntil([&] { return app->world().activeSceneName() == "MainScene"; }, 60 * 10))
+        << "the match never loaded (coins for the bet?)";
+    runner->Step(2);
   }
   void Tap(const std::string& name) {
     app->TapObject(name);

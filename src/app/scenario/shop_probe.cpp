@@ -8,6 +8,7 @@
 #include "engine/ui/text.h"
 #include "frontend/currency.h"
 #include "frontend/loadout.h"
+#include "scenes/match_launch.h"
 #include "frontend/sound_switches.h"
 #include "match/sound_manager.h"
 #include "services/ads_click_button.h"
@@ -37,7 +38,7 @@ Json Stock(App& app) {
 }
 
 Json Loadout(App& app) {
-  Json loadout{{"addedPowerups", app.Shared<AddedPowerups>().ids}};
+  Json loadout{{"addedPowerups", app.Shared<LaunchedMatch>().powerups}};
   PowerupLoadout* panel = app.world().FindObjectOfType<PowerupLoadout>(true);
   if (!panel) return loadout;
   loadout["slots"] = {panel->powerOne, panel->powerTwo, panel->powerThree};

@@ -20,6 +20,9 @@ struct ClientSettings {
   // rule, so that rule always decides first.
   std::chrono::milliseconds serverTimeout{30000};
   size_t maxFrameBytes = 1024 * 1024;
+  // Lockstep tools: frames go out only on RoomClient::Flush(), so that the tool decides the
+  // order in which several phones' frames reach the server.
+  bool holdSendsUntilFlush = false;
   // Debug log lines of the client; called on the main thread only.
   std::function<void(std::string_view)> log;
 };

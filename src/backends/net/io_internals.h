@@ -64,6 +64,9 @@ class EventQueue {
   void Push(ClientEvent event) {
     {
       std::lock_guard lock(mutex);
+      const auto* message = std::get_if<ServerMessage>(&event.what);
+      if (message && std::holds_alternative<Pong>(*message)) ++pongs;
+      if (std::holds_alternative<ConnectionClosed>(event.what)) ++closes;
       events.push_back(std::move(event));
     }
     arrived.notify_all();
@@ -81,12 +84,19 @@ class EventQueue {
     std::lock_guard lock(mutex);
     return events.empty();
   }
+  // Pongs and connection ends queued so far, dispatched or not.
+  std::pair<uint64_t, uint64_t> Arrivals() const {
+    std::lock_guard lock(mutex);
+    return {pongs, closes};
+  }
 
  private:
   EventSignal& signal;
   mutable std::mutex mutex;
   std::condition_variable arrived;
   std::deque<ClientEvent> events;
+  uint64_t pongs = 0;
+  uint64_t closes = 0;
 };
 
 // One TCP connection to the server, living on the I/O thread, on the same framed stream as the

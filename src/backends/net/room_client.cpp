@@ -58,7 +58,7 @@ bool RoomClient::ConnectUsingSettings() {
 
 void RoomClient::Disconnect() {
   if (state == ClientState::Disconnected) return;
-  SendAllOutgoingCommands();
+  Flush();
   connection->Close();
   connection.reset();
   ++connectionId;  // whatever the old connection still reports is stale
@@ -70,8 +70,26 @@ void RoomClient::Disconnect() {
 void RoomClient::Queue(const ClientMessage& message) { outbox.push_back(EncodeFrame(message)); }
 
 void RoomClient::SendAllOutgoingCommands() {
+  if (!settings.holdSendsUntilFlush) Flush();
+}
+
+void RoomClient::Flush() {
   if (!connection || outbox.empty()) return;
+  framesSent += outbox.size();
   connection->Send(std::exchange(outbox, {}));
+}
+
+uint64_t RoomClient::SendProbe() {
+  closesAtProbe = events->Arrivals().second;
+  if (!connection) return probesSent;  // answered at once: nothing can come
+  Queue(Ping{});
+  Flush();
+  return ++probesSent;
+}
+
+bool RoomClient::ProbeAnswered(uint64_t probe) const {
+  const auto [pongs, closes] = events->Arrivals();
+  return !connection || pongs >= probe || closes > closesAtProbe;
 }
 
 // ---- matchmaking ----
@@ -299,6 +317,12 @@ void RoomClient::Apply(const LeftRoom&) {
   Notify([](auto& t) { t.OnLeftRoom(); });
   if (state == ClientState::ConnectedToMaster) Notify([](auto& t) { t.OnConnectedToMaster(); });
 }
+
+// The cloud database asks for documents on a connection of its own.
+template <>
+void RoomClient::Apply(const DocumentRead&) {}
+template <>
+void RoomClient::Apply(const DocumentWritten&) {}
 
 void RoomClient::Dispatch() {
   SendAllOutgoingCommands();

@@ -38,6 +38,17 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   bool WaitForEvents(std::chrono::steady_clock::time_point deadline);
   size_t HeldCallCount() const { return endpoints.HeldCount(); }
 
+  // For tools that step several phones in lockstep. A probe is a Ping sent now, behind
+  // everything queued; it is answered once its Pong has arrived (so has everything the server
+  // sent this phone before it), or once the connection has ended. Answers are seen before
+  // Dispatch() runs them. Heartbeat pings count as answers too: such tools turn them off.
+  uint64_t SendProbe();
+  bool ProbeAnswered(uint64_t probe) const;
+  // Sends everything queued, also while sends are held.
+  void Flush();
+  // Frames handed to the connection so far.
+  uint64_t FramesSent() const { return framesSent; }
+
   bool ConnectUsingSettings() override;
   void Disconnect() override;
   platform::ClientState State() const override { return state; }
@@ -105,6 +116,9 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   platform::EndpointTable endpoints;
   std::vector<platform::MultiplayerCallbacks*> targets;
   int notifyDepth = 0;
+  uint64_t framesSent = 0;
+  uint64_t probesSent = 0;
+  uint64_t closesAtProbe = 0;  // connection ends queued when the last probe was sent
 };
 
 }  // namespace coil::net

@@ -1,0 +1,107 @@
+#include "app/online_phones.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "online/multiplayer_service.h"
+
+namespace coil {
+
+using std::chrono::steady_clock;
+
+OnlinePhones::OnlinePhones(net::ClientSettings server, Mode mode, double frameTime)
+    : server_(std::move(server)), mode_(mode), frameTime_(frameTime), runtime_(std::make_shared<net::NetRuntime>()) {
+  if (mode_ == Mode::Lockstep) {
+    server_.heartbeatInterval = std::chrono::hours(24);
+    server_.holdSendsUntilFlush = true;
+  }
+  // The game's own rules (the 10-second background rule, a dying server's closed socket) decide;
+  // a slow sanitizer build must not time a phone out between two frames.
+  server_.serverTimeout = std::max<std::chrono::milliseconds>(server_.serverTimeout, std::chrono::hours(24));
+}
+
+OnlinePhones::~OnlinePhones() {
+  // The Apps own their clients; the runtime thread outlives them all.
+  phones_.clear();
+}
+
+OnlinePhone& OnlinePhones::Add(AppOptions options) {
+  OnlinePhone& phone = phones_.emplace_back();
+  phone.app = std::make_unique<App>(std::move(options));
+  App& app = *phone.app;
+  net::ClientSettings settings = server_;
+  settings.log = [&app](std::string_view line) { app.log().Log(std::string(line)); };
+  phone.client = &app.Shared<MultiplayerService>().Install(app, std::make_unique<net::RoomClient>(settings, runtime_));
+  phone.runner = std::make_unique<HeadlessRunner>(app, frameTime_);
+  sentAtBarrier_.push_back(0);
+  return phone;
+}
+
+void OnlinePhones::Frame() {
+  if (mode_ == Mode::RealTime) {
+    const uint64_t seen = runtime_->EventCount();
+    for (OnlinePhone& p : phones_) p.runner->Step();
+    ++frames_;
+    runtime_->WaitForEvents(seen, steady_clock::now() + std::chrono::duration_cast<steady_clock::duration>(
+                                                            std::chrono::duration<double>(frameTime_)));
+    return;
+  }
+  for (OnlinePhone& p : phones_) p.runner->Step();
+  ++frames_;
+  Barrier();
+}
+
+bool OnlinePhones::AwaitProbes(const std::vector<std::pair<net::RoomClient*, std::uint64_t>>& probes) {
+  const auto deadline = steady_clock::now() + BARRIER_TIMEOUT;
+  while (true) {
+    const uint64_t seen = runtime_->EventCount();
+    bool all = true;
+    for (const auto& [client, probe] : probes) all = all && client->ProbeAnswered(probe);
+    if (all) return true;
+    if (!runtime_->WaitForEvents(seen, deadline) && steady_clock::now() >= deadline) return false;
+  }
+}
+
+void OnlinePhones::Barrier() {
+  // Phone by phone, each one's frames handled by the server before the next one's go out: the
+  // server's order of the frame's calls is the phones' order, run after run.
+  bool sent = false;
+  for (std::size_t i = 0; i < phones_.size(); ++i) {
+    net::RoomClient& client = *phones_[i].client;
+    client.Flush();
+    if (client.FramesSent() == sentAtBarrier_[i]) continue;
+    sent = true;
+    if (!AwaitProbes({{&client, client.SendProbe()}})) throw std::runtime_error("the server did not answer within 10 s");
+  }
+  if (!sent) return;
+  // Every phone has received all the server sent it before answering a probe sent after that.
+  std::vector<std::pair<net::RoomClient*, std::uint64_t>> probes;
+  for (OnlinePhone& p : phones_) {
+    if (p.client->IsConnected()) probes.emplace_back(p.client, p.client->SendProbe());
+  }
+  if (!AwaitProbes(probes)) throw std::runtime_error("the server did not answer within 10 s");
+  for (std::size_t i = 0; i < phones_.size(); ++i) sentAtBarrier_[i] = phones_[i].client->FramesSent();
+}
+
+bool OnlinePhones::RunUntil(const std::function<bool()>& done, std::int64_t maxFrames) {
+  for (std::int64_t i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    Frame();
+  }
+  return done();
+}
+
+bool OnlinePhones::SettleUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = steady_clock::now() + timeout;
+  while (true) {
+    const uint64_t seen = runtime_->EventCount();
+    for (OnlinePhone& p : phones_) p.runner->Step();
+    ++frames_;
+    for (OnlinePhone& p : phones_) p.client->Flush();
+    if (done()) return true;
+    if (steady_clock::now() >= deadline) return false;
+    runtime_->WaitForEvents(seen, std::min(deadline, steady_clock::now() + std::chrono::milliseconds(50)));
+  }
+}
+
+}  // namespace coil
