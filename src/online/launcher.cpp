@@ -24,7 +24,7 @@ constexpr int ROOM_NAME_MIN = 128, ROOM_NAME_END = 256;  // characters, 255 at m
 
 void PlayMenuMusic(App& app) {
   SoundManager* sound = app.Instance<SoundManager>();
-  if (sound && sound->musicSource && !sound->musicSource->isPlaying()) sound->musicSource->Play();
+  if (sound && sound->MusicSource && !sound->MusicSource->isPlaying()) sound->PlayMusic();
 }
 }  // namespace
 
