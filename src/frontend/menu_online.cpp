@@ -12,6 +12,7 @@
 #include "online/multiplayer_service.h"
 #include "online/player_properties.h"
 #include "scenes/match_launch.h"
+#include "services/game_analytics.h"
 
 namespace coil {
 
@@ -19,9 +20,12 @@ Routine MenuManager::BetAnimMultiplayer() {
   co_await EndOfFrame();
   Currency currency(app());
   currency.AddTotalCoins(-currency.currentCoinBet);
+  GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(currency.currentCoinBet),
+                                "bet_amount", BoardName(static_cast<Boards>(selectedBoard)));
   PlaySfx(app(), BET_SOUND);
   SetBetIcon();
   if (betPanel) betPanel->SetActive(true);
+  socialPictureContainers.Clear();
   platform::Multiplayer* service = MultiplayerOf(app());
   GameManager* manager = app().Instance<GameManager>();
   const int n = std::clamp(app().Shared<LudoController>().numberOfPlayers, 1, MAX_PLAYERS);
@@ -36,6 +40,10 @@ Routine MenuManager::BetAnimMultiplayer() {
     }
     if (playerNames[i]) {
       playerNames[i]->text = player.isLocal ? "You" : TextProperty(player.customProperties, PLAYER_NAME_KEY);
+    }
+    if (HasProperty(player.customProperties, FB_ID_KEY)) {
+      socialPictureContainers.Request(app(), TextProperty(player.customProperties, FB_ID_KEY), playerAvatars[i], this,
+                                      Watcher());
     }
   }
   ShowSeats(n);

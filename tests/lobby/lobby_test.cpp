@@ -4,7 +4,9 @@
 #include "lobby/lobby_fixture.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
+#include "online/facebook_service.h"
 #include "scenes/art_ids.h"
+#include "social/scripted_social.h"
 
 namespace coil::testing {
 namespace {
@@ -171,6 +173,28 @@ TEST_F(LobbyTest, SeatsShowYouTheOthersNamesAndAvatarZeroForABadAvatarId) {
     raw.client->LeaveRoom();
     ASSERT_TRUE(Until([&] { return !Shown(a, "LobbySeat_1"); }));
   }
+}
+
+TEST_F(LobbyTest, ASeatWithASocialIdShowsItsPictureOnceItArrives) {
+  App& a = Phone();
+  ScriptedSocial social;
+  social.initialized = true;
+  a.Shared<FacebookService>().Configure(&social, platform::Secret("app-token"));
+  Search(a, "FourPlayerModeButton");
+  ASSERT_TRUE(Until([&] { return InLobby(a); }));
+  OnlinePhone& raw = phones.Add();
+  raw.client->SetLocalPlayerProperties({{"avatar_id", std::string("4")}, {"player_name", std::string("Sam")},
+                                        {"fb_id", std::string("2002")}});
+  raw.client->ConnectUsingSettings();
+  ASSERT_TRUE(Until([&] { return raw.client->IsConnectedAndReady(); }));
+  raw.client->JoinRoom(Service(a).CurrentRoom()->name);
+  ASSERT_TRUE(Until([&] { return TextOf(a, "LobbyName_1") == "Sam"; }));
+  EXPECT_EQ(a.world().FindObject("LobbyAvatar_1")->GetComponent<Image>()->sprite, art::AVATARS[4]);
+  ASSERT_EQ(social.requests.size(), 1u) << "only the seat with a social id asks";
+  EXPECT_EQ(social.requests[0].path, "/2002/picture");
+  social.Answer(0, PictureOf(2, 2));
+  EXPECT_EQ(a.world().FindObject("LobbyAvatar_1")->GetComponent<Image>()->sprite, "social/2002");
+  EXPECT_NE(a.world().FindObject("LobbyAvatar_0")->GetComponent<Image>()->sprite, "social/2002");
 }
 
 }  // namespace
