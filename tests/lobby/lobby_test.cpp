@@ -197,5 +197,42 @@ TEST_F(LobbyTest, ASeatWithASocialIdShowsItsPictureOnceItArrives) {
   EXPECT_NE(a.world().FindObject("LobbyAvatar_0")->GetComponent<Image>()->sprite, "social/2002");
 }
 
+// Leaving for the background ends a search: no half lobby survives a pause.
+TEST_F(LobbyTest, APauseStopsTheSearchAndTheReturnReconnects) {
+  App& a = Phone();
+  Search(a, "FourPlayerModeButton");
+  ASSERT_TRUE(Until([&] { return InLobby(a); }));
+  a.PushInput({InputEvent::Kind::Pause, {}, {}, {}});
+  Seconds(2);
+  EXPECT_FALSE(Service(a).IsConnected()) << "nothing reconnects in the background";
+  EXPECT_FALSE(Shown(a, "Lobby"));
+  EXPECT_FALSE(Lobby(a).isMatchmaking);
+  a.PushInput({InputEvent::Kind::Resume, {}, {}, {}});
+  ASSERT_TRUE(Until([&] { return Service(a).IsConnectedAndReady() && Lobby(a).multiplayerButtons[0]->interactable; }));
+  EXPECT_TRUE(Lobby(a).offlineButtons[0]->interactable);
+}
+
+TEST_F(LobbyTest, ALostConnectionTurnsTheOnlineButtonsOffAndRetriesOnceASecond) {
+  App& a = Phone();
+  server.Terminate();
+  ASSERT_TRUE(Until([&] { return !Service(a).IsConnected(); }));
+  Seconds(0.1);
+  EXPECT_FALSE(Lobby(a).multiplayerButtons[0]->interactable);
+  EXPECT_TRUE(Lobby(a).offlineButtons[0]->interactable);
+  const std::size_t before = a.log().Count("Connecting to master server...");
+  const double start = a.time().unscaledTime;
+  ASSERT_TRUE(Until([&] { return a.log().Count("Connecting to master server...") >= before + 3; }));
+  EXPECT_GE(a.time().unscaledTime - start, 2.0) << "three attempts take at least two seconds";
+}
+
+TEST_F(LobbyTest, InviteFriendsSharesTheGameWithTheStoreLink) {
+  App& a = Phone();
+  Tap(a, "InviteButton");
+  ASSERT_EQ(sheet->shared.size(), 1u);
+  EXPECT_EQ(sheet->shared[0].subject, "COIL RUSH: Play with me");
+  EXPECT_EQ(sheet->shared[0].text, "Come and play Coil Rush with me! Click on the link below to download. \n\n"
+                                   "Google Play Store: https://example.test/coilrush");
+}
+
 }  // namespace
 }  // namespace coil::testing
