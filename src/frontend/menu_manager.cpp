@@ -99,11 +99,6 @@ void MenuManager::Home_Btn() {
   app().Shared<LaunchedMatch>().powerups.clear();
 }
 
-void MenuManager::ClosePlay_Btn() {
-  Show(popPlay, false);
-  if (privatePanel) privatePanel->Close();
-}
-
 void MenuManager::OfflineMode_Btn() { OpenMode(true, false, 2, "Offline"); }
 void MenuManager::TwoPlayerMode_Btn() { OpenMode(false, false, 2, "1 VS 1"); }
 void MenuManager::FourPlayerMode_Btn() { OpenMode(false, false, 4, "4 Players"); }

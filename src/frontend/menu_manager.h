@@ -97,9 +97,8 @@ class MenuManager : public Component {
   void PrivateAddBetCoin();
   void PrivateSubBetCoin();
   void PlayGuest_Btn();
-  // The guest button: PlayGuest_Btn, then the design event "session:guest".
+  // The guest button: PlayGuest_Btn, then the analytics event "session:guest".
   void OnGuestButton();
-  void ClosePlay_Btn();
 
   // From other parts of the game.
   void Home_Btn();

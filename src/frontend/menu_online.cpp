@@ -18,6 +18,9 @@ namespace coil {
 
 Routine MenuManager::BetAnimMultiplayer() {
   co_await EndOfFrame();
+  // The record is in place before any wait: the master's load may reach this phone before its
+  // own presentation has ended, and the match must not start here as an offline one.
+  HandOver(false, {});
   Currency currency(app());
   currency.AddTotalCoins(-currency.currentCoinBet);
   GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(currency.currentCoinBet),
@@ -58,7 +61,6 @@ Routine MenuManager::BetAnimMultiplayer() {
     if (stake) stake->text = "0";
   }
   co_await WaitForSeconds(POT_SHOW_SECONDS);
-  HandOver(false, {});
   if (service && service->IsMasterClient()) service->LoadLevel(GameManager::MATCH_SCENE);
 }
 

@@ -86,6 +86,8 @@ TEST_F(LobbyTest, AFullRoomPlaysTheBetPresentationAndTheMasterLoadsTheMatchForAl
   Search(b, "TwoPlayerModeButton", "BoardCobraButton");
   ASSERT_TRUE(Until([&] { return Shown(a, "BetPanel") && Shown(b, "BetPanel"); }));
   for (App* phone : {&a, &b}) {
+    // In place before the presentation ends: the master's load may come first.
+    EXPECT_FALSE(phone->Instance<GameManager>()->DataTransferInfo.IsOffline);
     EXPECT_EQ(Coins(*phone), 500);
     EXPECT_EQ(TextOf(*phone, "ModeNameText"), "Cobra");
   }
