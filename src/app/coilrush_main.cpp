@@ -10,6 +10,8 @@
 #include "app/online_setup.h"
 #include "backends/local/json_lines_analytics.h"
 #include "backends/local/local_services.h"
+#include "backends/local/toast_share_sheet.h"
+#include "backends/net/room_client.h"
 #include "backends/sdl/asset_library.h"
 #include "backends/sdl/desktop_loop.h"
 #include "backends/sdl/game_window.h"
@@ -17,6 +19,8 @@
 #include "backends/sdl/sdl_library.h"
 #include "backends/sdl/vibrator.h"
 #include "engine/app/app.h"
+#include "frontend/invitation.h"
+#include "online/multiplayer_service.h"
 #include "scenes/match_launch.h"
 #include "scenes/scenes.h"
 
@@ -104,6 +108,16 @@ int main(int argc, char** argv) {
     if (online.embedded) app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(online.embedded->Port()));
     coil::InstallLocalServices(
         app, {.analyticsFile = analytics, .wallClockTimes = true, .ads = coil::AdSettingsFromEnvironment()});
+    if (!coil::MultiplayerOf(app)) {
+      coil::net::ClientSettings settings = online.config.settings;
+      settings.log = [&app](std::string_view line) { app.log().Log("online: " + std::string(line)); };
+      app.Shared<coil::MultiplayerService>().Install(app, std::make_unique<coil::net::RoomClient>(settings));
+    }
+    // Invitations go to the clipboard; their store link is the operator's setting.
+    coil::Invitations& invitations = app.Shared<coil::Invitations>();
+    invitations.sheet = std::make_shared<coil::ToastShareSheet>(
+        app, [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+    if (const char* link = std::getenv("COILRUSH_STORE_LINK"); link && *link) invitations.storeLink = link;
     // Refused before any window opens, as the menu refuses a stake the player cannot pay.
     if (matchNow) coil::CheckStakeAffordable(app, flags.options);
 

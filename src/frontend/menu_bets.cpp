@@ -11,6 +11,7 @@
 #include "match/ludo_controller.h"
 #include "match/sound_manager.h"
 #include "scenes/match_launch.h"
+#include "services/game_analytics.h"
 
 namespace coil {
 
@@ -72,6 +73,7 @@ Routine MenuManager::BetAnim() {
   std::vector<std::string> matchAvatars;
   matchAvatars.push_back(avatarAt(manager ? manager->AvatarId() : 0));
   if (playerNames[0]) playerNames[0]->text = "You";
+  RequestOwnPicture();
   for (int k = 1; k < n; ++k) {
     std::string avatar;
     std::string name;
@@ -90,6 +92,8 @@ Routine MenuManager::BetAnim() {
     if (Image* picture = playerAvatars[static_cast<std::size_t>(k)]) picture->sprite = matchAvatars[static_cast<std::size_t>(k)];
   }
   if (modeName_txt) modeName_txt->text = BoardName(static_cast<Boards>(selectedBoard));
+  GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(currentBet), "bet_amount",
+                                BoardName(static_cast<Boards>(selectedBoard)));
   if (betTotal_txt) betTotal_txt->text = "0";
   for (Text* stake : betSeat_txt) {
     if (stake) stake->text = std::to_string(currentBet);

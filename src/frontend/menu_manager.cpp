@@ -12,6 +12,7 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/sound_manager.h"
+#include "online/facebook_service.h"
 #include "online/launcher.h"
 #include "online/private.h"
 #include "scenes/match_launch.h"
@@ -43,20 +44,23 @@ void MenuManager::Start() {
   if (SoundManager* sound = app().Instance<SoundManager>(); sound && sound->MusicSource && !sound->MusicSource->isPlaying()) {
     sound->PlayMusic();
   }
-  if (GuestBtn) {
-    GuestBtn->onClick.Add(
-        [this] {
-          PlayGuest_Btn();
-          GameAnalytics(app()).Design("session:guest");
-        },
-        Watcher());
-  }
+  if (GuestBtn) GuestBtn->onClick.Add([this] { OnGuestButton(); }, Watcher());
   GameManager* manager = app().Instance<GameManager>();
   bool hasProfile = manager && manager->AvatarId() != PlayerProfile::NO_AVATAR;
   // Without a profile the login panel shows; its guest button makes one and leads home.
   Show(loginPanel, !hasProfile);
   Show(menuHome, hasProfile);
-  if (hasProfile) SetupGuestAccount();
+  if (!hasProfile) return;
+  SetupGuestAccount();
+  RequestOwnPicture();
+}
+
+void MenuManager::RequestOwnPicture() {
+  FacebookService& social = app().Shared<FacebookService>();
+  if (!social.IsLoggedIn()) return;
+  std::string id = social.GetFacebookId();
+  socialPictureContainers.Request(app(), id, avatarImg, this, Watcher());
+  socialPictureContainers.Request(app(), id, playerAvatars[0], this, Watcher());
 }
 
 void MenuManager::Update() {
@@ -82,17 +86,17 @@ void MenuManager::PlayGuest_Btn() {
   SetupGuestAccount();
 }
 
+void MenuManager::OnGuestButton() {
+  PlayGuest_Btn();
+  GameAnalytics(app()).Design("session:guest");
+}
+
 void MenuManager::Settings_Btn() { Show(popSettings, true); }
 
 void MenuManager::Home_Btn() {
   Show(loginPanel, false);
   Show(menuHome, true);
   app().Shared<LaunchedMatch>().powerups.clear();
-}
-
-void MenuManager::ClosePlay_Btn() {
-  Show(popPlay, false);
-  if (privatePanel) privatePanel->Close();
 }
 
 void MenuManager::OfflineMode_Btn() { OpenMode(true, false, 2, "Offline"); }
@@ -164,8 +168,6 @@ void MenuManager::StartGame() {
     if (currentBet <= 0 || ludo.numberOfPlayers <= 0 || betAnim_) return;
     currency.currentCoinBet = currentBet;
     currency.AddTotalCoins(-currentBet);
-    GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(currentBet), "bet_amount",
-                                  BoardName(ludo.boards));
     SetText(totalCoin_Txt, currency.TotalCoins());
     SetBetIcon();
     Show(betPanel, true);

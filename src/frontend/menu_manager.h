@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/world/component.h"
+#include "online/social_pictures.h"
 
 namespace coil {
 
@@ -78,6 +79,7 @@ class MenuManager : public Component {
   std::array<Image*, MAX_PLAYERS> playerAvatars{};
   std::array<Text*, MAX_PLAYERS> playerNames{};
   std::array<GameObject*, BOARD_COUNT> boardIcons{};  // classicIcon, cobraIcon, rattleIcon, rainforestIcon
+  SocialPictureContainers socialPictureContainers;    // the bet panel's social pictures
 
   // Buttons.
   void Settings_Btn();
@@ -95,7 +97,8 @@ class MenuManager : public Component {
   void PrivateAddBetCoin();
   void PrivateSubBetCoin();
   void PlayGuest_Btn();
-  void ClosePlay_Btn();
+  // The guest button: PlayGuest_Btn, then the analytics event "session:guest".
+  void OnGuestButton();
 
   // From other parts of the game.
   void Home_Btn();
@@ -127,6 +130,8 @@ class MenuManager : public Component {
   void StepBet(bool up, Panel panel);
   void ClearBots();
   void ShowSeats(int n);
+  // While logged in socially: the player's own picture on the home screen and bet seat 0.
+  void RequestOwnPicture();
   Routine BetAnim();
   Routine StartBotGame();
   void HandOver(bool offline, std::vector<std::string> avatars);

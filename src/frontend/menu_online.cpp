@@ -18,13 +18,17 @@ namespace coil {
 
 Routine MenuManager::BetAnimMultiplayer() {
   co_await EndOfFrame();
+  // The record is in place before any wait: the master's load may reach this phone before its
+  // own presentation has ended, and the match must not start here as an offline one.
+  HandOver(false, {});
   Currency currency(app());
   currency.AddTotalCoins(-currency.currentCoinBet);
   GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(currency.currentCoinBet),
-                                "bet_amount", BoardName(app().Shared<LudoController>().boards));
+                                "bet_amount", BoardName(static_cast<Boards>(selectedBoard)));
   PlaySfx(app(), BET_SOUND);
   SetBetIcon();
   if (betPanel) betPanel->SetActive(true);
+  socialPictureContainers.Clear();
   platform::Multiplayer* service = MultiplayerOf(app());
   GameManager* manager = app().Instance<GameManager>();
   const int n = std::clamp(app().Shared<LudoController>().numberOfPlayers, 1, MAX_PLAYERS);
@@ -40,6 +44,10 @@ Routine MenuManager::BetAnimMultiplayer() {
     if (playerNames[i]) {
       playerNames[i]->text = player.isLocal ? "You" : TextProperty(player.customProperties, PLAYER_NAME_KEY);
     }
+    if (HasProperty(player.customProperties, FB_ID_KEY)) {
+      socialPictureContainers.Request(app(), TextProperty(player.customProperties, FB_ID_KEY), playerAvatars[i], this,
+                                      Watcher());
+    }
   }
   ShowSeats(n);
   if (modeName_txt) modeName_txt->text = BoardName(static_cast<Boards>(selectedBoard));
@@ -53,7 +61,6 @@ Routine MenuManager::BetAnimMultiplayer() {
     if (stake) stake->text = "0";
   }
   co_await WaitForSeconds(POT_SHOW_SECONDS);
-  HandOver(false, {});
   if (service && service->IsMasterClient()) service->LoadLevel(GameManager::MATCH_SCENE);
 }
 

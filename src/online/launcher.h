@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/world/component.h"
+#include "online/social_pictures.h"
 #include "platform/multiplayer.h"
 
 namespace coil {
@@ -67,6 +68,7 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   int betAmount = 0;
   RoutineHandle matchingMakingTimeoutCR;
   RoutineHandle startGameCR;
+  SocialPictureContainers socialPictureContainers;
 
   // "Time Elasped: MM:SS" of whole seconds, truncated.
   static std::string FormatTime(double seconds);

@@ -26,6 +26,7 @@ void Launcher::OnJoinedRoom() {
   startGameCR = StartCoroutine(StartGame());
   const platform::RoomInfo* room = service_->CurrentRoom();
   if (playersJoined && room) playersJoined->text = PlayersJoinedText(room->playerCount, room->maxPlayers);
+  socialPictureContainers.Clear();
   for (PlayerUI& seat : playersUI) {
     seat.actorNum = 0;
     if (seat.go) seat.go->SetActive(false);
@@ -91,6 +92,9 @@ Routine Launcher::WaitForPhotonCustomProperties(int actorNumber, int seat) {
     if (avatar < static_cast<int>(manager->avatars.size())) ui.avatar->sprite = manager->avatars[static_cast<std::size_t>(avatar)];
   }
   if (ui.name) ui.name->text = player->isLocal ? "You" : TextProperty(player->customProperties, PLAYER_NAME_KEY);
+  if (HasProperty(player->customProperties, FB_ID_KEY)) {
+    socialPictureContainers.Request(app(), TextProperty(player->customProperties, FB_ID_KEY), ui.avatar, this, Watcher());
+  }
   if (ui.go) ui.go->SetActive(true);
 }
 
@@ -105,6 +109,9 @@ void Launcher::OnPlayerEnteredRoom(const platform::Player& newPlayer) {
 }
 
 void Launcher::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
+  if (HasProperty(otherPlayer.customProperties, FB_ID_KEY)) {
+    socialPictureContainers.Forget(TextProperty(otherPlayer.customProperties, FB_ID_KEY));
+  }
   if (const platform::RoomInfo* room = service_->CurrentRoom(); room && playersJoined) {
     playersJoined->text = PlayersJoinedText(room->playerCount, room->maxPlayers);
   }

@@ -1,6 +1,7 @@
 #include "app/scenario/game_probe.h"
 
 #include "app/scenario/hazard_probe.h"
+#include "app/scenario/menu_probe.h"
 #include "app/scenario/powerup_probe.h"
 #include "engine/app/app.h"
 #include "engine/world/game_object.h"
@@ -166,6 +167,8 @@ Json DumpState(App& app, std::size_t logLines) {
   state["dice"] = dice;
   state["powerups"] = PowerupState(app);
   state["hazards"] = HazardState(app);
+  state["menu"] = MenuState(app);
+  state["lobby"] = LobbyState(app);
   state["results"] = Results(app);
   state["currency"] = CurrencyTotals(app);
   state["log"] = app.log().Last(logLines);

@@ -11,6 +11,7 @@
 #include "backends/local/house_ads.h"
 #include "backends/local/local_purchase_store.h"
 #include "backends/local/local_services.h"
+#include "engine/ui/input_field.h"
 
 namespace coil::scenario {
 
@@ -166,6 +167,15 @@ void ScenarioRunner::Execute(const Line& line) {
             } else {
               Phone().app().TapObject(tap.object);
             }
+            RunFrames(1);
+          },
+          [&](const TypeCommand& type) {
+            GameObject* target = Phone().app().world().FindObject(type.object);
+            if (!target || !target->GetComponent<InputField>()) {
+              throw LineFailure("type: no active input field named '" + type.object + "' in \"" +
+                                Phone().app().world().activeSceneName() + "\"");
+            }
+            Phone().app().PushInput({InputEvent::Kind::Type, {}, type.object, type.text});
             RunFrames(1);
           },
           [&](const FramesCommand& frames) { RunFrames(frames.count); },
