@@ -10,8 +10,8 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/sound_manager.h"
-#include "online/facebook_service.h"
 #include "scenes/match_launch.h"
+#include "services/game_analytics.h"
 
 namespace coil {
 
@@ -90,10 +90,11 @@ Routine MenuManager::BetAnim() {
   for (int k = 0; k < n; ++k) {
     if (Image* picture = playerAvatars[static_cast<std::size_t>(k)]) picture->sprite = matchAvatars[static_cast<std::size_t>(k)];
   }
-  if (FacebookService& social = app().Shared<FacebookService>(); social.IsLoggedIn() && playerAvatars[0]) {
-    SocialPictures().Ask(social.GetFacebookId(), playerAvatars[0]);
-  }
+  // After the avatars, so that a picture already fetched is not drawn over.
+  RequestOwnPicture();
   if (modeName_txt) modeName_txt->text = BoardName(static_cast<Boards>(selectedBoard));
+  GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(currentBet), "bet_amount",
+                                BoardName(static_cast<Boards>(selectedBoard)));
   if (betTotal_txt) betTotal_txt->text = "0";
   for (Text* stake : betSeat_txt) {
     if (stake) stake->text = std::to_string(currentBet);

@@ -18,6 +18,7 @@
 #include "online/private.h"
 #include "online/social_pictures.h"
 #include "scenes/match_launch.h"
+#include "services/game_analytics.h"
 
 namespace coil {
 
@@ -45,7 +46,7 @@ void MenuManager::Start() {
   if (SoundManager* sound = app().Instance<SoundManager>(); sound && sound->MusicSource && !sound->MusicSource->isPlaying()) {
     sound->PlayMusic();
   }
-  if (GuestBtn) GuestBtn->onClick.Add([this] { PlayGuest_Btn(); }, Watcher());
+  if (GuestBtn) GuestBtn->onClick.Add([this] { OnGuestButton(); }, Watcher());
   GameManager* manager = app().Instance<GameManager>();
   bool hasProfile = manager && manager->AvatarId() != PlayerProfile::NO_AVATAR;
   // Without a profile the login panel shows; its guest button makes one and leads home.
@@ -53,14 +54,18 @@ void MenuManager::Start() {
   Show(menuHome, hasProfile);
   if (!hasProfile) return;
   SetupGuestAccount();
-  // The player's own picture, on the home screen and the bet panel's first seat.
-  if (FacebookService& social = app().Shared<FacebookService>(); social.IsLoggedIn()) {
-    SocialPictures().Ask(social.GetFacebookId(), avatarImg, [this](const ProfilePicture& picture) {
-      if (playerAvatars[0]) ShowSocialPicture(app(), *playerAvatars[0], picture);
-    });
-  }
+  RequestOwnPicture();
   // A returning player goes straight home, so the day's reward is offered here.
   OfferReward();
+}
+
+// The player's own picture, on the home screen and the bet panel's first seat.
+void MenuManager::RequestOwnPicture() {
+  FacebookService& social = app().Shared<FacebookService>();
+  if (!social.IsLoggedIn()) return;
+  const std::string id = social.GetFacebookId();
+  SocialPictures().Ask(id, avatarImg);
+  SocialPictures().Ask(id, playerAvatars[0]);
 }
 
 SocialPictureRequests& MenuManager::SocialPictures() {
@@ -96,17 +101,17 @@ void MenuManager::PlayGuest_Btn() {
   OfferReward();
 }
 
+void MenuManager::OnGuestButton() {
+  PlayGuest_Btn();
+  GameAnalytics(app()).Design("session:guest");
+}
+
 void MenuManager::Settings_Btn() { Show(popSettings, true); }
 
 void MenuManager::Home_Btn() {
   Show(loginPanel, false);
   Show(menuHome, true);
   app().Shared<LaunchedMatch>().powerups.clear();
-}
-
-void MenuManager::ClosePlay_Btn() {
-  Show(popPlay, false);
-  if (privatePanel) privatePanel->Close();
 }
 
 void MenuManager::OfflineMode_Btn() { OpenMode(true, false, 2, "Offline"); }

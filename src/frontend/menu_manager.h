@@ -81,7 +81,7 @@ class MenuManager : public Component {
   std::array<Image*, MAX_PLAYERS> playerAvatars{};
   std::array<Text*, MAX_PLAYERS> playerNames{};
   std::array<GameObject*, BOARD_COUNT> boardIcons{};  // classicIcon, cobraIcon, rattleIcon, rainforestIcon
-  // The bet panel's seats waiting for (or showing) social pictures.
+  // The home screen's and the bet panel's seats waiting for (or showing) social pictures.
   std::unique_ptr<SocialPictureRequests> socialPictureContainers;
 
   // Buttons.
@@ -100,7 +100,8 @@ class MenuManager : public Component {
   void PrivateAddBetCoin();
   void PrivateSubBetCoin();
   void PlayGuest_Btn();
-  void ClosePlay_Btn();
+  // The guest button: PlayGuest_Btn, then the analytics event "session:guest".
+  void OnGuestButton();
 
   // From other parts of the game.
   void Home_Btn();
@@ -135,6 +136,8 @@ class MenuManager : public Component {
   void StepBet(bool up, Panel panel);
   void ClearBots();
   void ShowSeats(int n);
+  // While logged in socially: the player's own picture on the home screen and bet seat 0.
+  void RequestOwnPicture();
   Routine BetAnim();
   Routine StartBotGame();
   void HandOver(bool offline, std::vector<std::string> avatars);

@@ -12,16 +12,23 @@
 #include "online/multiplayer_service.h"
 #include "online/player_properties.h"
 #include "scenes/match_launch.h"
+#include "services/game_analytics.h"
 
 namespace coil {
 
 Routine MenuManager::BetAnimMultiplayer() {
   co_await EndOfFrame();
+  // The record is in place before any wait: the master's load may reach this phone before its
+  // own presentation has ended, and the match must not start here as an offline one.
+  HandOver(false, {});
   Currency currency(app());
   currency.AddTotalCoins(-currency.currentCoinBet);
+  GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(currency.currentCoinBet),
+                                "bet_amount", BoardName(static_cast<Boards>(selectedBoard)));
   PlaySfx(app(), BET_SOUND);
   SetBetIcon();
   if (betPanel) betPanel->SetActive(true);
+  SocialPictures().Clear();
   platform::Multiplayer* service = MultiplayerOf(app());
   GameManager* manager = app().Instance<GameManager>();
   const int n = std::clamp(app().Shared<LudoController>().numberOfPlayers, 1, MAX_PLAYERS);
@@ -53,7 +60,6 @@ Routine MenuManager::BetAnimMultiplayer() {
     if (stake) stake->text = "0";
   }
   co_await WaitForSeconds(POT_SHOW_SECONDS);
-  HandOver(false, {});
   if (service && service->IsMasterClient()) service->LoadLevel(GameManager::MATCH_SCENE);
 }
 

@@ -13,6 +13,7 @@
 #include "match/sound_manager.h"
 #include "online/facebook_service.h"
 #include "powerups/re_roll_controller.h"
+#include "services/ads_manager.h"
 #include "services/game_analytics.h"
 
 namespace coil {
@@ -98,7 +99,10 @@ void GameManager::DisablePlayer(int seat) {
 void GameManager::GoHome() {
   SearchHomeMenu = true;
   app().Shared<LudoController>().whosTurn = 0;
-  // Banner and interstitial adverts arrive with advertising.
+  if (AdsManager* ads = app().Instance<AdsManager>()) {
+    ads->HideBanner();
+    ads->ShowInterstitial();
+  }
 }
 
 int GameManager::GetNextTurn() { return GetNextTurn(whosTurn); }

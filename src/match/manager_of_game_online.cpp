@@ -18,6 +18,7 @@
 #include "online/player_properties.h"
 #include "powerups/board_mode.h"
 #include "powerups/re_roll_controller.h"
+#include "services/game_analytics.h"
 
 namespace coil {
 
@@ -60,7 +61,7 @@ void ManagerOfGame::OnlineStart() {
   }
   InitPowers();
   StartCoroutine(InitAvatar());
-  app().log().Log("game_started:online:players_" + std::to_string(ludo.numberOfPlayers));
+  GameAnalytics(app()).Design(GameStartedEvent(MatchModeOf(app()), ludo.numberOfPlayers));
 }
 
 Routine ManagerOfGame::InitAvatar() {

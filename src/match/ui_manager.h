@@ -99,9 +99,6 @@ class UIManager : public Component, public platform::MultiplayerCallbacks {
   static std::string PlacingHeader(int rank);
   void LeaveToMenu();
 
-  // The kind of match as the match events name it.
-  std::string_view MatchMode() const;
-
   void LeaveOnlineMatch();
   platform::CallbackRegistration registration_;
   bool resultsShown_ = false;

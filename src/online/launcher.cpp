@@ -63,8 +63,9 @@ void Launcher::Start() {
 void Launcher::Update() {
   if (timerText) timerText->text = FormatTime(timeElapsed);
   timeElapsed += app().time().deltaTime;
-  // Reconnects while the menu shows, once a second rather than every frame of an outage.
-  if (service_ && service_->State() == platform::ClientState::Disconnected &&
+  // Reconnects while the menu shows, once a second rather than every frame of an outage; not
+  // in the background or on the way out, which disconnected on purpose.
+  if (service_ && !app().paused() && !app().quitting() && service_->State() == platform::ClientState::Disconnected &&
       app().time().unscaledTime - lastConnectAttempt_ >= RECONNECT_SECONDS) {
     ConnectToMaster();
   }

@@ -1,6 +1,9 @@
 #include "scenes/login_screen.h"
 
+#include <algorithm>
+
 #include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world/world.h"
@@ -21,6 +24,14 @@ namespace {
 constexpr Color SOCIAL_BLUE = Color::Hex(0xa9d2ff);  // tints the green button art a light blue
 // Coins on odd days, gems on even days, days 1 to 8; day 9 on gives 10 coins and 5 gems.
 constexpr int DAILY_REWARDS[RewardManager::TABLE_DAYS] = {100, 10, 200, 20, 300, 30, 500, 50};
+
+// The highest drawing order in an object's tree, so that what is added lies above it.
+int TopOrder(const Transform& root) {
+  int top = 0;
+  for (const Graphic* g : root.gameObject().GetComponents<Graphic>()) top = std::max(top, g->sortingOrder);
+  for (int i = 0; i < root.childCount(); ++i) top = std::max(top, TopOrder(*root.GetChild(i)));
+  return top;
+}
 
 template <class T>
 void Bind(Button& button, T* target, void (T::*onTap)()) {
@@ -53,11 +64,12 @@ void BuildLoginScreen(MenuScene& scene) {
   // The settings popup: the social login for a guest, the logout for a logged-in player.
   if (!menu.popSettings) MakeMenuPopup(scene, "MenuSettingsPopup", "Settings", {4.8f, 3.6f}, &menu.popSettings);
   Transform* settings = &menu.popSettings->transform();
+  const int order = TopOrder(*settings) + 1;
   fb.fbLoginButtonSettings = &MakeButton(world, "SettingsLoginButton", settings, {0, -0.9f}, menu_look::ROW,
-                                         "Log in with Facebook", art::MENU_BUTTON, MENU_POPUP_ORDER + 3);
+                                         "Log in with Facebook", art::MENU_BUTTON, order);
   Bind(*fb.fbLoginButtonSettings, &fb, &FbManager::OnLoginWithFacebook);
   fb.fbLogoutButton = &MakeButton(world, "LogoutButton", settings, {0, -0.9f}, menu_look::ROW, "Log out",
-                                  art::MENU_BUTTON, MENU_POPUP_ORDER + 3);
+                                  art::MENU_BUTTON, order);
   Bind(*fb.fbLogoutButton, &fb, &FbManager::OnLogoutFacebook);
   fb.fbLogoutButton->gameObject().SetActive(false);
 }

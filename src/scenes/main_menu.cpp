@@ -11,6 +11,7 @@
 #include "scenes/login_screen.h"
 #include "scenes/main_menu_look.h"
 #include "scenes/scene_widgets.h"
+#include "scenes/shop_screens.h"
 
 namespace coil {
 
@@ -35,6 +36,7 @@ void BuildMainMenuScene(World& world) {
   BuildPrivatePopup(scene);
   BuildLobby(scene);
   BuildBetPanel(scene);
+  BuildShopScreens(scene);
   BuildRewardPanels(scene);
   BuildLoginScreen(scene);
   // Further panels of the menu (login, shop, settings, rewards) are built here, after these.
@@ -99,17 +101,21 @@ void BuildMenuHome(MenuScene& scene) {
   MenuManager* controller = &menu;
   settings.onClick.Add([controller] { controller->Settings_Btn(); }, menu.Watcher());
 
-  Text& title = MakeText(world, "MenuTitle", root, {0, 2.6f}, {5.0f, 0.9f}, "Coil Rush", 0.8f, MENU_ORDER + 1);
+  Text& title = MakeText(world, "MenuTitle", root, {0, 2.9f}, {5.0f, 0.9f}, "Coil Rush", 0.8f, MENU_ORDER + 1);
   title.bold = true;
 
-  GameObject& column = MakeObject(world, "MenuModeButtons", root, {0, -0.4f}, menu_look::HOME_BUTTON);
+  GameObject& column = MakeObject(world, "MenuModeButtons", root, {0, -0.7f}, menu_look::HOME_BUTTON);
   LayoutGroup& layout = column.AddComponent<LayoutGroup>();
-  layout.spacing = 0.3f;
+  layout.spacing = 0.22f;
   scene.homeButtons = &layout;
   Button& offline = AddHomeButton(scene, "OfflineModeButton", "Play Offline", &MenuManager::OfflineMode_Btn);
   Button& twoPlayers = AddHomeButton(scene, "TwoPlayerModeButton", "1 VS 1", &MenuManager::TwoPlayerMode_Btn);
   Button& fourPlayers = AddHomeButton(scene, "FourPlayerModeButton", "4 Players", &MenuManager::FourPlayerMode_Btn);
   Button& privateRoom = AddHomeButton(scene, "PrivateModeButton", "Private Room", &MenuManager::PrivateMode_Btn);
+  // Inviting is not a mode: a gold button of its own below them.
+  Image& invite = *AddHomeButton(scene, "InviteButton", "Invite Friends", &MenuManager::InvitePlayers).GetComponent<Image>();
+  invite.sprite = art::BUTTON;
+  invite.color = menu_look::GOLD;
   scene.launcher.offlineButtons = {&offline};
   scene.launcher.multiplayerButtons = {&twoPlayers, &fourPlayers, &privateRoom};
 

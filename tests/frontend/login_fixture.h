@@ -13,11 +13,11 @@
 #include "engine/world/game_object.h"
 #include "frontend/cloud_firestore.h"
 #include "frontend/currency.h"
+#include "frontend/fake_cloud_database.h"
+#include "frontend/reward_manager.h"
+#include "scenes/scenes.h"
 #include "services/service_hub.h"
 #include "support/recording_analytics.h"
-#include "frontend/reward_manager.h"
-#include "frontend/fake_cloud_database.h"
-#include "scenes/scenes.h"
 
 namespace coil::testing {
 

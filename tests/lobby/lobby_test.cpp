@@ -4,7 +4,9 @@
 #include "lobby/lobby_fixture.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
+#include "online/facebook_service.h"
 #include "scenes/art_ids.h"
+#include "social/scripted_social.h"
 
 namespace coil::testing {
 namespace {
@@ -84,6 +86,8 @@ TEST_F(LobbyTest, AFullRoomPlaysTheBetPresentationAndTheMasterLoadsTheMatchForAl
   Search(b, "TwoPlayerModeButton", "BoardCobraButton");
   ASSERT_TRUE(Until([&] { return Shown(a, "BetPanel") && Shown(b, "BetPanel"); }));
   for (App* phone : {&a, &b}) {
+    // In place before the presentation ends: the master's load may come first.
+    EXPECT_FALSE(phone->Instance<GameManager>()->DataTransferInfo.IsOffline);
     EXPECT_EQ(Coins(*phone), 500);
     EXPECT_EQ(TextOf(*phone, "ModeNameText"), "Cobra");
   }
@@ -171,6 +175,65 @@ TEST_F(LobbyTest, SeatsShowYouTheOthersNamesAndAvatarZeroForABadAvatarId) {
     raw.client->LeaveRoom();
     ASSERT_TRUE(Until([&] { return !Shown(a, "LobbySeat_1"); }));
   }
+}
+
+TEST_F(LobbyTest, ASeatWithASocialIdShowsItsPictureOnceItArrives) {
+  App& a = Phone();
+  ScriptedSocial social;
+  social.initialized = true;
+  a.Shared<FacebookService>().Configure(&social, platform::Secret("app-token"));
+  Search(a, "FourPlayerModeButton");
+  ASSERT_TRUE(Until([&] { return InLobby(a); }));
+  OnlinePhone& raw = phones.Add();
+  raw.client->SetLocalPlayerProperties({{"avatar_id", std::string("4")}, {"player_name", std::string("Sam")},
+                                        {"fb_id", std::string("2002")}});
+  raw.client->ConnectUsingSettings();
+  ASSERT_TRUE(Until([&] { return raw.client->IsConnectedAndReady(); }));
+  raw.client->JoinRoom(Service(a).CurrentRoom()->name);
+  ASSERT_TRUE(Until([&] { return TextOf(a, "LobbyName_1") == "Sam"; }));
+  EXPECT_EQ(a.world().FindObject("LobbyAvatar_1")->GetComponent<Image>()->sprite, art::AVATARS[4]);
+  ASSERT_EQ(social.requests.size(), 1u) << "only the seat with a social id asks";
+  EXPECT_EQ(social.requests[0].path, "/2002/picture");
+  social.Answer(0, PictureOf(2, 2));
+  EXPECT_EQ(a.world().FindObject("LobbyAvatar_1")->GetComponent<Image>()->sprite, "social/2002");
+  EXPECT_NE(a.world().FindObject("LobbyAvatar_0")->GetComponent<Image>()->sprite, "social/2002");
+}
+
+// Leaving for the background ends a search: no half lobby survives a pause.
+TEST_F(LobbyTest, APauseStopsTheSearchAndTheReturnReconnects) {
+  App& a = Phone();
+  Search(a, "FourPlayerModeButton");
+  ASSERT_TRUE(Until([&] { return InLobby(a); }));
+  a.PushInput({InputEvent::Kind::Pause, {}, {}, {}});
+  Seconds(2);
+  EXPECT_FALSE(Service(a).IsConnected()) << "nothing reconnects in the background";
+  EXPECT_FALSE(Shown(a, "Lobby"));
+  EXPECT_FALSE(Lobby(a).isMatchmaking);
+  a.PushInput({InputEvent::Kind::Resume, {}, {}, {}});
+  ASSERT_TRUE(Until([&] { return Service(a).IsConnectedAndReady() && Lobby(a).multiplayerButtons[0]->interactable; }));
+  EXPECT_TRUE(Lobby(a).offlineButtons[0]->interactable);
+}
+
+TEST_F(LobbyTest, ALostConnectionTurnsTheOnlineButtonsOffAndRetriesOnceASecond) {
+  App& a = Phone();
+  server.Terminate();
+  ASSERT_TRUE(Until([&] { return !Service(a).IsConnected(); }));
+  Seconds(0.1);
+  EXPECT_FALSE(Lobby(a).multiplayerButtons[0]->interactable);
+  EXPECT_TRUE(Lobby(a).offlineButtons[0]->interactable);
+  const std::size_t before = a.log().Count("Connecting to master server...");
+  const double start = a.time().unscaledTime;
+  ASSERT_TRUE(Until([&] { return a.log().Count("Connecting to master server...") >= before + 3; }));
+  EXPECT_GE(a.time().unscaledTime - start, 2.0) << "three attempts take at least two seconds";
+}
+
+TEST_F(LobbyTest, InviteFriendsSharesTheGameWithTheStoreLink) {
+  App& a = Phone();
+  Tap(a, "InviteButton");
+  ASSERT_EQ(sheet->shared.size(), 1u);
+  EXPECT_EQ(sheet->shared[0].subject, "COIL RUSH: Play with me");
+  EXPECT_EQ(sheet->shared[0].text, "Come and play Coil Rush with me! Click on the link below to download. \n\n"
+                                   "Google Play Store: https://example.test/coilrush");
 }
 
 }  // namespace

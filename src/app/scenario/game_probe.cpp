@@ -2,6 +2,7 @@
 
 #include "app/scenario/hazard_probe.h"
 #include "app/scenario/login_probe.h"
+#include "app/scenario/menu_probe.h"
 #include "app/scenario/powerup_probe.h"
 #include "engine/app/app.h"
 #include "engine/world/game_object.h"
@@ -167,12 +168,15 @@ Json DumpState(App& app, std::size_t logLines) {
   state["dice"] = dice;
   state["powerups"] = PowerupState(app);
   state["hazards"] = HazardState(app);
+  state["menu"] = MenuState(app);
+  state["lobby"] = LobbyState(app);
   state["results"] = Results(app);
   state["currency"] = CurrencyTotals(app);
   state["profile"] = ProfileState(app);
   state["rewards"] = RewardState(app);
   state["cloud"] = CloudState(app);
   state["log"] = app.log().Last(logLines);
+  state["shop"] = ShopState(app);
   state["analytics"] = AnalyticsLines(app, logLines);
   return state;
 }

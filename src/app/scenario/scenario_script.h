@@ -50,6 +50,12 @@ struct TapCommand {
   std::string object;
   bool atPlace = false;  // a finger where the object is drawn: whatever is on top there takes it
 };
+// `type <object> <text>`: the player types `text` into the input field on the named object
+// (replacing what it held), then one frame.
+struct TypeCommand {
+  std::string object;
+  std::string text;
+};
 struct FramesCommand {
   std::int64_t count = 0;
 };
@@ -90,6 +96,15 @@ struct SettingCommand {
   int integer = 0;
 };
 
+// The outside services' side of a scene: `purchase buy|cancel|fail` (the store's next answer),
+// `ads fail N|always|never` (loads of house ads), `ad watch` (the video shown plays to its end and
+// is closed).
+struct ServiceCommand {
+  enum class Kind { PurchaseOutcome, FailAdLoads, WatchAd };
+  Kind kind = Kind::WatchAd;
+  int value = 0;  // PurchaseOutcome: 0 buy, 1 cancel, 2 fail; FailAdLoads: loads, -1 every one
+};
+
 // `login [grant|cancel|fail]`: the player taps the social login button that is showing; the
 // network grants the login (the default), or the player cancels it, or it fails. Then one frame.
 struct LoginCommand {
@@ -106,9 +121,9 @@ struct ClockCommand {
   std::int64_t microseconds = 0;  // Set: since 1970 (UTC); Forward: how far
 };
 
-using Command = std::variant<StartCommand, MatchCommand, DiceCommand, RandomCommand, TapCommand, FramesCommand,
+using Command = std::variant<StartCommand, MatchCommand, DiceCommand, RandomCommand, TapCommand, TypeCommand, FramesCommand,
                              SecondsCommand, InputCommand, UntilCommand, ExpectCommand, DumpCommand,
-                             SettingCommand, LoginCommand, LogoutCommand, ClockCommand>;
+                             SettingCommand, ServiceCommand, LoginCommand, LogoutCommand, ClockCommand>;
 
 struct Line {
   int number = 0;      // 1-based line of the script
