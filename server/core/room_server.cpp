@@ -1,5 +1,6 @@
 #include "core/room_server.h"
 
+#include <atomic>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -56,6 +57,9 @@ struct RoomServer::Impl {
   std::optional<asio::signal_set> signals;
   size_t nextThread = 0;  // accepted phones are dealt round the threads
   std::vector<std::thread> running;
+  // Set by Run or Start before the loop runs; without a loop, Stop cannot post to it (the
+  // handler would keep this alive inside its own io_context).
+  std::atomic<bool> loopStarted{false};
   bool stopping = false;  // first thread only
   // Last, so it goes first: its pending answers are posted to threads that still exist.
   std::unique_ptr<DocumentService> documents;
@@ -143,6 +147,7 @@ void RoomServer::Run(bool stopOnSignals) {
       if (!ec) impl->StopNow();
     });
   }
+  impl->loopStarted = true;
   impl->Accept();
   impl->RunOthers();
   impl->first().io.run();
@@ -150,12 +155,17 @@ void RoomServer::Run(bool stopOnSignals) {
 }
 
 void RoomServer::Start() {
+  impl->loopStarted = true;
   impl->Accept();
   impl->RunOthers();
   impl->running.emplace_back([impl = impl] { impl->first().io.run(); });
 }
 
 void RoomServer::Stop() {
+  if (!impl->loopStarted) {
+    impl->StopNow();
+    return;
+  }
   asio::post(impl->first().io, [impl = impl] { impl->StopNow(); });
   impl->JoinOthers();
 }

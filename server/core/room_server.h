@@ -34,7 +34,8 @@ class RoomServer {
   void Run(bool stopOnSignals);
   // Runs the I/O loop on a thread of its own; Stop() or destruction joins it.
   void Start();
-  // Closes every room and connection and ends the loop. Safe from any thread; idempotent.
+  // Closes every room and connection and ends the loop. Safe from any thread once Run or Start
+  // has begun (before that, from the constructing thread); idempotent.
   void Stop();
 
   struct Impl;  // opaque; public only so the transport's session type can name it

@@ -53,15 +53,16 @@ int main(int argc, char** argv) {
                "coilrush");
   coil::MatchFlags flags;
   flags.options.botMatch = true;
-  flags.options.powerups = {1, 3, 2};  // shield, catapult, magnet
   coil::AddMatchFlags(cli, flags);
+  // The player's power-ups come from the menu's loadout and the stock the player owns, not
+  // from the command line.
+  cli.remove_option(cli.get_option("--powerups"));
+  cli.remove_option(cli.get_option("--stock"));
   // This program's own defaults, which differ from the tools'.
   cli.get_option("--bot")->description("with --match: a bot match (the default; --offline or --bot=false for an offline match)");
   cli.add_flag_callback("--offline", [&flags] { flags.options.botMatch = false; },
                         "an offline match against automatic players instead of a bot match")
       ->excludes("--bot");
-  cli.get_option("--powerups")
-      ->description("up to 3 of shield, magnet, catapult, swap, freeze, comma separated (default shield,catapult,magnet)");
   std::string profile = DefaultProfile().string();
   std::string assets;
   std::string analytics = coil::DefaultAnalyticsFile().string();
@@ -91,8 +92,7 @@ int main(int argc, char** argv) {
       ->check(coil::FiniteRange(0.0, 3600.0));
   CLI11_PARSE(cli, argc, argv);
   // Any choice of a match means that match now; the seed alone may go with the menu.
-  for (const char* flag : {"--players", "--board", "--bot", "--offline", "--bet", "--bot-names", "--auto",
-                           "--powerups", "--stock", "--gems"}) {
+  for (const char* flag : {"--players", "--board", "--bot", "--offline", "--bet", "--bot-names", "--auto", "--gems"}) {
     if (cli.count(flag) > 0) matchNow = true;
   }
 
@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
     coil::OnlineSetup online = coil::PrepareOnline(clientConfig, !quiet);
     coil::App app(options);
     if (online.embedded) app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(online.embedded->Port()));
-    coil::InstallLocalServices(app, {.analyticsFile = analytics, .wallClockTimes = true});
+    coil::InstallLocalServices(
+        app, {.analyticsFile = analytics, .wallClockTimes = true, .ads = coil::AdSettingsFromEnvironment()});
     if (!coil::MultiplayerOf(app)) {
       coil::net::ClientSettings settings = online.config.settings;
       settings.log = [&app](std::string_view line) { app.log().Log("online: " + std::string(line)); };

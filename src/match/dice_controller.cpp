@@ -13,6 +13,7 @@
 #include "match/move_rules.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "online/network_manager.h"
 #include "powerups/board_mode.h"
 #include "powerups/re_roll_controller.h"
 
@@ -38,9 +39,19 @@ void DiceController::SetDiceButtonInteractable(bool interactable) {
 void DiceController::RollDiceButton() {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   if (!manager || manager->isGameOver || !playerMovement) return;
-  if (!manager->IsOfflineMatch()) return;  // online rolls travel as messages, with online play
   const LudoController& ludo = app().Shared<LudoController>();
   BoardMode* board = app().Instance<BoardMode>();
+  if (!manager->IsOfflineMatch()) {
+    // The roll starts on every phone, this one too, when "Roll" comes back from the server.
+    PlayerMovement* local = manager->LocalPiece();
+    NetworkManager* network = app().Instance<NetworkManager>();
+    if (!local || !network || playerMovement != local || !diceCounter || local->playerId != ludo.whosTurn) return;
+    if (manager->isRolling || playerMovement->isMoveAllow || (board && board->HazardRunning())) return;
+    manager->isRolling = true;
+    network->Rpc("Roll", platform::RpcTarget::AllBufferedViaServer, int32_t{local->playerId},
+                 int32_t{app().random().Range(0, 6, "dice")});
+    return;
+  }
   bool humansTurn = ludo.whosTurn >= 0 && ludo.whosTurn < static_cast<int>(manager->activePlayers.size()) &&
                     manager->activePlayers[ludo.whosTurn] == 0;
   if (!humansTurn || manager->isRolling || playerMovement->isMoveAllow) return;
@@ -78,6 +89,7 @@ void DiceController::RollDice(const std::string& /*dice*/) {
 void DiceController::DiceResult(int isPlayer) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   if (!manager || !playerMovement) return;
+  frozenAtRoll_ = isFreezeActivate;
   OpenRerollWindow(isPlayer);
   playerMovement->movingSpeed = 1;
   ApplyRoll(ReadFace());
@@ -92,6 +104,8 @@ void DiceController::OpenRerollWindow(int isPlayer) {
   if (!rollController) return;
   bool open = manager->IsOfflineMatch() ? (isPlayer == 0 && IsHumanPiece() && !rollController->reRollDone)
                                         : rollController->canStart;
+  // A roll of the player's that opens no window moves at once (StartMove).
+  if (IsHumanPiece()) rollController->reRollDone = !open;
   if (open) rollCoroutine = StartCoroutine(rollController->ReRollCountActivated(isFreezeActivate));
 }
 
@@ -115,7 +129,12 @@ void DiceController::ApplyRoll(int face) {
   piece.moveForwardCount = steps.steps;
   piece.movingSpeed = steps.speed;
   if (roll.catapult) manager->CatapultRollRead();
-  if (steps.releasesFreeze) manager->ReleaseFreeze(*this);
+  if (steps.releasesFreeze) {
+    manager->ReleaseFreeze(*this);
+    if (NetworkManager* network = manager->IsOfflineMatch() ? nullptr : app().Instance<NetworkManager>()) {
+      network->Rpc("UnFreeze", platform::RpcTarget::OthersBuffered, int32_t{piece.playerId});
+    }
+  }
   if (steps.notPossible) app().log().Log("NotPossible");
 }
 
@@ -130,8 +149,13 @@ void DiceController::StartMove() {
     piece.isMoveAllow = true;
   } else if (rollController && rollController->reRollDone) {
     manager->isRolling = false;
-    piece.isMoveAllow = true;
     rollController->reRollDone = false;
+    // Online every phone moves the piece when its steps come back from the server.
+    if (manager->IsOfflineMatch()) {
+      piece.isMoveAllow = true;
+    } else {
+      rollController->ReportMove(frozenAtRoll_);
+    }
   } else if (!rollController) {
     // A panel without a re-roll window moves at once rather than never.
     manager->isRolling = false;

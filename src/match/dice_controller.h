@@ -64,6 +64,7 @@ class DiceController : public Component {
   void ApplyRoll(int face);
   void StartMove();
   Image* ButtonImage() const;
+  bool frozenAtRoll_ = false;  // the freeze was in force when the face showing was read
 };
 
 }  // namespace coil

@@ -12,6 +12,7 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "powerups/re_roll_controller.h"
+#include "services/ads_manager.h"
 #include "services/game_analytics.h"
 
 namespace coil {
@@ -38,10 +39,14 @@ void GameManager::Start() {
 
 void GameManager::Update() {
   if (duplicate_) return;
+  ListenToService();
   if (SearchHomeMenu) FindHomeMenu();
   bool inMatch = world().activeSceneBuildIndex() == MATCH_SCENE;
-  // Online turns (roster, countdown messages) arrive with online play.
-  if (inMatch && !Initialized && DataTransferInfo.IsOffline) FirstOfflineUpdate();
+  if (inMatch && !DataTransferInfo.IsOffline) {
+    OnlineUpdate();
+  } else if (inMatch && !Initialized && DataTransferInfo.IsOffline) {
+    FirstOfflineUpdate();
+  }
 }
 
 void GameManager::FindHomeMenu() {
@@ -52,6 +57,7 @@ void GameManager::FindHomeMenu() {
   PlayersInitialized = false;
   DataTransferInfo.IsOffline = true;
   SearchHomeMenu = false;
+  departed_.clear();
 }
 
 void GameManager::FirstOfflineUpdate() {
@@ -91,16 +97,19 @@ void GameManager::DisablePlayer(int seat) {
 void GameManager::GoHome() {
   SearchHomeMenu = true;
   app().Shared<LudoController>().whosTurn = 0;
-  // Banner and interstitial adverts arrive with advertising.
+  if (AdsManager* ads = app().Instance<AdsManager>()) {
+    ads->HideBanner();
+    ads->ShowInterstitial();
+  }
 }
 
-std::vector<int> GameManager::SetPlayersId() { return std::vector<int>(coil::ManagerOfGame::MAX_PLAYERS, 0); }
+int GameManager::GetNextTurn() { return GetNextTurn(whosTurn); }
 
-int GameManager::GetNextTurn() {
+int GameManager::GetNextTurn(int from) {
   const LudoController& ludo = app().Shared<LudoController>();
   coil::ManagerOfGame* manager = app().Instance<coil::ManagerOfGame>();
   int players = std::max(ludo.numberOfPlayers, 1);
-  int next = whosTurn;
+  int next = from;
   // Bounded: a room where everyone has left still returns a player.
   for (int tries = 0; tries < players; ++tries) {
     next = (next + 1) % players;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/world/component.h"
 #include "match/data_transfer_info.h"
 #include "match/player_profile.h"
+#include "platform/multiplayer.h"
 
 namespace coil {
 
@@ -15,8 +17,9 @@ class MenuManager;
 
 // The persistent manager: made with "MainMenu" at start-up, kept across scene loads (a later
 // copy destroys itself), holds the match setup record, prepares the first offline turn and
-// takes the player home. app.Instance<GameManager>().
-class GameManager : public Component {
+// takes the player home. Online it assigns the roster, begins the local player's turns and
+// handles departures and a lost connection. app.Instance<GameManager>().
+class GameManager : public Component, public platform::MultiplayerCallbacks {
  public:
   static constexpr int MENU_SCENE = 0;
   static constexpr int MATCH_SCENE = 1;
@@ -51,9 +54,18 @@ class GameManager : public Component {
 
   void DisablePlayer(int seat);
   void GoHome();
-  // Online roster and turn order; online play arrives in its own work.
+  // Online roster and turn order (src/match/game_manager_online.cpp).
+  void Init();
   std::vector<int> SetPlayersId();
+  // The next player index still in play after this phone's `whosTurn` (or after `from`).
   int GetNextTurn();
+  int GetNextTurn(int from);
+
+  // The multiplayer service's reports.
+  void OnDisconnected(platform::DisconnectCause cause) override;
+  void OnPlayerLeftRoom(const platform::Player& otherPlayer) override;
+  // Why the last online match ended early, for the menu to tell the player; "" when it did not.
+  std::string lastExitMessage;
 
  protected:
   void Awake() override;
@@ -63,6 +75,11 @@ class GameManager : public Component {
  private:
   void FindHomeMenu();
   void FirstOfflineUpdate();
+  void OnlineUpdate();
+  void ListenToService();
+  platform::CallbackRegistration registration_;
+  bool listening_ = false;
+  std::set<int> departed_;  // actors whose departure this match has handled
   bool duplicate_ = false;
   std::unique_ptr<PlayerProfile> profile_;
 };

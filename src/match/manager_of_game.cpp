@@ -42,21 +42,28 @@ Routine ManagerOfGame::StartRoutine() {
     GameAnalytics(app()).Design(GameStartedEvent(MatchModeName(true, botMatch, false), ludo.numberOfPlayers));
     for (int seat = 1; seat < ludo.numberOfPlayers; ++seat) botPowerups[seat] = {"shield", "boost", "magnet"};
   }
-  // Online set-up ("InitBoard" from the master client, the roster wait) arrives with online play.
+  if (!IsOfflineMatch()) OnlineStart();
   co_await WaitUntil([this, gm] { return IsOfflineMatch() || (gm && gm->PlayersInitialized); });
   ludo.whosTurn = activePlayers.empty() ? 0 : activePlayers.front();
   if (IsOfflineMatch()) {
     ludo.whosTurn = 0;
     if (powerupObject) powerupObject->SetActive(true);
+  } else if (PlayerMovement* local = LocalPiece(); local && local->playerId == ludo.whosTurn && powerupObject) {
+    powerupObject->SetActive(true);  // the first turn's player
   }
 }
 
 void ManagerOfGame::InitBoard() {
+  int layouts = static_cast<int>(ladders.size());
+  InitBoard(layouts > 0 ? app().random().Range(0, layouts, "layout") : 0);
+}
+
+void ManagerOfGame::InitBoard(int layout) {
   LudoController& ludo = app().Shared<LudoController>();
   BoardMode* board = app().Instance<BoardMode>();
   for (int i = 0; i < ludo.numberOfPlayers; ++i) activePlayers.push_back(i);
   int layouts = static_cast<int>(ladders.size());
-  randomBoard = layouts > 0 ? app().random().Range(0, layouts, "layout") : 0;
+  randomBoard = layout >= 0 && layout < layouts ? layout : 0;
   if (layouts > 0 && ladders[randomBoard]) ladders[randomBoard]->SetActive(true);
   bool cobraBoard = board && board->currentBoard == Boards::Cobra;
   if (cobraBoard) {
@@ -94,7 +101,7 @@ DiceController* ManagerOfGame::DiceAtSeat(int seat) const {
 
 void ManagerOfGame::GameOver(int /*_playerID*/, int currentPlayer, const std::string& message) {
   const LudoController& ludo = app().Shared<LudoController>();
-  int playerCount = static_cast<int>(activePlayers.size());
+  int playerCount = RoomPlayerCount();
   int ranked = static_cast<int>(playerRanking.size());
   if (ranked + 1 >= playerCount && ranked != ludo.numberOfPlayers) {
     for (int i = 0; i < ludo.numberOfPlayers; ++i) {

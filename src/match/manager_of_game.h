@@ -7,6 +7,7 @@
 
 #include "engine/core/vec.h"
 #include "engine/world/component.h"
+#include "platform/multiplayer.h"
 
 namespace coil {
 
@@ -84,12 +85,16 @@ class ManagerOfGame : public Component {
 
   std::vector<int> playersKicked;
   std::map<int, int> playersMapping;  // player index → seat, online
+  std::vector<platform::Player> photonPlayers;  // online: the room's players by actor number, at match start
   double pausedAtTime = 0;            // seconds
+  int turnsChanged = 0;               // online: "ChangeTurn" messages applied on this phone
 
   PlayerMovement* GetPlayer(int multiplayerId) const;
   int GetPerspectiveIndex(int playerId) const;
   DiceController* DiceAtSeat(int seat) const;
   void InitBoard();
+  // The board set-up with the layout given: drawn here offline, by the master client online.
+  void InitBoard(int layout);
   void GameOver(int _playerID, int currentPlayer, const std::string& message);
   void InitOfflineAvatars();
 
@@ -126,12 +131,30 @@ class ManagerOfGame : public Component {
   void MoveEnemySwap();
   void MovePlayerSwap();
   void SwapSlides();
+  // The swap's end once both pieces have arrived.
+  void EndSwapIfArrived();
   // A bot's turn start in a bot match: 16 chances in 100 to use one of its power-ups.
   void BotTurnPowerup(int seat);
   // The piece the local player moves: offline seat 0's.
   PlayerMovement* OwnPiece() const;
 
   bool IsOfflineMatch() const;
+
+  // Online (src/match/manager_of_game_online.cpp).
+  // Hands the turn on: sends "ChangeTurn" with these values at the end of this frame, after
+  // everything else the frame does.
+  void ChangeTurn(int whosTurn, int lastTurn, Vec3 lastPos, int currentBoardIndex, int boardTurn);
+  // The same at once, for a phone about to leave the room.
+  void SendChangeTurn(int whosTurn, int lastTurn, Vec3 lastPos, int currentBoardIndex, int boardTurn);
+  const platform::Player* GetPhotonPlayer(int actorNumber) const;
+  // The first other player still in the room, by actor number.
+  const platform::Player* GetPhotonPlayerOtherThanMine() const;
+  // The local actor's piece online; null offline, outside a room and before the roster.
+  PlayerMovement* LocalPiece() const;
+  int LocalPlayerIndex() const;
+  // Online: the players in the room now; offline the active players.
+  int RoomPlayerCount() const;
+  void SetupAndSwapPlayersUI(int i, int& j);
 
  protected:
   void Awake() override;
@@ -144,6 +167,9 @@ class ManagerOfGame : public Component {
   bool botMagnetPending_ = false;  // a bot's magnet target that has not moved yet
   Routine StartRoutine();
   void OfflineTurnLoop();
+  void OnlineStart();
+  Routine ChangeTurnAysnc(int whosTurn, int lastTurn, Vec3 lastPos, int currentBoardIndex, int boardTurn);
+  Routine InitAvatar();
 };
 
 }  // namespace coil

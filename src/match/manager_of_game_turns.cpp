@@ -38,9 +38,4 @@ void ManagerOfGame::OfflineTurnLoop() {
   SwapSlides();
 }
 
-// Only a phone in an online room reacts to the background or to quitting; online play brings
-// that. Offline the match simply waits while the app is away.
-void ManagerOfGame::OnApplicationPause(bool) {}
-void ManagerOfGame::OnApplicationQuit() {}
-
 }  // namespace coil

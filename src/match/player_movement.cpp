@@ -3,6 +3,8 @@
 #include "engine/app/app.h"
 #include "engine/physics/trigger_area.h"
 #include "engine/render/sprite_renderer.h"
+#include "match/game_manager.h"
+#include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/move_rules.h"
 #include "match/sound_manager.h"
@@ -51,7 +53,10 @@ bool PlayerMovement::HazardInProgress() const {
 }
 
 void PlayerMovement::Update() {
-  // Online pieces not on turn wait here; the online turn arrives with online play.
+  ManagerOfGame* manager = Manager();
+  const bool online = manager && !manager->IsOfflineMatch();
+  // Online only the piece on turn moves, and pieces a hazard sends home.
+  if (online && playerId != app().Shared<LudoController>().whosTurn && !HazardInProgress()) return;
   if (isMoveAllow) {
     if (HazardInProgress()) {
       if (rattleAttack && jumpIndex >= 0) {
@@ -62,6 +67,12 @@ void PlayerMovement::Update() {
       if (jumpIndex > 0) {
         jump();
         return;
+      }
+      // Online the move waits for the mover's phone to end its re-roll window: also a move of
+      // no steps, whose end would otherwise run here once now and again when the steps come.
+      if (online) {
+        GameManager* gm = app().Instance<GameManager>();
+        if (gm && !gm->RerollTimerFinished) return;
       }
       if (moveForwardCount == 0) {
         isMoveAllow = false;

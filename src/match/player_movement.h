@@ -69,6 +69,8 @@ class PlayerMovement : public Component {
   void Land(const MovePlan& landing);
   bool StepTowards(Vec3 target, float maxDelta);  // true on arrival
   void Finish();
+  // Online: "ChangeTurn" to `next` from this piece, at the end of the frame.
+  void PassTurn(int next);
   void ArrangeSharedSquare();
   void SetPieceSprite(const std::string& sprite);
   Transform* Picture() const;

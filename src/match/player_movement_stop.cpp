@@ -9,6 +9,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "online/network_manager.h"
 #include "powerups/board_mode.h"
 
 namespace coil {
@@ -32,8 +33,22 @@ void PlayerMovement::Finish() {
       if (manager->playerRanking.size() + 1 >= manager->activePlayers.size()) manager->GameOver(playerId, 0, "");
     }
   }
-  // Online finishes are announced by the finisher's phone; online play arrives in its own work.
+  // Online the finisher's phone tells the room, which ranks it, and passes the turn.
+  if (manager && !manager->IsOfflineMatch() && isPlayer) {
+    GameManager* gm = app().Instance<GameManager>();
+    if (NetworkManager* network = app().Instance<NetworkManager>()) {
+      network->Rpc("GameFinished", platform::RpcTarget::AllBufferedViaServer, int32_t{multiplayerId});
+    }
+    PassTurn(gm ? gm->GetNextTurn() : 0);
+  }
   isReachedEnd = true;
+}
+
+void PlayerMovement::PassTurn(int next) {
+  BoardMode* board = app().Instance<BoardMode>();
+  if (ManagerOfGame* manager = Manager()) {
+    manager->ChangeTurn(next, playerId, transform().position(), currentBoardIndex, board ? board->boardTurn : 0);
+  }
 }
 
 void PlayerMovement::MoveStop(const std::string& /*stop*/) {
@@ -79,6 +94,13 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   manager->EndMovePowerups(*this);
 
   ArrangeSharedSquare();
+
+  // Online the mover's phone hands the turn on once its own move has ended.
+  GameManager* gm = app().Instance<GameManager>();
+  if (!offline && gm && isPlayer && !isReachedEnd && gm->RerollTimerFinished && playerId == gm->whosTurn &&
+      manager->LocalPiece() == this) {
+    PassTurn(gm->GetNextTurn());
+  }
 }
 
 void PlayerMovement::ArrangeSharedSquare() {

@@ -1,5 +1,7 @@
 #include "match/ui_manager.h"
 
+#include <algorithm>
+
 #include "engine/app/app.h"
 #include "engine/audio/audio_source.h"
 #include "engine/ui/image.h"
@@ -8,7 +10,11 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "services/game_analytics.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "online/multiplayer_service.h"
+#include "powerups/board_mode.h"
 
 namespace coil {
 
@@ -20,6 +26,13 @@ void UIManager::Awake() {
   if (vibrateToggle) vibrateToggle->sprite = app().settings().GetInt(VIBRATE_KEY, 1) == 1 ? toggleOn : toggleOff;
   for (RankBox& row : rankBoxes) {
     if (row.go) row.go->SetActive(false);
+  }
+  if (platform::Multiplayer* service = MultiplayerOf(app())) {
+    registration_ = service->AddCallbackTarget(*this);
+    leaveRoom = [this] {
+      platform::Multiplayer* s = MultiplayerOf(app());
+      return s && s->LeaveRoom();
+    };
   }
 }
 
@@ -85,13 +98,6 @@ void UIManager::LeaveToMenu() {
   if (GameManager* manager = app().Instance<GameManager>()) manager->GoHome();
 }
 
-std::string_view UIManager::MatchMode() const {
-  GameManager* manager = app().Instance<GameManager>();
-  bool offline = !manager || manager->DataTransferInfo.IsOffline;
-  bool bot = manager && manager->DataTransferInfo.IsBotMatch;
-  return MatchModeName(offline, bot, false);
-}
-
 void UIManager::Close_Button() {
   if (IsOffline()) {
     // Leaving by the dialog ends the match for the record, whatever kind it posed as.
@@ -102,7 +108,32 @@ void UIManager::Close_Button() {
     LeaveToMenu();
     return;
   }
+  LeaveOnlineMatch();
+}
+
+void UIManager::LeaveOnlineMatch() {
+  ManagerOfGame* manager = app().Instance<ManagerOfGame>();
+  GameManager* gm = app().Instance<GameManager>();
+  platform::Multiplayer* service = MultiplayerOf(app());
+  PlayerMovement* local = manager ? manager->LocalPiece() : nullptr;
+  if (local && std::find(manager->playerRanking.begin(), manager->playerRanking.end(), local->playerId) !=
+                   manager->playerRanking.end()) {
+    manager->GameOver(local->playerId, local->playerId, "");  // finished already: the results instead
+    return;
+  }
+  if (!service || !service->InRoom()) return;
+  const LudoController& ludo = app().Shared<LudoController>();
+  if (local && gm && ludo.whosTurn == local->playerId) {
+    // At once, not at the end of the frame: the leave below goes out before that.
+    BoardMode* board = app().Instance<BoardMode>();
+    manager->SendChangeTurn(gm->GetNextTurn(local->playerId), local->playerId, local->transform().position(),
+                            local->currentBoardIndex, board ? board->boardTurn : 0);
+  }
   if (leaveRoom) leaveRoom();
+  if (!endReported_) {
+    endReported_ = true;
+    GameAnalytics(app()).Design(GameEndedEvent(MatchModeOf(app()), ludo.numberOfPlayers));
+  }
 }
 
 void UIManager::GoHome_Button() {

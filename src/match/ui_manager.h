@@ -8,6 +8,7 @@
 
 #include "engine/core/vec.h"
 #include "engine/world/component.h"
+#include "platform/multiplayer.h"
 
 namespace coil {
 
@@ -31,7 +32,7 @@ struct RankBox {
 // the local player's prize, the coin and gem totals, the settings pop-up with the music and
 // vibration toggles, the leave confirmation, and the ways out of the match.
 // app.Instance<UIManager>().
-class UIManager : public Component {
+class UIManager : public Component, public platform::MultiplayerCallbacks {
  public:
   static constexpr int MAX_PLAYERS = 4;
   static constexpr int RESULTS_SFX = 6;
@@ -57,9 +58,8 @@ class UIManager : public Component {
   Button* restartButton = nullptr;
   bool isMuted = false;
 
-  // Online seam, filled by online play: leave the room (the service then calls OnLeftRoom);
-  // false when the phone is not in a room. Unset, the leave dialog does nothing online and
-  // Home goes straight to the menu.
+  // Online: leave the room (the service then calls OnLeftRoom); false when the phone is not in
+  // a room. Set when the phone has a multiplayer service.
   std::function<bool()> leaveRoom;
 
   // Opens the results screen from the side of player index `currentPlayer`, whose prize is
@@ -81,7 +81,7 @@ class UIManager : public Component {
   void Sound_Btn();
   void Vibrate_btn();
   // The multiplayer service's callback once this phone has left the room.
-  void OnLeftRoom();
+  void OnLeftRoom() override;
 
   // Refreshes the coin and gem texts (after a purchase or the prize).
   void RefreshTotals();
@@ -99,9 +99,8 @@ class UIManager : public Component {
   static std::string PlacingHeader(int rank);
   void LeaveToMenu();
 
-  // The kind of match as the match events name it.
-  std::string_view MatchMode() const;
-
+  void LeaveOnlineMatch();
+  platform::CallbackRegistration registration_;
   bool resultsShown_ = false;
   bool endReported_ = false;  // "game_ended" once per match
   int creditedPrize_ = 0;

@@ -8,6 +8,8 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/ui_manager.h"
+#include "online/multiplayer_service.h"
+#include "online/network_manager.h"
 #include "powerups/puddle_positions.h"
 
 namespace coil {
@@ -49,10 +51,15 @@ void BoardMode::MoveEnded(PlayerMovement& piece) {
   if (!HasAttacks() || isAbove2ndRow || !managerOfGame) return;
   if (piece.currentBoardIndex < FIRST_ATTACK_INDEX) return;
   if (std::find(above2ndRow.begin(), above2ndRow.end(), &piece) == above2ndRow.end()) above2ndRow.push_back(&piece);
-  if (above2ndRow.size() == managerOfGame->activePlayers.size() && managerOfGame->IsOfflineMatch()) {
+  if (above2ndRow.size() != managerOfGame->activePlayers.size()) return;
+  if (managerOfGame->IsOfflineMatch()) {
     StartAttack();
     isAbove2ndRow = true;
     attackStartedThisEnd_ = true;
+  } else {
+    // Every phone starts it when the master's message comes, after this end has been counted
+    // out: attacks then come every ten ends on both paths.
+    SendAttack(true);
   }
 }
 
@@ -61,7 +68,28 @@ void BoardMode::TurnAdvanced() {
   // The end that began the attacks is not one of the ten before the next.
   if (std::exchange(attackStartedThisEnd_, false)) return;
   ++boardTurn;
-  if (boardTurn % ATTACK_EVERY == 0 && managerOfGame && managerOfGame->IsOfflineMatch()) StartAttack();
+  if (boardTurn % ATTACK_EVERY != 0 || !managerOfGame) return;
+  if (managerOfGame->IsOfflineMatch()) {
+    StartAttack();
+  } else {
+    SendAttack(false);
+  }
+}
+
+void BoardMode::SendAttack(bool first) {
+  platform::Multiplayer* service = MultiplayerOf(app());
+  NetworkManager* network = app().Instance<NetworkManager>();
+  if (!service || !service->IsMasterClient() || !network || (managerOfGame && managerOfGame->isGameOver)) return;
+  if (currentBoard == Boards::Rattlesnake) {
+    int rows = std::max(1, static_cast<int>(rowPoints.size()));
+    int columns = std::max(1, static_cast<int>(columnPoints.size()));
+    int row = app().random().Range(0, rows, "rattle_row");
+    int column = app().random().Range(0, columns, "rattle_column");
+    network->Rpc(first ? "SendRattleSnakes" : "SendRattleSnakesSimple", platform::RpcTarget::AllBufferedViaServer,
+                 int32_t{row}, int32_t{column});
+  } else if (currentBoard == Boards::Cobra) {
+    network->Rpc(first ? "SendCobraSnakes" : "SendCobraSnakesSimple", platform::RpcTarget::AllBufferedViaServer);
+  }
 }
 
 void BoardMode::StartAttack() {
@@ -82,6 +110,10 @@ void BoardMode::ShowPowerupPanel(bool show) {
 // Offline the human is player index 0; a turn past the last player comes back to it.
 bool BoardMode::IsLocalHumansTurn() const {
   int turn = app().Shared<LudoController>().whosTurn;
+  if (managerOfGame && !managerOfGame->IsOfflineMatch()) {
+    PlayerMovement* local = managerOfGame->LocalPiece();
+    return local && local->playerId == turn;
+  }
   int players = managerOfGame ? static_cast<int>(managerOfGame->activePlayers.size()) : 0;
   return turn == 0 || turn >= players;
 }

@@ -78,6 +78,8 @@ class BoardMode : public Component {
 
  private:
   void StartAttack();
+  // Online, on the master client: the attack's message with the draws it needs.
+  void SendAttack(bool first);
   void SweepFrame();
   void EndSweepRun();
   void Vibrate();

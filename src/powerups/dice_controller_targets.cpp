@@ -3,6 +3,7 @@
 #include "match/dice_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
+#include "online/network_manager.h"
 #include "powerups/powerup_catalogue.h"
 
 namespace coil {
@@ -19,25 +20,55 @@ ManagerOfGame* TargetGate(DiceController& dice, std::string_view power) {
   if (manager->selectedPower != power) return nullptr;
   return manager;
 }
+
+// Online a choice is a message to every phone, this one too; the effect comes with it. Needs
+// the local player's piece.
+bool SendChoice(ManagerOfGame& manager, std::string_view method, DiceController& target, bool withChooser) {
+  NetworkManager* network = manager.app().Instance<NetworkManager>();
+  PlayerMovement* local = manager.LocalPiece();
+  if (!network || !local || !target.playerMovement) return false;
+  const int32_t targetIndex = target.playerMovement->playerId;
+  bool sent = withChooser ? network->Rpc(method, platform::RpcTarget::AllBufferedViaServer, targetIndex,
+                                         int32_t{local->playerId})
+                          : network->Rpc(method, platform::RpcTarget::AllBufferedViaServer, targetIndex);
+  // One choice per selection: a second tap before the first comes back would spend it twice.
+  if (sent) {
+    manager.isPowerupSelected = false;
+    manager.selectedPower = NONE;
+  }
+  return sent;
+}
 }  // namespace
 
-// Online choices travel as "MagnentPowerup", "FreezePowerup" and "SwapPowerup", whose
-// handlers call the same operations of the match controller; these are the offline choices.
 void DiceController::MagnentPowerup() {
   ManagerOfGame* manager = TargetGate(*this, MAGNET);
-  if (manager && !isFreezeActivate) manager->MarkMagnetTarget(*this);
+  if (!manager || isFreezeActivate) return;
+  if (manager->IsOfflineMatch()) {
+    manager->MarkMagnetTarget(*this);
+  } else {
+    SendChoice(*manager, "MagnentPowerup", *this, false);
+  }
 }
 
 void DiceController::FreezePowerup() {
   ManagerOfGame* manager = TargetGate(*this, FREEZE);
-  if (manager && !isMagneticActivate) manager->MarkFreezeTarget(*this);
+  if (!manager || isMagneticActivate) return;
+  if (manager->IsOfflineMatch()) {
+    manager->MarkFreezeTarget(*this);
+  } else {
+    SendChoice(*manager, "FreezePowerup", *this, true);
+  }
 }
 
 void DiceController::SwapPowerup() {
   ManagerOfGame* manager = TargetGate(*this, SWAP);
   if (!manager || manager->isRolling) return;
   if (isMagneticSelected || isFreezeSelected || isMagneticActivate || isFreezeActivate) return;
-  manager->SwapWithTarget(*this, manager->OwnPiece());
+  if (manager->IsOfflineMatch()) {
+    manager->SwapWithTarget(*this, manager->OwnPiece());
+  } else {
+    SendChoice(*manager, "SwapPowerup", *this, true);
+  }
 }
 
 void DiceController::TargetTapped() {

@@ -90,9 +90,12 @@ void ManagerOfGame::SwapePlayers(PlayerMovement* swapePlayer, PlayerMovement* wh
   PlaySfx(app(), SFX_SWAP);
   PlayerMovement* chooser = IsOfflineMatch() ? OwnPiece() : whosTurn;
   if (!swapePlayer || !chooser) return;
-  SpendPowerup(SWAP_ID);
-  isPowerupSelected = false;
-  selectedPower = NONE;
+  // Only the chooser's phone spends the swap and reports its use; the others only see it.
+  if (IsOfflineMatch() || (LocalPiece() == chooser && swapCount > 0)) {
+    SpendPowerup(SWAP_ID);
+    isPowerupSelected = false;
+    selectedPower = NONE;
+  }
   playermovement = swapePlayer;
   yourMovement = chooser;
   enemyInitialPos = swapePlayer->transform().position();
@@ -128,7 +131,11 @@ void ManagerOfGame::SwapSlides() {
   bool sliding = isEnemymover || isPlayerMover;
   if (isEnemymover) MoveEnemySwap();
   if (isPlayerMover) MovePlayerSwap();
-  if (!sliding && isSwapActive && isPowerupActivated) {
+  if (!sliding) EndSwapIfArrived();
+}
+
+void ManagerOfGame::EndSwapIfArrived() {
+  if (!isEnemymover && !isPlayerMover && isSwapActive && isPowerupActivated) {
     ResetEnemyPowerup();
     isPowerupActivated = false;
     isSwapActive = false;

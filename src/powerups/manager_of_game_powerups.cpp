@@ -11,6 +11,7 @@
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "online/network_manager.h"
 #include "powerups/powerup_catalogue.h"
 #include "services/game_analytics.h"
 
@@ -68,17 +69,27 @@ PlayerMovement* ManagerOfGame::OwnPiece() const {
 void ManagerOfGame::SpendPowerup(int id) {
   int* counts[LOADOUT_SIZE] = {&shieldCount, &magnetCount, &boostCount, &swapCount, &freezeCount};
   *counts[id - 1] = 0;
-  Currency(app()).AddStock(id, -1);
+  // A use the stock cannot pay (a loadout kept by a restart) must not run the stock into debt.
+  Currency currency(app());
+  if (currency.Stock(id) > 0) currency.AddStock(id, -1);
   GameAnalytics(app()).Design(PowerupUsedEvent(id));
   ShowCount(*this, id, 0);
 }
 
 void ManagerOfGame::InitPowers() {
-  for (int id : addedPowerups) {
-    if (id >= 1 && id <= LOADOUT_SIZE && allPowerups[id - 1]) allPowerups[id - 1]->SetActive(true);
-  }
   shieldCount = boostCount = magnetCount = freezeCount = swapCount = 1;
-  for (int id = 1; id <= LOADOUT_SIZE; ++id) ShowCount(*this, id, 1);
+  int* counts[LOADOUT_SIZE] = {&shieldCount, &magnetCount, &boostCount, &swapCount, &freezeCount};
+  Currency currency(app());
+  for (int id : addedPowerups) {
+    if (id < 1 || id > LOADOUT_SIZE) continue;
+    // The loadout outlives a match (Restart keeps it): a kind whose stock ran out is not offered.
+    if (currency.Stock(id) < 1) {
+      *counts[id - 1] = 0;
+      continue;
+    }
+    if (allPowerups[id - 1]) allPowerups[id - 1]->SetActive(true);
+  }
+  for (int id = 1; id <= LOADOUT_SIZE; ++id) ShowCount(*this, id, *counts[id - 1]);
 }
 
 void ManagerOfGame::SheildPowerup(bool ready) {
@@ -87,6 +98,11 @@ void ManagerOfGame::SheildPowerup(bool ready) {
   if (selectedPower == SHIELD && ready) {
     SpendPowerup(SHIELD_ID);
     PutShieldInForce(OwnPiece());
+    // The other phones put it in force from the message, before this roll reaches them.
+    NetworkManager* network = IsOfflineMatch() ? nullptr : app().Instance<NetworkManager>();
+    if (network && LocalPiece()) {
+      network->Rpc("SheildPowerup", platform::RpcTarget::OthersBuffered, int32_t{LocalPiece()->playerId});
+    }
     return;
   }
   Select(*this, SHIELD, powerSheild, false);
@@ -98,6 +114,9 @@ void ManagerOfGame::CatapultPowerup(bool ready) {
   if (selectedPower == CATAPULT && ready) {
     SpendPowerup(CATAPULT_ID);
     PutCatapultInForce();
+    if (NetworkManager* network = IsOfflineMatch() ? nullptr : app().Instance<NetworkManager>()) {
+      network->Rpc("CatapultPowerup", platform::RpcTarget::OthersBuffered);
+    }
     return;
   }
   Select(*this, CATAPULT, powerCatapult, false);

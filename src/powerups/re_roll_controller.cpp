@@ -10,7 +10,9 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "match/move_rules.h"
 #include "match/ui_manager.h"
+#include "online/network_manager.h"
 #include "powerups/powerup_catalogue.h"
 #include "services/game_analytics.h"
 
@@ -25,7 +27,7 @@ void ReRollController::Start() {
   if (gemsCount) gemsCount->text = std::to_string(gemIncrementer);
 }
 
-Routine ReRollController::ReRollCountActivated(bool /*isFreezeActive*/) {
+Routine ReRollController::ReRollCountActivated(bool isFreezeActive) {
   pressed = false;
   double t = 0;
   if (rollButton) rollButton->interactable = true;
@@ -36,16 +38,58 @@ Routine ReRollController::ReRollCountActivated(bool /*isFreezeActive*/) {
     co_await NextFrame();
   }
   CloseWindow();
-  // Online windows report their steps to the room; that arrives with online play.
-  if (playerController) playerController->isMoveAllow = true;
+  ManagerOfGame* manager = app().Instance<ManagerOfGame>();
+  if (!manager || manager->IsOfflineMatch()) {
+    if (playerController) playerController->isMoveAllow = true;
+    co_return;
+  }
+  // A bought re-roll's own window reports; another phone's seat reports on its own phone.
+  if (pressed || !playerController || !playerController->isPlayer) {
+    canStart = false;
+    co_return;
+  }
+  ReportMove(isFreezeActive);
+}
+
+void ReRollController::ReportMove(bool isFreezeActive) {
+  ManagerOfGame* manager = app().Instance<ManagerOfGame>();
+  NetworkManager* network = app().Instance<NetworkManager>();
+  if (!manager || !playerController || !diceController) return;
+  PlayerMovement& piece = *playerController;
+  // The face's pips, as the dice result reads them: the move is the one an offline roll of the
+  // same face makes.
+  RollState roll{piece.currentBoardIndex, piece.totalWayPoint, manager->isCatapultActive, isFreezeActive};
+  RollSteps steps = StepsOfRoll(roll, diceController->dicetemp + 1);
+  if (roll.catapult) {
+    piece.movingSpeed = steps.speed;
+    manager->CatapultRollRead();
+  }
+  if (steps.releasesFreeze) {
+    manager->ReleaseFreeze(*diceController);
+    if (network) network->Rpc("UnFreeze", platform::RpcTarget::OthersBuffered, int32_t{piece.playerId});
+  }
+  if (steps.notPossible) app().log().Log("NotPossible");
+  piece.samePos.clear();
+  if (manager->AnyPowerInForce()) piece.isPowerOnPlayerActive = true;
+  manager->ResetEnemyPowerup();
+  if (network && manager->LocalPiece()) {
+    network->Rpc("RerollTimerFinished", platform::RpcTarget::AllBufferedViaServer, int32_t{piece.playerId},
+                 int32_t{steps.steps});
+  }
 }
 
 void ReRollController::ReRollDice() {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   if (!manager || !playerController || !diceController) return;
-  // Online purchases travel as "RollDice"; this is the offline purchase.
-  if (!playerController->isPlayer || app().Shared<LudoController>().whosTurn != 0 || pressed ||
-      diceController->diceCounter) {
+  const bool offline = manager->IsOfflineMatch();
+  PlayerMovement* local = offline ? nullptr : manager->LocalPiece();
+  if (offline && (!playerController->isPlayer || app().Shared<LudoController>().whosTurn != 0 || pressed ||
+                  diceController->diceCounter)) {
+    return;
+  }
+  // Online: the local player's own seat, on turn, once per window.
+  if (!offline && (!local || playerController != local || local->playerId != app().Shared<LudoController>().whosTurn ||
+                   pressed)) {
     return;
   }
   Currency currency(app());
@@ -61,8 +105,13 @@ void ReRollController::ReRollDice() {
   if (rollButton) rollButton->interactable = false;
   if (backgroundImg) backgroundImg->SetActive(true);
   if (timerImage) timerImage->fillAmount = 0;
-  app().log().Log("ReRoll offline: " + std::string(manager->IsOfflineMatch() ? "true" : "false"));
-  diceController->RollDice("ReRoll");
+  app().log().Log("ReRoll offline: " + std::string(offline ? "true" : "false"));
+  if (offline) {
+    diceController->RollDice("ReRoll");
+  } else if (NetworkManager* network = app().Instance<NetworkManager>()) {
+    network->Rpc("RollDice", platform::RpcTarget::AllBufferedViaServer, int32_t{local->playerId},
+                 int32_t{app().random().Range(0, 6, "dice")});
+  }
 }
 
 void ReRollController::CloseWindow() {

@@ -10,6 +10,7 @@
 #include "scenes/art_ids.h"
 #include "scenes/main_menu_look.h"
 #include "scenes/scene_widgets.h"
+#include "scenes/shop_screens.h"
 
 namespace coil {
 
@@ -34,6 +35,7 @@ void BuildMainMenuScene(World& world) {
   BuildPrivatePopup(scene);
   BuildLobby(scene);
   BuildBetPanel(scene);
+  BuildShopScreens(scene);
   // Further panels of the menu (login, shop, settings, rewards) are built here, after these.
 }
 

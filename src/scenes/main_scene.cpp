@@ -5,10 +5,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world/world.h"
+#include "frontend/cloud_firestore.h"
 #include "match/frontend_seams.h"
 #include "match/game_manager.h"
 #include "match/manager_of_game.h"
 #include "match/sound_manager.h"
+#include "online/network_manager.h"
 #include "powerups/camera_shake.h"
 #include "powerups/board_mode.h"
 #include "scenes/art_ids.h"
@@ -37,6 +39,8 @@ void BuildMainMenu(World& world) {
   sound.MusicSource = &music;
   sound.EffectsSource = &soundObject.AddComponent<AudioSource>();
 
+  world.CreateObject("CloudFirestore").AddComponent<CloudFirestore>();
+
   BuildMenuFrontend(world);
 }
 
@@ -45,6 +49,8 @@ void BuildMainScene(World& world) {
   GameObject& managerObject = world.CreateObject("ManagerOfGame");
   auto& manager = managerObject.AddComponent<ManagerOfGame>();
   auto& board = managerObject.AddComponent<BoardMode>();
+  // The match messages' endpoint; without a multiplayer service it stays silent.
+  world.CreateObject("NetworkManager").AddComponent<NetworkManager>().managerOfGame = &manager;
   const LaunchedMatch& launched = app.Shared<LaunchedMatch>();
   manager.isPlayerAuto = launched.playerAuto;
   manager.addedPowerups = launched.powerups;

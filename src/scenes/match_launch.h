@@ -18,7 +18,7 @@ struct MatchOptions {
   int bet = 0;
   std::vector<std::string> botNames;  // player 1.. n-1; empty entries get default bot names
   bool playerAuto = false;            // the human rolls at once too (simulator, demos)
-  std::vector<int> powerups;          // loadout ids, later
+  std::vector<int> powerups;          // loadout ids; empty: the menu's loadout
 };
 
 // What "MainScene" takes from the launch beyond DataTransferInfo and LudoController:
@@ -37,5 +37,10 @@ void LaunchMatch(App& app, const MatchOptions& options);
 // `loadHere`, "MainScene" loads at the end of the frame (an online room's master loads it
 // through the room instead). LudoController has been filled by the menu or the lobby.
 void HandOverMatch(App& app, DataTransferInfo record, LaunchedMatch launched, bool loadHere = true);
+
+// An online match of the room this phone is in, as the end of the lobby's bet presentation
+// sets it up on every phone: `players` is the room's player count, `board` its "map". Charges
+// the stake; loads nothing: the room's master client loads "MainScene" for the whole room.
+void PrepareOnlineMatch(App& app, const MatchOptions& options);
 
 }  // namespace coil

@@ -14,8 +14,8 @@ namespace coil {
 // The operator's ad account: settings, never code, and never logged.
 struct AdSettings {
   platform::Secret sdkKey;
-  std::string rvAdUnitId;             // rewarded videos
-  std::string interAdUnitId;          // interstitials
+  std::string rvAdUnitId = "house-rewarded";
+  std::string interAdUnitId = "house-interstitial";
   std::string bannerAdUnitId = "Banner";
   std::string adNetwork = "house";    // the label of every ad analytics event
 };

@@ -172,6 +172,7 @@ Json DumpState(App& app, std::size_t logLines) {
   state["results"] = Results(app);
   state["currency"] = CurrencyTotals(app);
   state["log"] = app.log().Last(logLines);
+  state["shop"] = ShopState(app);
   state["analytics"] = AnalyticsLines(app, logLines);
   return state;
 }

@@ -96,9 +96,18 @@ struct SettingCommand {
   int integer = 0;
 };
 
+// The outside services' side of a scene: `purchase buy|cancel|fail` (the store's next answer),
+// `ads fail N|always|never` (loads of house ads), `ad watch` (the video shown plays to its end and
+// is closed).
+struct ServiceCommand {
+  enum class Kind { PurchaseOutcome, FailAdLoads, WatchAd };
+  Kind kind = Kind::WatchAd;
+  int value = 0;  // PurchaseOutcome: 0 buy, 1 cancel, 2 fail; FailAdLoads: loads, -1 every one
+};
+
 using Command = std::variant<StartCommand, MatchCommand, DiceCommand, RandomCommand, TapCommand, TypeCommand, FramesCommand,
                              SecondsCommand, InputCommand, UntilCommand, ExpectCommand, DumpCommand,
-                             SettingCommand>;
+                             SettingCommand, ServiceCommand>;
 
 struct Line {
   int number = 0;      // 1-based line of the script

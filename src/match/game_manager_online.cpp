@@ -1,0 +1,147 @@
+// The persistent manager online: the roster, the local player's turn, departures and a lost
+// connection.
+#include <algorithm>
+
+#include "engine/app/app.h"
+#include "engine/audio/audio_source.h"
+#include "match/dice_controller.h"
+#include "match/frontend_seams.h"
+#include "match/game_manager.h"
+#include "match/ludo_controller.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
+#include "match/sound_manager.h"
+#include "match/ui_manager.h"
+#include "online/multiplayer_service.h"
+#include "online/network_manager.h"
+#include "powerups/board_mode.h"
+
+namespace coil {
+
+namespace {
+constexpr int SFX_PLAYER_LEFT = 5;
+}  // namespace
+
+void GameManager::ListenToService() {
+  if (listening_) return;
+  if (platform::Multiplayer* service = MultiplayerOf(app())) {
+    registration_ = service->AddCallbackTarget(*this);
+    listening_ = true;
+  }
+}
+
+void GameManager::OnlineUpdate() {
+  platform::Multiplayer* service = MultiplayerOf(app());
+  if (!service || !service->InRoom()) return;
+  if (!Initialized) Init();
+  coil::ManagerOfGame* manager = app().Instance<coil::ManagerOfGame>();
+  if (!manager) return;
+  if (manager->isEnemymover) manager->MoveEnemySwap();
+  if (manager->isPlayerMover) manager->MovePlayerSwap();
+  if (!PlayersInitialized || manager->isGameOver) return;
+  LudoController& ludo = app().Shared<LudoController>();
+  PlayerMovement* local = manager->LocalPiece();
+  if (!local || ludo.whosTurn != local->playerId || !IsYourTurn) return;
+  BoardMode* board = app().Instance<BoardMode>();
+  if (manager->isRolling || (board && board->HazardRunning())) return;
+  IsYourTurn = false;
+  whosTurn = ludo.whosTurn;
+  if (local->isPlayer && manager->powerupObject) manager->powerupObject->SetActive(true);
+  if (NetworkManager* network = app().Instance<NetworkManager>()) {
+    network->Rpc("StartDiceCountdown", platform::RpcTarget::AllBufferedViaServer, int32_t{local->playerId},
+                 int32_t{app().random().Range(0, 6, "dice")});
+  }
+  // A swap stays in force on each phone until that phone's player is next on turn.
+  manager->EndSwapIfArrived();
+}
+
+void GameManager::Init() {
+  Initialized = true;
+  ManagerOfGame = app().Instance<coil::ManagerOfGame>();
+  SoundManager* sound = app().Instance<SoundManager>();
+  SyncMusicToggle(app(), sound && sound->muteMusic);
+  platform::Multiplayer* service = MultiplayerOf(app());
+  NetworkManager* network = app().Instance<NetworkManager>();
+  if (!service || !service->IsMasterClient() || !network) return;
+  std::vector<int> ids = SetPlayersId();
+  network->Rpc("SetPlayersId", platform::RpcTarget::AllBufferedViaServer, std::vector<int32_t>(ids.begin(), ids.end()));
+}
+
+std::vector<int> GameManager::SetPlayersId() {
+  std::vector<int> ids(coil::ManagerOfGame::MAX_PLAYERS, 0);
+  platform::Multiplayer* service = MultiplayerOf(app());
+  coil::ManagerOfGame* manager = app().Instance<coil::ManagerOfGame>();
+  if (!service || !manager) return ids;
+  // Join order, which is ascending actor numbers: player index i is the i-th to have joined.
+  std::vector<platform::Player> players = service->PlayerList();
+  for (std::size_t i = 0; i < players.size() && i < ids.size(); ++i) {
+    ids[i] = players[i].actorNumber;
+    if (manager->dicePlayers[i]) manager->dicePlayers[i]->multiplayerId = ids[i];
+  }
+  return ids;
+}
+
+void GameManager::OnDisconnected(platform::DisconnectCause cause) {
+  const int scene = world().activeSceneBuildIndex();
+  if (scene == MENU_SCENE) {
+    if (!done) app().log().Log("connection to the game server lost");
+    done = true;
+    return;
+  }
+  coil::ManagerOfGame* manager = app().Instance<coil::ManagerOfGame>();
+  if (scene != MATCH_SCENE || DataTransferInfo.IsOffline || !manager || manager->isGameOver) return;
+  if (cause == platform::DisconnectCause::ClosedByMaster) {
+    // The master removed this phone's player: the results say so, with no prize.
+    const int local = manager->LocalPiece() ? manager->LocalPiece()->playerId : 0;
+    manager->GameOver(local, local, UIManager::DISCONNECTED);
+    return;
+  }
+  lastExitMessage = cause == platform::DisconnectCause::DisconnectByClientLogic
+                        ? "You were away too long, so the match went on without you."
+                        : "The connection to the game server was lost, so the match ended.";
+  app().log().Log(lastExitMessage);
+  world().LoadScene(MENU_SCENE);
+  GoHome();
+}
+
+void GameManager::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
+  coil::ManagerOfGame* manager = app().Instance<coil::ManagerOfGame>();
+  platform::Multiplayer* service = MultiplayerOf(app());
+  if (world().activeSceneBuildIndex() != MATCH_SCENE || DataTransferInfo.IsOffline || !manager || !service) return;
+  const int actor = otherPlayer.actorNumber;
+  // A removal is reported twice, by the server and by the master's message: handled once, or a
+  // three-player match would end at the first removal.
+  if (!departed_.insert(actor).second) return;
+  PlayerMovement* leaver = manager->GetPlayer(actor);
+  if (!leaver || actor == 0) return;
+  const int leaverIndex = leaver->playerId;
+  std::erase(manager->playersKicked, actor);
+  std::vector<int>& ranking = manager->playerRanking;
+  const LudoController& ludo = app().Shared<LudoController>();
+  int inPlay = ludo.numberOfPlayers;
+  if (std::find(ranking.begin(), ranking.end(), leaverIndex) == ranking.end()) {
+    for (int seat = 0; seat < ludo.numberOfPlayers; ++seat) {
+      if (DiceController* dice = manager->DiceAtSeat(seat); dice && dice->hasLeft) --inPlay;
+    }
+  }
+  PlayerMovement* local = manager->LocalPiece();
+  if (manager->isGameOver || !local) return;
+  if (actor == service->LocalPlayer().actorNumber) {
+    manager->GameOver(local->playerId, local->playerId, UIManager::DISCONNECTED);
+    return;
+  }
+  if (inPlay > 2) {
+    if (DiceController* dice = manager->DiceAtSeat(manager->GetPerspectiveIndex(leaverIndex))) dice->LeaveGame();
+    PlaySfx(app(), SFX_PLAYER_LEFT);
+    return;
+  }
+  for (const platform::Player& player : service->PlayerList()) {
+    PlayerMovement* piece = manager->GetPlayer(player.actorNumber);
+    if (piece && std::find(ranking.begin(), ranking.end(), piece->playerId) == ranking.end()) {
+      ranking.push_back(piece->playerId);
+    }
+  }
+  manager->GameOver(local->playerId, local->playerId, ranking.size() == 1 ? UIManager::LEFT : "");
+}
+
+}  // namespace coil

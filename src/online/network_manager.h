@@ -1,0 +1,80 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "engine/world/component.h"
+#include "platform/message_endpoint.h"
+
+namespace coil {
+
+class DiceController;
+class ManagerOfGame;
+class PlayerMovement;
+
+// The endpoint of the match messages in "MainScene": every phone of a room runs the whole match
+// itself, and these named calls keep the phones in step. app.Instance<NetworkManager>().
+//
+// The master client decides the board layout, the roster, the hazards' draws and the removal of
+// absent players; the phone whose player holds the turn decides that player's faces, power-ups
+// and the hand-over of the turn. Handlers trust their arguments' ranges (the senders draw them
+// from the same tables) but look pieces up by actor number and ignore unknown ones.
+class NetworkManager : public Component {
+ public:
+  static constexpr int VIEW_ID = 1;                   // the match scene's one view
+  static constexpr double ABSENCE_LIMIT = 10;         // seconds in the background before removal
+
+  ManagerOfGame* managerOfGame = nullptr;
+  std::map<int, RoutineHandle> waitingForPlayersRoutines;  // master only: by actor number
+
+  // Sends through the view; false outside a room (the call is dropped).
+  template <class... A>
+  bool Rpc(std::string_view method, platform::RpcTarget target, A&&... args) {
+    return endpoint_ && endpoint_->Rpc(method, target, std::forward<A>(args)...);
+  }
+  // The sender of the message being handled; 0 outside a handler.
+  int CurrentSender() const { return endpoint_ ? endpoint_->CurrentSender() : 0; }
+
+  // The handlers, by message name.
+  void SetPlayersId(const std::vector<int32_t>& ids);
+  void InitBoard(int _randomBoard, int _randomPos, int _randomRow, int _randomColumn);
+  void StartDiceCountdown(int whosTurn, int random);
+  void Roll(int whosTurn, int random);
+  void RollDice(int whosTurn, int random);
+  void RerollTimerFinished(int whosTurn, int _moveForwardCount);
+  void ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _currentBoardIndex, int boardTurn);
+  void GameFinished(int playerId);
+  void GameOver(int multiplayerId);
+  void SendRattleSnakes(int randomRow, int randomColumn);
+  void SendRattleSnakesSimple(int randomRow, int randomColumn);
+  void SendCobraSnakes();
+  void SendCobraSnakesSimple();
+  void SheildPowerup(int whosTurn);
+  void CatapultPowerup();
+  void MagnentPowerup(int target);
+  void FreezePowerup(int target, int whoFreezed);
+  void UnFreeze(int target);
+  void SwapPowerup(int target, int whosTurn);
+  void PlayerPaused(bool isPaused, int networkPlayerId);
+  void PlayerKickedByMaster(int playerId);
+
+  // The phone's own actor number, 0 outside a room.
+  int LocalActor() const;
+  bool IsMasterClient() const;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  void Listen();
+  DiceController* DiceOf(int playerIndex) const;
+  PlayerMovement* PieceOf(int playerIndex) const;
+  Routine WaitingForPlayerCoroutine(int networkPlayerId);
+
+  std::unique_ptr<platform::MessageEndpoint> endpoint_;
+};
+
+}  // namespace coil
