@@ -11,6 +11,7 @@
 #include "frontend/iap_manager.h"
 #include "frontend/loadout.h"
 #include "frontend/shop_manager.h"
+#include "frontend/small_components.h"
 #include "frontend/sound_switches.h"
 #include "frontend/tutorial.h"
 #include "scenes/art_ids.h"
@@ -207,6 +208,36 @@ void BuildFreeRewards(MenuScene& scene, AdsClick_Button& ladder) {
                              .gameObject();
   }
   MakeCloseButton(world, panel, "CloseFreeRewardsButton", "Close", {0, -3.1f});
+
+  // A granted reward: "+40 coins" for two seconds, and a coin flying from the slot to the
+  // home screen's counter.
+  Text& toast = MakeText(world, "RewardToast", at, {0, -2.72f}, {4.0f, 0.45f}, "", 0.36f, PANEL_ORDER + 6,
+                         Color::Hex(0x2f8f4e));
+  toast.bold = true;
+  toast.raycastTarget = false;
+  toast.gameObject().AddComponent<DisableMe>().seconds = 2;
+  toast.gameObject().SetActive(false);
+  MenuManager* menu = &scene.menu;
+  ladder.onGranted = [&world, &toast, &ladder, menu](int slotNumber) {
+    const AdRung& rung = AdsClick_Button::REWARDS[static_cast<std::size_t>(slotNumber - 1)];
+    bool coins = std::string_view(rung.currency) == "coins";
+    toast.text = "+" + std::to_string(rung.amount) + " " + rung.currency;
+    toast.gameObject().SetActive(false);
+    toast.gameObject().SetActive(true);  // a new showing restarts its two seconds
+    Text* counter = coins ? menu->totalCoin_Txt : menu->totalGem_Txt;
+    Button* slot = ladder.myButton[static_cast<std::size_t>(slotNumber - 1)];
+    if (!counter || !slot) return;
+    Image& coin = MakeImage(world, "FlyingCoin", nullptr, {0, 0}, {0.4f, 0.4f}, coins ? art::COIN_ICON : art::GEM_ICON,
+                            Color::White(), PANEL_ORDER + 7);
+    coin.raycastTarget = false;
+    coin.transform().SetPosition(slot->transform().position());
+    auto& flight = coin.gameObject().AddComponent<CoinAnimation>();
+    flight.targetPoint = &counter->gameObject();
+    flight.startWait = 0.2;
+    flight.coinSpeed = 0.08f;
+    coin.gameObject().AddComponent<DisableMe>().seconds = 1.5;
+  };
+
   auto& look = panel.AddComponent<MainMenu>();
   look.adPrompt = &prompt;
   look.videoButton = &video;

@@ -50,6 +50,7 @@ void AdsClick_Button::OnRewarded() {
     currency.AddTotalGems(rung.amount);
   }
   if (refreshCounters) refreshCounters();
+  if (onGranted) onGranted(n);
   GameAnalytics(app()).Resource(platform::ResourceFlow::Source, rung.currency, static_cast<float>(rung.amount),
                                 "rewarded_video", rung.itemId);
 }

@@ -33,6 +33,7 @@ class AdsClick_Button : public Component {
   std::array<GameObject*, SLOTS> Collect{};
   std::array<Button*, SLOTS> myButton{};
   std::function<void()> refreshCounters;  // the menu's coin and gem counters
+  std::function<void(int slotNumber)> onGranted;  // the panel's show of a granted reward
 
   // The slot buttons (slot numbers 1..5).
   void Collect_20_Coins_1() { Watch(1); }

@@ -40,6 +40,11 @@ TEST_F(AdLadder, AWatchedVideoGrantsItsSlotOnceAndOpensTheNext) {
   EXPECT_EQ(TextOf("TotalCoinText"), "40");
   EXPECT_TRUE(analytics->Has("resource:source:coins:40:rewarded_video:ad_1"));
   EXPECT_TRUE(analytics->Has("ad:5:0:house:main_menu")) << "reward received";
+  EXPECT_EQ(TextOf("RewardToast"), "+40 coins");
+  EXPECT_TRUE(Shown("FlyingCoin"));
+  Seconds(2.1);
+  EXPECT_FALSE(Shown("RewardToast")) << "gone after two seconds";
+  EXPECT_FALSE(Shown("FlyingCoin"));
 }
 
 TEST_F(AdLadder, AVideoClosedEarlyGrantsNothingAndTheSlotStaysOpen) {
