@@ -10,6 +10,7 @@
 #include "app/match_flags.h"
 #include "app/online_setup.h"
 #include "backends/local/json_lines_analytics.h"
+#include "backends/local/house_ads.h"
 #include "backends/local/local_services.h"
 #include "backends/local/toast_share_sheet.h"
 #include "backends/net/room_client.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   bool quiet = false;
   std::string screenshot;
   double screenshotAfter = 3;
+  int failAds = 0;
   std::string clientConfig;
   coil::AddClientConfigFlag(cli, clientConfig);
   coil::LoginFlags login;
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
   cli.add_option("--profile", profile, "the settings file of this player (made with its folder if missing)")
       ->capture_default_str();
   cli.add_option("--analytics", analytics, "the analytics file (JSON lines, rotated at 1 MiB)")->capture_default_str();
+  cli.add_option("--fail-ads", failAds, "the first N loads of each house ad fail (-1: every one), to watch the retries")
+      ->check(CLI::Range(-1, 1000));
   cli.add_option("--assets", assets, "the art folder (default $COILRUSH_ASSETS, else the source tree's assets/)");
   cli.add_option("--width", width, "window width in points (default 540)")->check(CLI::Range(180, 4000));
   cli.add_option("--height", height, "window height in points (default 960)")->check(CLI::Range(320, 4000));
@@ -113,6 +117,7 @@ int main(int argc, char** argv) {
     if (online.embedded) app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(online.embedded->Port()));
     coil::InstallLocalServices(
         app, {.analyticsFile = analytics, .wallClockTimes = true, .ads = coil::AdSettingsFromEnvironment()});
+    if (failAds != 0) coil::LocalAds(app)->FailLoads(failAds);
     if (!coil::MultiplayerOf(app)) {
       coil::net::ClientSettings settings = online.config.settings;
       settings.log = [&app](std::string_view line) { app.log().Log("online: " + std::string(line)); };
