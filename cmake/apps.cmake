@@ -12,7 +12,9 @@ if(TARGET coilrush_game)
     ${CMAKE_SOURCE_DIR}/src/app/headless_match.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_sim.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_run.cpp
-    ${CMAKE_SOURCE_DIR}/src/app/online_phones.cpp)
+    ${CMAKE_SOURCE_DIR}/src/app/online_phones.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/online_match.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/online_agreement.cpp)
   target_link_libraries(coilrush_headless_tools PUBLIC
     coilrush_match_flags coilrush_game coilrush_headless coilrush_net CLI11::CLI11 nlohmann_json::nlohmann_json
     Threads::Threads)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/online_match.h"
+#include "app/online_phones.h"
+#include "match/dice_controller.h"
+#include "match/game_manager.h"
+#include "match/ludo_controller.h"
+#include "match/manager_of_game.h"
+#include "match/player_movement.h"
+#include "net/server_process.h"
+
+namespace coil::test {
+
+// Phones of one online match over a real coilrush-server of the test's own.
+class OnlineFixture : public ::testing::Test {
+ protected:
+  net::ClientSettings Server() {
+    net::ClientSettings settings;
+    settings.port = server.port;
+    settings.appKey = net::testing::TEST_APP_KEY;
+    return settings;
+  }
+  OnlineMatch& Begin(OnlineMatchSetup setup) {
+    match = std::make_unique<OnlineMatch>(phones, std::move(setup));
+    match->Start();
+    return *match;
+  }
+  void Describe(const Divergence& d) {
+    ADD_FAILURE() << "phone " << d.phone + 1 << " disagrees at turn " << d.turn << " (frame " << d.frame
+                  << "): " << d.field << " is " << d.value.dump() << ", not " << d.expected.dump();
+  }
+
+  App& AppOf(std::size_t i) { return *match->phone(i).app; }
+  ManagerOfGame& Manager(std::size_t i) { return *AppOf(i).Instance<ManagerOfGame>(); }
+  GameManager& Game(std::size_t i) { return *AppOf(i).Instance<GameManager>(); }
+  int Turn(std::size_t i) { return AppOf(i).Shared<LudoController>().whosTurn; }
+  PlayerMovement& Piece(std::size_t phone, int playerIndex) { return *Manager(phone).dicePlayers[playerIndex]; }
+  bool Frames(const std::function<bool()>& until, std::int64_t max = 60 * 120) {
+    for (std::int64_t f = 0; f < max; ++f) {
+      if (until()) return true;
+      match->Frame();
+    }
+    return until();
+  }
+
+  // Lockstep runs many simulated seconds per real one: the flood limit is set far above them.
+  net::testing::ServerProcess server{{"--max-calls-per-second", "1000000"}};
+  OnlinePhones phones{Server()};
+  std::unique_ptr<OnlineMatch> match;
+};
+
+}  // namespace coil::test
