@@ -48,6 +48,23 @@ class OnlineFixture : public ::testing::Test {
   }
 
   // Lockstep runs many simulated seconds per real one: the flood limit is set far above them.
+  // A finger on phone i's object, then one frame of every phone.
+  void TapOn(std::size_t i, const std::string& object) {
+    AppOf(i).TapObject(object);
+    match->Frame();
+  }
+  // Until player index p's countdown runs (the turn has begun on its phone and come back).
+  bool TurnBegins(int p) {
+    return Frames([&] {
+      DiceController* dice = Manager(0).DiceAtSeat(Manager(0).GetPerspectiveIndex(p));
+      return Turn(0) == p && dice && dice->diceCounter;
+    });
+  }
+  bool InMenu(std::size_t i) { return AppOf(i).world().activeSceneBuildIndex() == GameManager::MENU_SCENE; }
+  DiceController& DiceOf(std::size_t phone, int playerIndex) {
+    return *Manager(phone).DiceAtSeat(Manager(phone).GetPerspectiveIndex(playerIndex));
+  }
+
   net::testing::ServerProcess server{{"--max-calls-per-second", "1000000"}};
   OnlinePhones phones{Server()};
   std::unique_ptr<OnlineMatch> match;
