@@ -55,6 +55,7 @@ void OnlineMatch::Start() {
     Currency currency(app);
     currency.SetCurrency(Currency::TOTAL_COINS, setup_.bet);
     for (int id : setup_.powerups) currency.SetCurrency(Currency::StockKey(id), setup_.stock);
+    if (setup_.prepare) setup_.prepare(static_cast<std::size_t>(i), app);
     p.runner->Step();  // the menu's first frame
     p.client->SetLocalPlayerProperties({{"avatar_id", std::to_string(i % 6)},
                                         {"player_name", "Phone " + std::to_string(i + 1)}});

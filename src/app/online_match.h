@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -22,6 +23,8 @@ struct OnlineMatchSetup {
   bool usePowerups = true;                // the players use their loadout now and then
   std::uint64_t seed = 1;                 // phone i runs on seed * 16 + i
   std::string roomName;                   // default: "match-<seed>"
+  // Runs on each new phone (its index, its App) before it connects: scripted draws, settings.
+  std::function<void(std::size_t, App&)> prepare;
 };
 
 // Phones that disagreed: the first differing field of the shared state, at which harness
