@@ -16,7 +16,7 @@ target_include_directories(coilrush_transport SYSTEM PUBLIC ${COILRUSH_ASIO_INCL
 target_compile_definitions(coilrush_transport PUBLIC ASIO_STANDALONE ASIO_NO_DEPRECATED)
 
 # Rooms, matchmaking and the TCP front; the game embeds this on loopback.
-coilrush_library(coilrush_server_core DIRS server/core DEPS coilrush_transport coilrush_protocol Threads::Threads)
+coilrush_library(coilrush_server_core DIRS server/core server/docs DEPS coilrush_transport coilrush_protocol SQLite::SQLite3 Threads::Threads)
 target_include_directories(coilrush_server_core PUBLIC ${CMAKE_SOURCE_DIR}/server)
 target_include_directories(coilrush_server_core SYSTEM PRIVATE ${COILRUSH_ASIO_INCLUDE_DIR})
 target_compile_definitions(coilrush_server_core PRIVATE ASIO_STANDALONE ASIO_NO_DEPRECATED)
@@ -25,7 +25,9 @@ file(GLOB COILRUSH_SERVER_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/serv
 add_executable(coilrush-server ${CMAKE_SOURCE_DIR}/server/main.cpp ${COILRUSH_SERVER_APP_SOURCES})
 target_link_libraries(coilrush-server PRIVATE coilrush_server_core CLI11::CLI11 nlohmann_json::nlohmann_json)
 
-# The phone's client of coilrush-server, behind platform/multiplayer.h.
-coilrush_library(coilrush_net DIRS src/backends/net DEPS coilrush_engine coilrush_transport coilrush_protocol Threads::Threads)
+# The phone's client of coilrush-server, behind platform/multiplayer.h, its settings, and the
+# server core the game hosts in-process when no server is configured.
+coilrush_library(coilrush_net DIRS src/backends/net DEPS coilrush_engine coilrush_transport coilrush_protocol
+  coilrush_server_core nlohmann_json::nlohmann_json Threads::Threads)
 target_include_directories(coilrush_net SYSTEM PRIVATE ${COILRUSH_ASIO_INCLUDE_DIR})
 target_compile_definitions(coilrush_net PRIVATE ASIO_STANDALONE ASIO_NO_DEPRECATED)

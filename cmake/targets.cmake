@@ -3,6 +3,7 @@ coilrush_library(coilrush_engine DIRS src/engine src/platform DEPS SQLite::SQLit
 # Fragments owned by each subsystem; each adds its own libraries and programs.
 include(${CMAKE_SOURCE_DIR}/cmake/net.cmake OPTIONAL)
 include(${CMAKE_SOURCE_DIR}/cmake/game.cmake OPTIONAL)
+include(${CMAKE_SOURCE_DIR}/cmake/local.cmake OPTIONAL)
 include(${CMAKE_SOURCE_DIR}/cmake/sdl.cmake OPTIONAL)
 include(${CMAKE_SOURCE_DIR}/cmake/apps.cmake OPTIONAL)
 coilrush_library(coilrush_headless DIRS src/backends/headless DEPS coilrush_engine)

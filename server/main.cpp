@@ -12,7 +12,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/log_writer.h"
+#include "core/log_writer.h"
 #include "app/settings_sources.h"
 #include "core/room_server.h"
 
@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
   auto* addressOption = app.add_option("--address", address, "IP address to listen on")->default_str(defaults.address);
   auto* key = app.add_option("--app-key-file", keyFile,
                              "file whose first line is the app key (else $COILRUSH_APP_KEY; none: loopback-only local play)");
+  std::string documents;
+  auto* documentsOption = app.add_option("--documents", documents,
+                                         "SQLite file of the cloud document service (made if missing; none: no documents)");
   // Numbers are taken as text and checked by the same rules as the config file's.
   std::deque<std::pair<const SettingInfo*, std::string>> numbers;
   std::vector<std::pair<const SettingInfo*, CLI::Option*>> numberOptions;
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
     if (const char* env = std::getenv("COILRUSH_APP_KEY"); env && *env) settings.appKey = env;
     if (addressOption->count()) settings.address = address;
     if (key->count()) settings.appKey = ReadKeyFile(keyFile);
+    if (documentsOption->count()) settings.documentsPath = documents;
     for (size_t i = 0; i < numberOptions.size(); ++i) {
       if (numberOptions[i].second->count()) ApplyText(settings, *numbers[i].first, numbers[i].second);
     }
@@ -75,6 +79,7 @@ int main(int argc, char** argv) {
     RoomServer server(settings, log);
     server.Listen();
     if (settings.appKey.empty()) std::cerr << "no app key configured: local play only (any key accepted)\n";
+    if (!settings.documentsPath.empty()) log("documents in " + settings.documentsPath);
     log("listening on " + server.Address() + ":" + std::to_string(server.Port()));
     server.Run(true);
     log("stopped");

@@ -395,6 +395,12 @@ def more_ui():
     body += '<rect x="2" y="5" width="116" height="66" rx="18" fill="#000000" fill-opacity="0.2"/>\n'
     body += '<rect x="2" y="2" width="116" height="66" rx="18" fill="url(#cb)" stroke="#b9b2d6" stroke-width="3"/>\n'
     write("ui/choice_button", 120, 72, body)
+    # The chosen one of a row of choices in the menu: the same shape in gold.
+    body = linear("cs", "#fff1a8", GOLD)
+    body += '<rect x="2" y="5" width="116" height="66" rx="18" fill="#000000" fill-opacity="0.25"/>\n'
+    body += '<rect x="2" y="2" width="116" height="66" rx="18" fill="url(#cs)" stroke="%s" stroke-width="4"/>\n' % GOLD_DARK
+    body += '<rect x="12" y="7" width="96" height="14" rx="7" fill="#ffffff" fill-opacity="0.6"/>\n'
+    write("ui/choice_selected", 120, 72, body)
 
 
 def hazards():

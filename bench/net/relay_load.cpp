@@ -4,8 +4,10 @@
 // Phones are raw sockets spread over several threads with epoll, so the generator stays far from
 // saturated (its CPU share is printed). Prints figures; asserts nothing.
 //
-//   coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE]
-//   COILRUSH_SERVER=path/to/coilrush-server coilrush-net-bench   measures another build
+//   coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle] [--floor]
+// --floor puts a bare relay in the server's place (one thread, epoll, one recv and one send per
+// recipient, no protocol): the cost of loopback TCP itself, below which no server can go.
+//   COILRUSH_SERVER_BINARY=path/to/coilrush-server coilrush-net-bench   measures another build
 
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -13,9 +15,11 @@
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -128,8 +132,10 @@ struct CallTemplate {
   size_t hiAt = 0;
   size_t loAt = 0;
 
-  CallTemplate() {
-    bytes = *net::EncodeFrame(net::ClientMessage{net::CallRequest{1, "B", {STAMP_HI, STAMP_LO}, net::Recipients::Others, false}});
+  // `asDelivered`: the bytes a recipient gets, for the bare relay that passes bytes through.
+  explicit CallTemplate(bool asDelivered) {
+    bytes = asDelivered ? *net::EncodeFrame(net::ServerMessage{net::Call{1, 1, "B", {STAMP_HI, STAMP_LO}}})
+                        : *net::EncodeFrame(net::ClientMessage{net::CallRequest{1, "B", {STAMP_HI, STAMP_LO}, net::Recipients::Others, false}});
     hiAt = Find(STAMP_HI);
     loAt = Find(STAMP_LO);
   }
@@ -189,7 +195,12 @@ struct Worker {
   double cpuSeconds = 0;
 };
 
-void SetUpRooms(Worker& w, uint16_t port, int firstRoom, int rooms) {
+void SetUpRooms(Worker& w, uint16_t port, int firstRoom, int rooms, bool floor) {
+  if (floor) {  // the bare relay groups phones into rooms by the order it accepts them
+    w.phones.resize(static_cast<size_t>(rooms * PLAYERS));
+    for (Phone& p : w.phones) p.fd = Connect(port);
+    return;
+  }
   const std::string hello = *net::EncodeFrame(net::ClientMessage{net::Hello{net::PROTOCOL_VERSION, net::testing::TEST_APP_KEY}});
   w.phones.resize(static_cast<size_t>(rooms * PLAYERS));
   for (int r = 0; r < rooms; ++r) {
@@ -205,7 +216,7 @@ void SetUpRooms(Worker& w, uint16_t port, int firstRoom, int rooms) {
   }
 }
 
-void Run(Worker& w, double rate, Clock::time_point start, Clock::time_point measureFrom, Clock::time_point end) {
+void Run(Worker& w, double rate, bool floor, Clock::time_point start, Clock::time_point measureFrom, Clock::time_point end) {
   const int ep = epoll_create1(0);
   for (size_t i = 0; i < w.phones.size(); ++i) {
     Phone& p = w.phones[i];
@@ -220,7 +231,7 @@ void Run(Worker& w, double rate, Clock::time_point start, Clock::time_point meas
   for (Phone& p : w.phones) p.nextSend = start + Clock::duration(static_cast<int64_t>(random() % static_cast<uint64_t>(period.count())));
   // Phones by next send time, earliest last.
   std::vector<size_t> order(w.phones.size());
-  CallTemplate call;
+  const CallTemplate call(floor);
   std::string frame;
   std::vector<epoll_event> events(256);
   char buffer[65536];
@@ -270,6 +281,81 @@ struct Options {
   int threads = 0;
   std::string ioThreads;
   std::string only;
+  bool floor = false;
+};
+
+// The bare relay: phones in rooms of four by accept order; whatever one sends goes, as read, to
+// the other three. Runs in a child process so that its CPU is read from /proc as the server's.
+[[noreturn]] void BareRelay(int listener) {
+  const int ep = epoll_create1(0);
+  epoll_event e{};
+  e.events = EPOLLIN;
+  e.data.u64 = UINT64_MAX;
+  epoll_ctl(ep, EPOLL_CTL_ADD, listener, &e);
+  std::vector<int> fds;
+  std::vector<epoll_event> events(256);
+  char buffer[65536];
+  for (;;) {
+    const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), -1);
+    for (int i = 0; i < n; ++i) {
+      const uint64_t at = events[static_cast<size_t>(i)].data.u64;
+      if (at == UINT64_MAX) {
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+        if (fd < 0) continue;
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        epoll_event add{};
+        add.events = EPOLLIN;
+        add.data.u64 = fds.size();
+        fds.push_back(fd);
+        epoll_ctl(ep, EPOLL_CTL_ADD, fd, &add);
+        continue;
+      }
+      const ssize_t got = recv(fds[at], buffer, sizeof buffer, 0);
+      if (got == 0) _exit(0);
+      if (got < 0) continue;
+      const size_t room = at / PLAYERS * PLAYERS;
+      for (size_t k = room; k < room + PLAYERS && k < fds.size(); ++k) {
+        if (k != at) send(fds[k], buffer, static_cast<size_t>(got), MSG_NOSIGNAL | MSG_DONTWAIT);
+      }
+    }
+  }
+}
+
+// The server under load: coilrush-server, or the bare relay in a child process.
+struct Target {
+  std::optional<net::testing::ServerProcess> server;
+  pid_t child = -1;
+  uint16_t port = 0;
+
+  explicit Target(const Options& o, std::vector<std::string> serverArgs) {
+    if (!o.floor) {
+      server.emplace(std::move(serverArgs));
+      port = server->port;
+      return;
+    }
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 4096) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      std::perror("bare relay");
+      std::exit(1);
+    }
+    port = ntohs(address.sin_port);
+    child = fork();
+    if (child == 0) BareRelay(listener);
+    close(listener);
+  }
+  ~Target() {
+    if (child > 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+  }
+  std::string Pid() const { return std::to_string(server ? server->Pid() : child); }
 };
 
 std::vector<std::string> ServerArgs(const Options& o) {
@@ -280,19 +366,21 @@ std::vector<std::string> ServerArgs(const Options& o) {
 }
 
 void Relay(const Options& o, int rooms, double rate) {
-  net::testing::ServerProcess server(ServerArgs(o));
-  const std::string pid = std::to_string(server.Pid());
+  const Target server(o, ServerArgs(o));
+  const std::string pid = server.Pid();
   const int threads = std::min(o.threads, rooms);
   std::vector<Worker> workers(static_cast<size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     const int first = rooms * t / threads;
-    SetUpRooms(workers[static_cast<size_t>(t)], server.port, first, rooms * (t + 1) / threads - first);
+    SetUpRooms(workers[static_cast<size_t>(t)], server.port, first, rooms * (t + 1) / threads - first, o.floor);
   }
   const auto start = Clock::now() + std::chrono::milliseconds(100);
   const auto measureFrom = start + std::chrono::milliseconds(500);
   const auto end = measureFrom + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
   std::vector<std::thread> running;
-  for (Worker& w : workers) running.emplace_back([&w, rate, start, measureFrom, end] { Run(w, rate, start, measureFrom, end); });
+  for (Worker& w : workers) {
+    running.emplace_back([&w, rate, floor = o.floor, start, measureFrom, end] { Run(w, rate, floor, start, measureFrom, end); });
+  }
   std::this_thread::sleep_until(measureFrom);  // the generator's own pacing, not a test's wait
   const ProcStats before = Stats(pid);
   for (std::thread& t : running) t.join();
@@ -362,9 +450,11 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--help") {
-      std::puts("usage: coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE]\n"
+      std::puts("usage: coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle] [--floor]\n"
                 "Rooms of four phones on loopback relaying calls open loop, at 1, 10 and 50 calls/s per phone,\n"
-                "for 1, 100 and 1000 rooms; then the server's memory per idle connection at 1k and 10k.");
+                "for 1, 100 and 1000 rooms; then the server's memory per idle connection at 1k and 10k.\n"
+                "--floor: a bare one-thread relay (epoll, recv, one send per recipient) instead of the server,\n"
+                "the cost of loopback TCP itself.");
       return 0;
     } else if (arg == "--seconds") {
       o.seconds = std::stod(value());
@@ -374,6 +464,8 @@ int main(int argc, char** argv) {
       o.ioThreads = value();
     } else if (arg == "--only") {
       o.only = value();
+    } else if (arg == "--floor") {
+      o.floor = true;
     } else {
       std::fprintf(stderr, "coilrush-net-bench: unknown option %s (see --help)\n", arg.c_str());
       return 2;
@@ -384,15 +476,15 @@ int main(int argc, char** argv) {
   getrlimit(RLIMIT_NOFILE, &limit);
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
-  std::printf("loopback, rooms of %d phones calling the others, open loop, %d generator threads, %.1f s per run, %u cores\n", PLAYERS,
-              o.threads, o.seconds, std::thread::hardware_concurrency());
+  std::printf("%sloopback, rooms of %d phones calling the others, open loop, %d generator threads, %.1f s per run, %u cores\n",
+              o.floor ? "BARE RELAY, not coilrush-server: " : "", PLAYERS, o.threads, o.seconds, std::thread::hardware_concurrency());
   for (int rooms : {1, 100, 1000}) {
     for (double rate : {1.0, 10.0, 50.0}) {
       if (!o.only.empty() && o.only != std::to_string(rooms) + "x" + std::to_string(static_cast<int>(rate))) continue;
       Relay(o, rooms, rate);
     }
   }
-  if (o.only.empty()) {
+  if ((o.only.empty() || o.only == "idle") && !o.floor) {
     for (int connections : {1000, 10000}) IdleMemory(o, connections);
   }
   return 0;

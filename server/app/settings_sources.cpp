@@ -22,19 +22,6 @@ std::string TextSetting(const nlohmann::json& value, std::string_view key, const
 
 }  // namespace
 
-std::string ReadKeyFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw SettingsError("cannot read app key file " + path);
-  std::string key;
-  std::getline(in, key);
-  // Files written on other systems end their lines with \r\n; the key never holds blanks at its ends.
-  const auto blank = " \t\r\n";
-  const size_t first = key.find_first_not_of(blank);
-  key = first == std::string::npos ? std::string() : key.substr(first, key.find_last_not_of(blank) - first + 1);
-  if (key.empty()) throw SettingsError("app key file " + path + ": the first line holds no key");
-  return key;
-}
-
 void ApplyConfigFile(ServerSettings& settings, const std::string& path) {
   std::ifstream in(path);
   if (!in) throw SettingsError("cannot read config file " + path);
@@ -54,6 +41,8 @@ void ApplyConfigFile(ServerSettings& settings, const std::string& path) {
       settings.appKey = TextSetting(value, key, where);
     } else if (key == "appKeyFile") {
       settings.appKey = ReadKeyFile(TextSetting(value, key, where));
+    } else if (key == "documentsFile") {
+      settings.documentsPath = TextSetting(value, key, where);
     } else if (const SettingInfo* info = FindSetting(key); info && info->key == key) {
       if (!value.is_number()) throw SettingsError(where + "setting " + key + " must be a number");
       Apply(settings, *info, value.get<double>(), where);

@@ -1,7 +1,9 @@
 #include "core/room_server.h"
 
+#include <atomic>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -9,6 +11,7 @@
 
 #include "core/io_thread.h"
 #include "core/session.h"
+#include "docs/document_service.h"
 
 namespace coil::server {
 
@@ -31,6 +34,12 @@ struct RoomServer::Impl {
     for (int i = 0; i < count; ++i) threads.push_back(std::make_unique<IoThread>(i, settings, log, directory, threads));
     acceptor.emplace(first().io);
     acceptRetry.emplace(first().io);
+    if (!settings.documentsPath.empty()) {
+      documents = std::make_unique<DocumentService>(settings.documentsPath, log);
+      for (auto& t : threads) {
+        t->service.ServeDocuments(*documents, [io = &t->io](std::function<void()> answer) { asio::post(*io, std::move(answer)); });
+      }
+    }
   }
 
   void Accept();
@@ -48,7 +57,12 @@ struct RoomServer::Impl {
   std::optional<asio::signal_set> signals;
   size_t nextThread = 0;  // accepted phones are dealt round the threads
   std::vector<std::thread> running;
+  // Set by Run or Start before the loop runs; without a loop, Stop cannot post to it (the
+  // handler would keep this alive inside its own io_context).
+  std::atomic<bool> loopStarted{false};
   bool stopping = false;  // first thread only
+  // Last, so it goes first: its pending answers are posted to threads that still exist.
+  std::unique_ptr<DocumentService> documents;
 };
 
 void RoomServer::Impl::Accept() {
@@ -118,7 +132,8 @@ void RoomServer::Listen() {
   impl->acceptor->open(endpoint.protocol());
   impl->acceptor->set_option(tcp::acceptor::reuse_address(true));
   impl->acceptor->bind(endpoint, ec);
-  if (ec) throw std::runtime_error("cannot listen on " + impl->settings.address + ":" + std::to_string(impl->settings.port) + ": " + ec.message());
+  // asio's own category does not compare with std::errc; its values are errno values.
+  if (ec) throw std::system_error(std::error_code(ec.value(), std::system_category()), "cannot listen on " + impl->settings.address + ":" + std::to_string(impl->settings.port));
   impl->acceptor->listen();
 }
 
@@ -132,6 +147,7 @@ void RoomServer::Run(bool stopOnSignals) {
       if (!ec) impl->StopNow();
     });
   }
+  impl->loopStarted = true;
   impl->Accept();
   impl->RunOthers();
   impl->first().io.run();
@@ -139,12 +155,17 @@ void RoomServer::Run(bool stopOnSignals) {
 }
 
 void RoomServer::Start() {
+  impl->loopStarted = true;
   impl->Accept();
   impl->RunOthers();
   impl->running.emplace_back([impl = impl] { impl->first().io.run(); });
 }
 
 void RoomServer::Stop() {
+  if (!impl->loopStarted) {
+    impl->StopNow();
+    return;
+  }
   asio::post(impl->first().io, [impl = impl] { impl->StopNow(); });
   impl->JoinOthers();
 }

@@ -22,8 +22,9 @@ class RoomServer {
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;
 
-  // Binds and listens; throws std::runtime_error when the address is unusable or, without an
-  // app key, not a loopback address.
+  // Binds and listens; throws std::system_error when the port cannot be bound (its code tells a
+  // port in use), std::runtime_error when the address is unusable or, without an app key, not a
+  // loopback address.
   void Listen();
   uint16_t Port() const;
   std::string Address() const;
@@ -33,7 +34,8 @@ class RoomServer {
   void Run(bool stopOnSignals);
   // Runs the I/O loop on a thread of its own; Stop() or destruction joins it.
   void Start();
-  // Closes every room and connection and ends the loop. Safe from any thread; idempotent.
+  // Closes every room and connection and ends the loop. Safe from any thread once Run or Start
+  // has begun (before that, from the constructing thread); idempotent.
   void Stop();
 
   struct Impl;  // opaque; public only so the transport's session type can name it

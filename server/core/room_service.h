@@ -19,6 +19,8 @@
 
 namespace coil::server {
 
+class DocumentService;
+
 // The rooms, matchmaking and relaying of the server, driven by decoded messages. Single-threaded:
 // the transport calls it from one I/O thread. It trusts nothing a phone claims about itself:
 // senders are stamped and permissions checked here.
@@ -78,6 +80,11 @@ class RoomService {
   // Closes every connection and room.
   void Shutdown();
 
+  // Answers document requests from `documents`; its answers come back to this thread through
+  // `post`. Without it, document requests are answered with an error.
+  using Post = std::function<void(std::function<void()>)>;
+  void ServeDocuments(DocumentService& documents, Post post);
+
   size_t RoomCount() const { return roomsById.size(); }
   size_t ConnectionCount() const { return peers.size(); }
   const ServerSettings& Settings() const { return settings; }
@@ -113,6 +120,10 @@ class RoomService {
   void Handle(Participant& p, Peer& peer, const net::CloseConnection& m);
   void Handle(Participant& p, Peer& peer, const net::CallRequest& m);
   void Handle(Participant& p, Peer& peer, const net::LoadLevel& m);
+  // room_service_documents.cpp
+  void Handle(Participant& p, Peer& peer, const net::DocumentGet& m);
+  void Handle(Participant& p, Peer& peer, const net::DocumentSet& m);
+  void AnswerLater(Participant& p, uint64_t serial, net::ServerMessage answer);
 
   Peer* Find(Participant& p, uint64_t serial);
   bool TakeToken(Peer& peer);
@@ -148,6 +159,8 @@ class RoomService {
   std::multimap<TimePoint, PendingJoin> pendingJoins;
   std::deque<HandshakeDeadline> handshakes;  // in connection order, so in deadline order
   TimePoint nextPrune{};
+  DocumentService* documents = nullptr;
+  Post post;
 };
 
 }  // namespace coil::server

@@ -18,6 +18,8 @@ struct ServerSettings {
   // Phones must present this key. Empty means local play: no key check, and the server refuses
   // to listen on anything but a loopback address. Never logged.
   std::string appKey;
+  // The document service's SQLite file; empty: no documents (requests are answered with an error).
+  std::string documentsPath;
   size_t maxFrameBytes = 64 * 1024;        // payload bytes of one frame
   size_t maxQueuedBytes = 4 * 1024 * 1024;  // unsent bytes to one slow phone
   size_t maxConnections = 10000;

@@ -16,10 +16,10 @@ namespace {
 enum Tag : int32_t {
   TAG_HELLO = 1, TAG_PING, TAG_JOIN_RANDOM, TAG_CREATE_ROOM, TAG_JOIN_BY_NAME, TAG_LEAVE,
   TAG_SET_PLAYER_PROPERTIES, TAG_SET_MASTER, TAG_SET_ROOM_OPEN, TAG_CLOSE_CONNECTION, TAG_CALL_REQUEST,
-  TAG_LOAD_LEVEL,
+  TAG_LOAD_LEVEL, TAG_DOCUMENT_GET, TAG_DOCUMENT_SET,
   TAG_WELCOME = 101, TAG_PONG, TAG_BYE, TAG_JOINED, TAG_OPERATION_FAILED, TAG_PLAYER_ENTERED,
   TAG_PLAYER_LEFT, TAG_MASTER_CHANGED, TAG_PLAYER_PROPERTIES_CHANGED, TAG_ROOM_OPEN_CHANGED, TAG_CALL,
-  TAG_LEVEL_CHANGED, TAG_LEFT_ROOM,
+  TAG_LEVEL_CHANGED, TAG_LEFT_ROOM, TAG_DOCUMENT_READ, TAG_DOCUMENT_WRITTEN,
 };
 
 constexpr int8_t VEC3_EXT_TYPE = 1;
@@ -72,6 +72,20 @@ void Put(Packer& p, const Properties& v) {
     Put(p, value);
   }
 }
+void Put(Packer& p, const DocumentValue& v) {
+  if (std::holds_alternative<std::monostate>(v)) p.pack_nil();
+  else if (const bool* b = std::get_if<bool>(&v)) Put(p, *b);
+  else if (const int64_t* i = std::get_if<int64_t>(&v)) p.pack_int64(*i);
+  else if (const double* d = std::get_if<double>(&v)) p.pack_double(*d);
+  else Put(p, std::get<std::string>(v));
+}
+void Put(Packer& p, const DocumentFields& v) {
+  p.pack_map(static_cast<uint32_t>(v.size()));
+  for (const auto& [key, value] : v) {
+    Put(p, key);
+    Put(p, value);
+  }
+}
 template <class E>
   requires std::is_enum_v<E>
 void Put(Packer& p, E v) {
@@ -110,6 +124,10 @@ void Encode(Packer& p, const CallRequest& m) {
   PutMessage(p, TAG_CALL_REQUEST, m.viewId, m.method, m.args, m.recipients, m.buffered);
 }
 void Encode(Packer& p, const LoadLevel& m) { PutMessage(p, TAG_LOAD_LEVEL, m.buildIndex); }
+void Encode(Packer& p, const DocumentGet& m) { PutMessage(p, TAG_DOCUMENT_GET, m.requestId, m.collection, m.id); }
+void Encode(Packer& p, const DocumentSet& m) {
+  PutMessage(p, TAG_DOCUMENT_SET, m.requestId, m.collection, m.id, m.fields);
+}
 
 void Encode(Packer& p, const Welcome& m) { PutMessage(p, TAG_WELCOME, m.version); }
 void Encode(Packer& p, const Pong&) { PutMessage(p, TAG_PONG); }
@@ -131,6 +149,10 @@ void Encode(Packer& p, const RoomOpenChanged& m) { PutMessage(p, TAG_ROOM_OPEN_C
 void Encode(Packer& p, const Call& m) { PutMessage(p, TAG_CALL, m.sender, m.viewId, m.method, m.args); }
 void Encode(Packer& p, const LevelChanged& m) { PutMessage(p, TAG_LEVEL_CHANGED, m.buildIndex); }
 void Encode(Packer& p, const LeftRoom&) { PutMessage(p, TAG_LEFT_ROOM); }
+void Encode(Packer& p, const DocumentRead& m) {
+  PutMessage(p, TAG_DOCUMENT_READ, m.requestId, m.error, m.exists, m.fields);
+}
+void Encode(Packer& p, const DocumentWritten& m) { PutMessage(p, TAG_DOCUMENT_WRITTEN, m.requestId, m.error); }
 
 template <class M>
 Frame EncodeAny(const M& message) {
@@ -232,6 +254,38 @@ void Get(const Object& o, std::vector<PlayerState>& out) {
   out.resize(o.via.array.size);
   for (uint32_t i = 0; i < o.via.array.size; ++i) Get(o.via.array.ptr[i], out[i]);
 }
+void Get(const Object& o, DocumentValue& out) {
+  switch (o.type) {
+    case msgpack::type::NIL: out = std::monostate{}; return;
+    case msgpack::type::BOOLEAN: out = o.via.boolean; return;
+    case msgpack::type::POSITIVE_INTEGER:
+      if (o.via.u64 > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) throw Malformed{};
+      out = static_cast<int64_t>(o.via.u64);
+      return;
+    case msgpack::type::NEGATIVE_INTEGER: out = o.via.i64; return;
+    case msgpack::type::FLOAT32:
+    case msgpack::type::FLOAT64: out = o.via.f64; return;
+    case msgpack::type::STR: { std::string v; Get(o, v); out = std::move(v); return; }
+    default: throw Malformed{};
+  }
+}
+void Get(const Object& o, DocumentFields& out) {
+  if (o.type != msgpack::type::MAP || o.via.map.size > MAX_DOCUMENT_FIELDS) throw Malformed{};
+  out.clear();
+  for (uint32_t i = 0; i < o.via.map.size; ++i) {
+    std::string key;
+    DocumentValue value;
+    Get(o.via.map.ptr[i].key, key);
+    if (key.empty() || key.size() > MAX_FIELD_NAME_BYTES) throw Malformed{};
+    Get(o.via.map.ptr[i].val, value);
+    if (!out.emplace(std::move(key), std::move(value)).second) throw Malformed{};  // duplicate key
+  }
+}
+// A collection or document id: never empty, bounded.
+void GetName(const Object& o, std::string& out, size_t max) {
+  Get(o, out);
+  if (out.empty() || out.size() > max) throw Malformed{};
+}
 template <class E>
   requires std::is_enum_v<E>
 void Get(const Object& o, E& out) {
@@ -273,6 +327,23 @@ ClientMessage ReadClient(int32_t tag, const msgpack::object_array& a) {
       return m;
     }
     case TAG_LOAD_LEVEL: { LoadLevel m; GetFields(a, m.buildIndex); return m; }
+    case TAG_DOCUMENT_GET: {
+      DocumentGet m;
+      if (a.size != 4) throw Malformed{};
+      Get(a.ptr[1], m.requestId);
+      GetName(a.ptr[2], m.collection, MAX_COLLECTION_BYTES);
+      GetName(a.ptr[3], m.id, MAX_DOCUMENT_ID_BYTES);
+      return m;
+    }
+    case TAG_DOCUMENT_SET: {
+      DocumentSet m;
+      if (a.size != 5) throw Malformed{};
+      Get(a.ptr[1], m.requestId);
+      GetName(a.ptr[2], m.collection, MAX_COLLECTION_BYTES);
+      GetName(a.ptr[3], m.id, MAX_DOCUMENT_ID_BYTES);
+      Get(a.ptr[4], m.fields);
+      return m;
+    }
     default: throw Malformed{};
   }
 }
@@ -297,6 +368,8 @@ ServerMessage ReadServer(int32_t tag, const msgpack::object_array& a) {
     case TAG_CALL: { Call m; GetFields(a, m.sender, m.viewId, m.method, m.args); return m; }
     case TAG_LEVEL_CHANGED: { LevelChanged m; GetFields(a, m.buildIndex); return m; }
     case TAG_LEFT_ROOM: { GetFields(a); return LeftRoom{}; }
+    case TAG_DOCUMENT_READ: { DocumentRead m; GetFields(a, m.requestId, m.error, m.exists, m.fields); return m; }
+    case TAG_DOCUMENT_WRITTEN: { DocumentWritten m; GetFields(a, m.requestId, m.error); return m; }
     default: throw Malformed{};
   }
 }

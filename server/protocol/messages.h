@@ -24,6 +24,14 @@ inline constexpr char SERVER_ROOM_NAME_PREFIX = '#';
 using Value = std::variant<int32_t, bool, std::vector<int32_t>, Vec3, std::string>;
 using Properties = std::map<std::string, Value, std::less<>>;
 
+// Fields of a stored document (the document service): nil, bool, 64-bit integer, double, text.
+using DocumentValue = std::variant<std::monostate, bool, int64_t, double, std::string>;
+using DocumentFields = std::map<std::string, DocumentValue, std::less<>>;
+inline constexpr size_t MAX_COLLECTION_BYTES = 64;
+inline constexpr size_t MAX_DOCUMENT_ID_BYTES = 512;
+inline constexpr size_t MAX_DOCUMENT_FIELDS = 256;
+inline constexpr size_t MAX_FIELD_NAME_BYTES = 128;
+
 // Who a relayed call reaches besides later joiners (when buffered).
 enum class Recipients : int32_t { Others = 0, All = 1 };
 
@@ -97,10 +105,13 @@ struct CallRequest {
   bool buffered = false;
 };
 struct LoadLevel { int32_t buildIndex = 0; };
+// The document service: a whole document read or replaced; answered with the same request id.
+struct DocumentGet { int32_t requestId = 0; std::string collection; std::string id; };
+struct DocumentSet { int32_t requestId = 0; std::string collection; std::string id; DocumentFields fields; };
 
 using ClientMessage = std::variant<Hello, Ping, JoinRandom, CreateRoom, JoinByName, Leave,
                                    SetPlayerProperties, SetMaster, SetRoomOpen, CloseConnection,
-                                   CallRequest, LoadLevel>;
+                                   CallRequest, LoadLevel, DocumentGet, DocumentSet>;
 
 // ---- server to phone ----
 struct Welcome { int32_t version = 0; };
@@ -133,9 +144,14 @@ struct Call {
 };
 struct LevelChanged { int32_t buildIndex = 0; };
 struct LeftRoom {};
+// `error` empty: done (a read then says whether the document exists). A write is answered only
+// once it is durable.
+struct DocumentRead { int32_t requestId = 0; std::string error; bool exists = false; DocumentFields fields; };
+struct DocumentWritten { int32_t requestId = 0; std::string error; };
 
 using ServerMessage = std::variant<Welcome, Pong, Bye, Joined, OperationFailed, PlayerEntered,
                                    PlayerLeft, MasterChanged, PlayerPropertiesChanged,
-                                   RoomOpenChanged, Call, LevelChanged, LeftRoom>;
+                                   RoomOpenChanged, Call, LevelChanged, LeftRoom,
+                                   DocumentRead, DocumentWritten>;
 
 }  // namespace coil::net

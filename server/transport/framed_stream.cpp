@@ -72,21 +72,17 @@ void FramedStream::Start(Owner& o, std::weak_ptr<void> l) {
 
 void FramedStream::WaitReadable() {
   if (!reading || shut) return;
-  // A read into the stream's own small buffer rather than a wait: asio then keeps the socket's
-  // registration as it is (a wait re-registers it, one more system call per message), and after
-  // a short read it does not try again before the next edge.
-  socket.async_read_some(asio::buffer(first), [this, keep = life.lock()](asio::error_code ec, size_t n) {
+  // A wait, not a read into a buffer of the stream's own: either costs one system call per
+  // message in asio 1.22 (the wait re-arms epoll; a read is followed by a speculative one that
+  // fails with EAGAIN), measured alike, and the wait needs no buffer in every idle connection.
+  // ReadAll stops at the short read that empties the socket.
+  socket.async_wait(asio::socket_base::wait_read, [this, keep = life.lock()](asio::error_code ec) {
     if (shut || !reading) return;
     if (ec) {
       if (ec != asio::error::operation_aborted) FailOn(ec);
       return;
     }
-    if (!Take({first.data(), n})) return;
-    if (n < first.size()) {
-      WaitReadable();  // emptied the socket
-    } else {
-      ReadAll();
-    }
+    ReadAll();
   });
 }
 

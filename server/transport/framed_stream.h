@@ -96,7 +96,6 @@ class FramedStream {
   StreamThread& thread;
   asio::ip::tcp::socket socket;
   FrameReader reader;
-  std::array<char, 512> first;  // where a waiting read lands: a few small messages fit
   FrameQueue queue;
   size_t writtenOfFront = 0;  // bytes of the oldest frame already written
   Owner* owner = nullptr;

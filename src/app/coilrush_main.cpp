@@ -1,5 +1,5 @@
-// coilrush: the game in a portrait window. Until the menu has its own match choices, a match
-// starts at once from the same flags as coilrush-headless.
+// coilrush: the game in a portrait window. It opens on the menu; `--match` starts a match at once
+// from the same flags as coilrush-headless.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +7,11 @@
 #include <memory>
 
 #include "app/match_flags.h"
+#include "app/online_setup.h"
+#include "backends/local/json_lines_analytics.h"
+#include "backends/local/local_services.h"
+#include "backends/local/toast_share_sheet.h"
+#include "backends/net/room_client.h"
 #include "backends/sdl/asset_library.h"
 #include "backends/sdl/desktop_loop.h"
 #include "backends/sdl/game_window.h"
@@ -14,6 +19,8 @@
 #include "backends/sdl/sdl_library.h"
 #include "backends/sdl/vibrator.h"
 #include "engine/app/app.h"
+#include "frontend/invitation.h"
+#include "online/multiplayer_service.h"
 #include "scenes/match_launch.h"
 #include "scenes/scenes.h"
 
@@ -42,14 +49,14 @@ void PrepareProfile(const fs::path& profile) {
 
 int main(int argc, char** argv) {
   CLI::App cli("Coil Rush: snakes and ladders for two to four players, in a portrait window. "
-               "Click = tap. Closing the window quits.",
+               "It opens on the menu. Click = tap, type a room code on the keyboard. Closing the window quits.",
                "coilrush");
   coil::MatchFlags flags;
   flags.options.botMatch = true;
   flags.options.powerups = {1, 3, 2};  // shield, catapult, magnet
   coil::AddMatchFlags(cli, flags);
   // This program's own defaults, which differ from the tools'.
-  cli.get_option("--bot")->description("a bot match (the default here; --offline or --bot=false for an offline match)");
+  cli.get_option("--bot")->description("with --match: a bot match (the default; --offline or --bot=false for an offline match)");
   cli.add_flag_callback("--offline", [&flags] { flags.options.botMatch = false; },
                         "an offline match against automatic players instead of a bot match")
       ->excludes("--bot");
@@ -57,20 +64,25 @@ int main(int argc, char** argv) {
       ->description("up to 3 of shield, magnet, catapult, swap, freeze, comma separated (default shield,catapult,magnet)");
   std::string profile = DefaultProfile().string();
   std::string assets;
+  std::string analytics = coil::DefaultAnalyticsFile().string();
   int width = coil::GameWindow::DEFAULT_WIDTH;
   int height = coil::GameWindow::DEFAULT_HEIGHT;
-  bool menuOnly = false;
+  bool matchNow = false;
   bool software = false;
   bool mute = false;
   bool quiet = false;
   std::string screenshot;
   double screenshotAfter = 3;
+  std::string clientConfig;
+  coil::AddClientConfigFlag(cli, clientConfig);
   cli.add_option("--profile", profile, "the settings file of this player (made with its folder if missing)")
       ->capture_default_str();
+  cli.add_option("--analytics", analytics, "the analytics file (JSON lines, rotated at 1 MiB)")->capture_default_str();
   cli.add_option("--assets", assets, "the art folder (default $COILRUSH_ASSETS, else the source tree's assets/)");
   cli.add_option("--width", width, "window width in points (default 540)")->check(CLI::Range(180, 4000));
   cli.add_option("--height", height, "window height in points (default 960)")->check(CLI::Range(320, 4000));
-  cli.add_flag("--menu", menuOnly, "open the start screen instead of starting a match at once");
+  cli.add_flag("--match", matchNow,
+               "start a match at once (default: a 4-player bot match) instead of opening the menu; any match flag implies it");
   cli.add_flag("--software", software, "draw with SDL's software renderer");
   cli.add_flag("--mute", mute, "no sound device (the game still runs its sound logic)");
   cli.add_flag("--quiet", quiet, "keep the debug log off stderr");
@@ -78,6 +90,11 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot-after", screenshotAfter, "seconds of play before the screenshot (default 3)")
       ->check(coil::FiniteRange(0.0, 3600.0));
   CLI11_PARSE(cli, argc, argv);
+  // Any choice of a match means that match now; the seed alone may go with the menu.
+  for (const char* flag : {"--players", "--board", "--bot", "--offline", "--bet", "--bot-names", "--auto",
+                           "--powerups", "--stock", "--gems"}) {
+    if (cli.count(flag) > 0) matchNow = true;
+  }
 
   try {
     PrepareProfile(profile);
@@ -85,9 +102,23 @@ int main(int argc, char** argv) {
     options.seed = flags.seed;
     options.settingsPath = profile;
     options.echoLog = !quiet;
+    // Before the window: another window of the game may be waiting on this port.
+    coil::OnlineSetup online = coil::PrepareOnline(clientConfig, !quiet);
     coil::App app(options);
+    if (online.embedded) app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(online.embedded->Port()));
+    coil::InstallLocalServices(app, {.analyticsFile = analytics, .wallClockTimes = true});
+    if (!coil::MultiplayerOf(app)) {
+      coil::net::ClientSettings settings = online.config.settings;
+      settings.log = [&app](std::string_view line) { app.log().Log("online: " + std::string(line)); };
+      app.Shared<coil::MultiplayerService>().Install(app, std::make_unique<coil::net::RoomClient>(settings));
+    }
+    // Invitations go to the clipboard; their store link is the operator's setting.
+    coil::Invitations& invitations = app.Shared<coil::Invitations>();
+    invitations.sheet = std::make_shared<coil::ToastShareSheet>(
+        app, [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+    if (const char* link = std::getenv("COILRUSH_STORE_LINK"); link && *link) invitations.storeLink = link;
     // Refused before any window opens, as the menu refuses a stake the player cannot pay.
-    if (!menuOnly) coil::CheckStakeAffordable(app, flags.options);
+    if (matchNow) coil::CheckStakeAffordable(app, flags.options);
 
     coil::SdlLibrary sdl({true, !mute});
     if (sdl.audioAvailable()) app.SetAudioDevice(std::make_unique<coil::MixerAudioDevice>(app.log()));
@@ -98,7 +129,7 @@ int main(int argc, char** argv) {
     coil::Vibrator vibrator(sdl.hapticAvailable());
 
     coil::StartApp(app);
-    if (!menuOnly) {
+    if (matchNow) {
       coil::ApplyStartingWealth(app, flags);
       coil::LaunchMatch(app, flags.options);
     }

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/scenario/game_probe.h"
+#include "backends/local/local_services.h"
 #include "frontend/currency.h"
 #include "scenes/scenes.h"
 
@@ -22,6 +23,7 @@ constexpr int LAUNCH_FRAMES = 600;  // the load is due at the end of the first f
 
 HeadlessMatch::HeadlessMatch(std::uint64_t seed, double frameTime, bool echoLog)
     : app_(std::make_unique<App>(OptionsFor(seed, echoLog))), runner_(*app_, frameTime) {
+  InstallLocalServices(*app_, {});
   StartApp(*app_);
   // The menu's first frame (its components start) comes before any finger can press Play.
   runner_.Step();

@@ -11,6 +11,7 @@
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
+#include "app/online_lobby.h"
 #include "scenes/match_launch.h"
 #include "scenes/scenes.h"
 
@@ -18,7 +19,8 @@ namespace coil {
 
 namespace {
 constexpr int MATCH_SCENE = 1;
-constexpr std::int64_t START_FRAMES = 600;
+constexpr std::int64_t START_FRAMES = 60 * 10;  // the bet presentation takes 3.5 s
+constexpr std::int64_t JOIN_FRAMES = 60;
 constexpr const char* POWER_BUTTONS[5] = {"PowerShield", "PowerMagnet", "PowerCatapult", "PowerSwap", "PowerFreeze"};
 constexpr int POWER_CHANCE = 30;   // in 100, at the start of a player's turn
 constexpr int TAP_WITHIN = 40;     // frames into the countdown
@@ -35,7 +37,6 @@ int Count(const ManagerOfGame& m, int id) {
 }  // namespace
 
 OnlineMatch::OnlineMatch(OnlinePhones& phones, OnlineMatchSetup setup) : phones_(phones), setup_(std::move(setup)) {
-  if (setup_.roomName.empty()) setup_.roomName = "match-" + std::to_string(setup_.seed);
   for (int i = 0; i < setup_.players; ++i) {
     Player player;
     player.rng.seed(static_cast<std::uint32_t>(setup_.seed * 977 + static_cast<std::uint64_t>(i)));
@@ -55,10 +56,13 @@ void OnlineMatch::Start() {
     Currency currency(app);
     currency.SetCurrency(Currency::TOTAL_COINS, setup_.bet);
     for (int id : setup_.powerups) currency.SetCurrency(Currency::StockKey(id), setup_.stock);
+    if (GameManager* gm = app.Instance<GameManager>()) {
+      // What the lobby tells the room of this player ("player_name", "avatar_id").
+      gm->SetGuestName("Phone " + std::to_string(i + 1));
+      gm->SetAvatarId(i % 6);
+    }
     if (setup_.prepare) setup_.prepare(static_cast<std::size_t>(i), app);
     p.runner->Step();  // the menu's first frame
-    p.client->SetLocalPlayerProperties({{"avatar_id", std::to_string(i % 6)},
-                                        {"player_name", "Phone " + std::to_string(i + 1)}});
     p.client->ConnectUsingSettings();
   }
   auto all = [&](auto test) {
@@ -70,35 +74,22 @@ void OnlineMatch::Start() {
   if (!phones_.SettleUntil([&] { return all([](OnlinePhone& p) { return p.client->IsConnectedAndReady(); }); })) {
     throw std::runtime_error("the phones could not connect to the server");
   }
-  platform::RoomOptions options;
-  options.maxPlayers = setup_.players;
-  options.customRoomProperties = {{"map", static_cast<int32_t>(setup_.board)}, {"bet", int32_t{setup_.bet}}};
-  options.customRoomPropertiesForLobby = {"map", "bet"};
-  phone(0).client->CreateRoom(setup_.roomName, options);
-  if (!phones_.SettleUntil([&] { return phone(0).client->InRoom(); })) {
-    throw std::runtime_error("room " + setup_.roomName + " could not be created");
-  }
-  // One by one, so actor numbers follow the phones' order.
-  for (std::size_t i = 1; i < size(); ++i) {
-    phone(i).client->JoinRoom(setup_.roomName);
-    if (!phones_.SettleUntil([&] { return phone(i).client->InRoom(); })) {
-      throw std::runtime_error("phone " + std::to_string(i + 1) + " could not join room " + setup_.roomName);
+  // Each phone's lobby searches in turn, in lockstep (the search would hand over to a bot match
+  // after 5 to 9 seconds), so actor numbers follow the phones' order.
+  for (std::size_t i = 0; i < size(); ++i) {
+    App& app = *phone(i).app;
+    LudoController& ludo = app.Shared<LudoController>();
+    ludo.numberOfPlayers = setup_.players;
+    ludo.boards = setup_.board;
+    app.Shared<LaunchedMatch>().powerups = setup_.powerups;
+    if (!SearchFromLobby(app, static_cast<int>(setup_.board), setup_.bet)) {
+      throw std::runtime_error("phone " + std::to_string(i + 1) + " shows no lobby");
+    }
+    if (!phones_.RunUntil([&] { return phone(i).client->InRoom(); }, JOIN_FRAMES)) {
+      throw std::runtime_error("phone " + std::to_string(i + 1) + " found no room");
     }
   }
-  const int full = setup_.players;
-  if (!phones_.SettleUntil([&] {
-        return all([&](OnlinePhone& p) { return static_cast<int>(p.client->PlayerList().size()) == full; });
-      })) {
-    throw std::runtime_error("the room never showed every player");
-  }
-  MatchOptions match;
-  match.players = setup_.players;
-  match.board = setup_.board;
-  match.bet = setup_.bet;
-  match.powerups = setup_.powerups;
-  for (std::size_t i = 0; i < size(); ++i) PrepareOnlineMatch(*phone(i).app, match);
-  // The room is full: its master loads the match for everyone.
-  phone(0).client->LoadLevel(MATCH_SCENE);
+  // The room is full: the lobby's bet presentation runs and the master loads the match for all.
   bool seated = phones_.RunUntil([&] {
     return all([](OnlinePhone& p) {
       GameManager* gm = p.app->Instance<GameManager>();

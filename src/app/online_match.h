@@ -22,7 +22,6 @@ struct OnlineMatchSetup {
   int stock = 1;                          // stored total of each loadout power-up
   bool usePowerups = true;                // the players use their loadout now and then
   std::uint64_t seed = 1;                 // phone i runs on seed * 16 + i
-  std::string roomName;                   // default: "match-<seed>"
   // Runs on each new phone (its index, its App) before it connects: scripted draws, settings.
   std::function<void(std::size_t, App&)> prepare;
 };
@@ -44,9 +43,9 @@ class OnlineMatch {
  public:
   OnlineMatch(OnlinePhones& phones, OnlineMatchSetup setup);
 
-  // Makes the phones (started as the game starts), puts them in one room with "map", "bet",
-  // "avatar_id" and "player_name", and lets the master load "MainScene" once the room is full;
-  // returns once every phone has seated its players. Throws std::runtime_error on failure.
+  // Makes the phones (started as the game starts), and each one's lobby searches for a room of
+  // the board, bet and size; once the room is full the lobby starts the match for everyone.
+  // Returns once every phone has seated its players. Throws std::runtime_error on failure.
   void Start();
   // The players act, every phone runs a frame, and the turns that have changed are compared.
   void Frame();

@@ -3,9 +3,11 @@
 #include "engine/app/app.h"
 #include "frontend/currency.h"
 #include "frontend/menu_manager.h"
+#include "match/ludo_controller.h"
 #include "match/ui_manager.h"
+#include "services/game_analytics.h"
 #include "scenes/results_ui.h"
-#include "scenes/start_screen.h"
+#include "scenes/main_menu.h"
 
 namespace coil {
 
@@ -28,7 +30,10 @@ void SetResultsPlayer(App& app, int playerIndex, const std::string& avatar, cons
 void ChargeStake(App& app, int bet) {
   Currency currency(app);
   currency.currentCoinBet = bet;
-  if (bet > 0) currency.AddTotalCoins(-bet);
+  if (bet <= 0) return;
+  currency.AddTotalCoins(-bet);
+  GameAnalytics(app).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(bet), "bet_amount",
+                              BoardName(app.Shared<LudoController>().boards));
 }
 
 bool ShowHomeMenu(App& app) {
@@ -38,7 +43,7 @@ bool ShowHomeMenu(App& app) {
   return true;
 }
 
-void BuildMenuFrontend(World& world) { BuildStartScreen(world); }
+void BuildMenuFrontend(World& world) { BuildMainMenuScene(world); }
 
 void BuildMatchFrontend(World& world) { BuildResultsUi(world); }
 

@@ -12,6 +12,7 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "powerups/re_roll_controller.h"
+#include "services/game_analytics.h"
 
 namespace coil {
 
@@ -30,6 +31,7 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
   if (duplicate_) return;
+  GameAnalytics(app()).Initialize();
   PlayersInitialized = false;
   Initialized = false;
 }
@@ -79,7 +81,7 @@ void GameManager::FirstOfflineUpdate() {
   }
   Initialized = true;
   SoundManager* sound = app().Instance<SoundManager>();
-  SyncMusicToggle(app(), sound && sound->musicSource && sound->musicSource->mute());
+  SyncMusicToggle(app(), sound && sound->muteMusic);
 }
 
 void GameManager::DisablePlayer(int seat) {

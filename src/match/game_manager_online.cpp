@@ -59,7 +59,7 @@ void GameManager::Init() {
   Initialized = true;
   ManagerOfGame = app().Instance<coil::ManagerOfGame>();
   SoundManager* sound = app().Instance<SoundManager>();
-  SyncMusicToggle(app(), sound && sound->musicSource && sound->musicSource->mute());
+  SyncMusicToggle(app(), sound && sound->muteMusic);
   platform::Multiplayer* service = MultiplayerOf(app());
   NetworkManager* network = app().Instance<NetworkManager>();
   if (!service || !service->IsMasterClient() || !network) return;

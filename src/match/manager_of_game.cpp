@@ -8,6 +8,7 @@
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "powerups/board_mode.h"
+#include "services/game_analytics.h"
 
 namespace coil {
 
@@ -38,8 +39,7 @@ Routine ManagerOfGame::StartRoutine() {
     InitOfflineAvatars();
     if (loading) loading->SetActive(false);
     bool botMatch = gm && gm->DataTransferInfo.IsBotMatch;
-    app().log().Log("game_started:" + std::string(botMatch ? "online_bot" : "offline") + ":players_" +
-                    std::to_string(ludo.numberOfPlayers));
+    GameAnalytics(app()).Design(GameStartedEvent(MatchModeName(true, botMatch, false), ludo.numberOfPlayers));
     for (int seat = 1; seat < ludo.numberOfPlayers; ++seat) botPowerups[seat] = {"shield", "boost", "magnet"};
   }
   if (!IsOfflineMatch()) OnlineStart();

@@ -9,6 +9,7 @@
 #include "frontend/currency.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
+#include "services/game_analytics.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
@@ -21,7 +22,7 @@ void UIManager::Awake() {
   app().SetInstance<UIManager>(this);
   RefreshTotals();
   SoundManager* sound = app().Instance<SoundManager>();
-  SyncMusicToggle(sound && sound->musicSource && sound->musicSource->mute());
+  SyncMusicToggle(sound && sound->muteMusic);
   if (vibrateToggle) vibrateToggle->sprite = app().settings().GetInt(VIBRATE_KEY, 1) == 1 ? toggleOn : toggleOff;
   for (RankBox& row : rankBoxes) {
     if (row.go) row.go->SetActive(false);
@@ -77,12 +78,12 @@ void UIManager::DontLeave() {
   SetPaused(false);
 }
 
+// The match's sound switch is the menu's: all sound on or off, kept for the next start.
 void UIManager::Sound_Btn() {
   SoundManager* sound = app().Instance<SoundManager>();
-  AudioSource* music = sound ? sound->musicSource : nullptr;
-  bool mute = !isMuted;
-  if (music) music->SetMute(mute);
-  SyncMusicToggle(mute);
+  if (!sound) return;
+  sound->MuteMusic();
+  SyncMusicToggle(sound->muteMusic);
 }
 
 void UIManager::Vibrate_btn() {
@@ -97,8 +98,20 @@ void UIManager::LeaveToMenu() {
   if (GameManager* manager = app().Instance<GameManager>()) manager->GoHome();
 }
 
+std::string_view UIManager::MatchMode() const {
+  GameManager* manager = app().Instance<GameManager>();
+  bool offline = !manager || manager->DataTransferInfo.IsOffline;
+  bool bot = manager && manager->DataTransferInfo.IsBotMatch;
+  return MatchModeName(offline, bot, false);
+}
+
 void UIManager::Close_Button() {
   if (IsOffline()) {
+    // Leaving by the dialog ends the match for the record, whatever kind it posed as.
+    if (!endReported_) {
+      endReported_ = true;
+      GameAnalytics(app()).Design(GameEndedEvent("offline", app().Shared<LudoController>().numberOfPlayers));
+    }
     LeaveToMenu();
     return;
   }
@@ -147,6 +160,8 @@ void UIManager::Restart_Button() {
   if (IsOffline() && bet > 0) {
     if (currency.TotalCoins() < bet) return;
     currency.AddTotalCoins(-bet);
+    GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(bet), "bet_amount",
+                                  BoardName(app().Shared<LudoController>().boards));
   }
   if (gameover_Panel) gameover_Panel->SetActive(false);
   app().time().timeScale = 1;

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/vec.h"
@@ -98,9 +99,13 @@ class UIManager : public Component, public platform::MultiplayerCallbacks {
   static std::string PlacingHeader(int rank);
   void LeaveToMenu();
 
+  // The kind of match as the match events name it.
+  std::string_view MatchMode() const;
+
   void LeaveOnlineMatch();
   platform::CallbackRegistration registration_;
   bool resultsShown_ = false;
+  bool endReported_ = false;  // "game_ended" once per match
   int creditedPrize_ = 0;
 };
 

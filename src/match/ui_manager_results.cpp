@@ -9,6 +9,7 @@
 #include "match/manager_of_game.h"
 #include "match/sound_manager.h"
 #include "match/ui_manager.h"
+#include "services/game_analytics.h"
 
 namespace coil {
 
@@ -26,6 +27,10 @@ void UIManager::GameOver_UI(int currentPlayer, const std::string& message) {
   if (restartButton) {
     Currency currency(app());
     restartButton->interactable = currency.currentCoinBet <= 0 || currency.TotalCoins() >= currency.currentCoinBet;
+  }
+  if (!endReported_) {
+    endReported_ = true;
+    GameAnalytics(app()).Design(GameEndedEvent(MatchMode(), app().Shared<LudoController>().numberOfPlayers));
   }
   PlaySfx(app(), RESULTS_SFX);
   if (gameover_Panel) gameover_Panel->SetActive(true);
@@ -65,7 +70,8 @@ void UIManager::FillRows(int currentPlayer, const std::string& message) {
       if (headerText) headerText->text = PlacingHeader(rank);
       currency.AddTotalCoins(prize);
       creditedPrize_ = prize;
-      // Analytics (resource event "game_over", "rank_<n>") arrives with the services.
+      GameAnalytics(app()).Resource(platform::ResourceFlow::Source, "coins", static_cast<float>(prize), "game_over",
+                                    "rank_" + std::to_string(rank));
     }
   }
 }

@@ -37,6 +37,17 @@ struct AccessToken {
 
 enum class HttpMethod { Get };
 
+// A user id as the network gives them: 1 to 64 letters, digits, '_' or '-'. Ids come from other
+// phones, so anything else is refused before it can reach a request path or a file name.
+inline bool IsSocialUserId(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (char c : id) {
+    const bool fine = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
+    if (!fine) return false;
+  }
+  return true;
+}
+
 struct GraphResult {
   std::string error;  // empty on success; then `texture` or `values` holds the answer
   Texture texture;    // filled when the answer was a picture

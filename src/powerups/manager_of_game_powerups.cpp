@@ -13,6 +13,7 @@
 #include "match/sound_manager.h"
 #include "online/network_manager.h"
 #include "powerups/powerup_catalogue.h"
+#include "services/game_analytics.h"
 
 namespace coil {
 
@@ -52,8 +53,6 @@ void Select(ManagerOfGame& m, std::string_view name, GameObject* button, bool of
   ShowSelected(m, button);
 }
 
-// Names of the used event by loadout id − 1; the catapult is "boost" there.
-constexpr const char* USED_EVENT[LOADOUT_SIZE] = {"shield", "magnet", "boost", "swap", "freeze"};
 }  // namespace
 
 PlayerMovement* ManagerOfGame::OwnPiece() const {
@@ -71,7 +70,7 @@ void ManagerOfGame::SpendPowerup(int id) {
   int* counts[LOADOUT_SIZE] = {&shieldCount, &magnetCount, &boostCount, &swapCount, &freezeCount};
   *counts[id - 1] = 0;
   Currency(app()).AddStock(id, -1);
-  app().log().Log(std::string("powerup_used:") + USED_EVENT[id - 1]);
+  GameAnalytics(app()).Design(PowerupUsedEvent(id));
   ShowCount(*this, id, 0);
 }
 

@@ -14,6 +14,7 @@
 #include "match/ui_manager.h"
 #include "online/network_manager.h"
 #include "powerups/powerup_catalogue.h"
+#include "services/game_analytics.h"
 
 namespace coil {
 
@@ -96,7 +97,8 @@ void ReRollController::ReRollDice() {
   if (currency.TotalGems() < price) return;
   pressed = true;
   currency.AddTotalGems(-price);
-  app().log().Log("resource:sink:gems:" + std::to_string(price) + ":dice_reroll:reroll_gems_" + std::to_string(price));
+  GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "gems", static_cast<float>(price), "dice_reroll",
+                                "reroll_gems_" + std::to_string(price));
   gemIncrementer *= 2;
   if (gemsCount) gemsCount->text = std::to_string(gemIncrementer);
   if (UIManager* ui = app().Instance<UIManager>()) ui->RefreshTotals();

@@ -66,5 +66,6 @@ inline constexpr const char* SETTINGS_ICON = "ui/settings";
 inline constexpr const char* LEAVE_ICON = "ui/leave";
 inline constexpr const char* START_BACKGROUND = "ui/start_background";
 inline constexpr const char* CHOICE_BUTTON = "ui/choice_button";
+inline constexpr const char* CHOICE_SELECTED = "ui/choice_selected";  // the chosen one of a row
 
 }  // namespace coil::art

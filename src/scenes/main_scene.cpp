@@ -5,6 +5,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world/world.h"
+#include "frontend/cloud_firestore.h"
 #include "match/frontend_seams.h"
 #include "match/game_manager.h"
 #include "match/manager_of_game.h"
@@ -14,6 +15,7 @@
 #include "powerups/board_mode.h"
 #include "scenes/art_ids.h"
 #include "scenes/match_launch.h"
+#include "services/initialize_game_services.h"
 
 namespace coil {
 
@@ -23,6 +25,7 @@ constexpr int ORDER_COVER = 5000;  // above everything until the panels are fill
 }  // namespace
 
 void BuildMainMenu(World& world) {
+  world.CreateObject("InitializeGameServices").AddComponent<InitializeGameServices>();
   GameObject& managerObject = world.CreateObject("GameManager");
   auto& manager = managerObject.AddComponent<GameManager>();
   for (const char* avatar : art::AVATARS) manager.avatars.emplace_back(avatar);
@@ -33,8 +36,10 @@ void BuildMainMenu(World& world) {
   music.loop = true;
   music.playOnAwake = true;
   auto& sound = soundObject.AddComponent<SoundManager>();
-  sound.musicSource = &music;
-  sound.sfxSource = &soundObject.AddComponent<AudioSource>();
+  sound.MusicSource = &music;
+  sound.EffectsSource = &soundObject.AddComponent<AudioSource>();
+
+  world.CreateObject("CloudFirestore").AddComponent<CloudFirestore>();
 
   BuildMenuFrontend(world);
 }

@@ -42,25 +42,20 @@ void LaunchMatch(App& app, const MatchOptions& options) {
   int seats = std::clamp(options.players, 2, 4);
   std::vector<std::string> botNames;
   if (options.botMatch) botNames = CompleteBotNames(options.botNames, seats - 1, app.random());
-  manager->DataTransferInfo =
-      DataTransferInfo(true, ludo.numberOfPlayers, options.botMatch, botNames, OfflineAvatars(app, seats));
-  app.Shared<LaunchedMatch>() = {options.playerAuto, options.powerups, options.bet};
+  DataTransferInfo record(true, ludo.numberOfPlayers, options.botMatch, botNames, OfflineAvatars(app, seats));
   ChargeStake(app, options.bet);
-  app.world().LoadScene("MainScene");
+  HandOverMatch(app, std::move(record), {options.playerAuto, options.powerups, options.bet});
 }
 
-void PrepareOnlineMatch(App& app, const MatchOptions& options) {
+void HandOverMatch(App& app, DataTransferInfo record, LaunchedMatch launched, bool loadHere) {
   GameManager* manager = app.Instance<GameManager>();
   if (!manager) {
-    app.log().LogError("PrepareOnlineMatch: no GameManager; start the app with StartApp first");
+    app.log().LogError("HandOverMatch: no GameManager; start the app with StartApp first");
     return;
   }
-  LudoController& ludo = app.Shared<LudoController>();
-  ludo.numberOfPlayers = options.players;
-  ludo.boards = options.board;
-  manager->DataTransferInfo = DataTransferInfo(false, ludo.numberOfPlayers, false, {}, {});
-  app.Shared<LaunchedMatch>() = {false, options.powerups, options.bet};
-  ChargeStake(app, options.bet);
+  manager->DataTransferInfo = std::move(record);
+  app.Shared<LaunchedMatch>() = std::move(launched);
+  if (loadHere) app.world().LoadScene("MainScene");
 }
 
 }  // namespace coil

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "match/data_transfer_info.h"
 #include "powerups/board_mode.h"
 
 namespace coil {
@@ -21,7 +22,7 @@ struct MatchOptions {
 };
 
 // What "MainScene" takes from the launch beyond DataTransferInfo and LudoController:
-// app.Shared<LaunchedMatch>().
+// app.Shared<LaunchedMatch>(). The menu's loadout keeps the chosen power-ups in `powerups`.
 struct LaunchedMatch {
   bool playerAuto = false;
   std::vector<int> powerups;
@@ -32,9 +33,11 @@ struct LaunchedMatch {
 // charges the stake, and loads "MainScene" at the end of the frame.
 void LaunchMatch(App& app, const MatchOptions& options);
 
-// An online match of the room this phone is in, as the end of the lobby's bet presentation
-// sets it up on every phone: `players` is the room's player count, `board` its "map". Charges
-// the stake; loads nothing: the room's master client loads "MainScene" for the whole room.
-void PrepareOnlineMatch(App& app, const MatchOptions& options);
+// The last step of every match start: the record goes to the persistent GameManager and, when
+// `loadHere`, "MainScene" loads at the end of the frame (an online room's master loads it
+// through the room instead). LudoController has been filled by the menu or the lobby.
+void HandOverMatch(App& app, DataTransferInfo record, LaunchedMatch launched, bool loadHere = true);
+
+
 
 }  // namespace coil

@@ -25,9 +25,9 @@ namespace coil::net::testing {
 
 inline constexpr const char* TEST_APP_KEY = "online-test-key";
 
-// The server binary: the one built beside the tests, or $COILRUSH_SERVER (to measure another build).
+// The server binary: the one built beside the tests, or $COILRUSH_SERVER_BINARY (to measure another build).
 inline std::string ServerPath() {
-  const char* chosen = std::getenv("COILRUSH_SERVER");
+  const char* chosen = std::getenv("COILRUSH_SERVER_BINARY");
   return chosen && *chosen ? chosen : COILRUSH_SERVER_PATH;
 }
 

@@ -31,7 +31,7 @@ TEST_P(MatchAgreement, EveryPhoneAgreesAfterEveryTurnAndOnTheEnd) {
   for (std::size_t i = 0; i < match->size(); ++i) {
     EXPECT_TRUE(Manager(i).isGameOver) << "phone " << i + 1;
     EXPECT_EQ(Manager(i).playerRanking, Manager(0).playerRanking) << "phone " << i + 1;
-    for (const auto& line : AppOf(i).log().lines()) powerupsUsed += line.text.starts_with("powerup_used:");
+    powerupsUsed += EventsStartingWith(i, "design:powerup_used:");
   }
   EXPECT_GT(powerupsUsed, 0) << "no player used a power-up";
   if (c.board == Boards::Cobra || c.board == Boards::Rattlesnake) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/online_match.h"
@@ -12,6 +13,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "net/server_process.h"
+#include "support/recording_analytics.h"
 
 namespace coil::test {
 
@@ -25,9 +27,26 @@ class OnlineFixture : public ::testing::Test {
     return settings;
   }
   OnlineMatch& Begin(OnlineMatchSetup setup) {
-    match = std::make_unique<OnlineMatch>(phones, std::move(setup));
+    match = std::make_unique<OnlineMatch>(phones, Recorded(std::move(setup)));
     match->Start();
     return *match;
+  }
+  // Each phone's analytics events are kept in `analytics`, by phone.
+  OnlineMatchSetup Recorded(OnlineMatchSetup setup) {
+    auto own = setup.prepare;
+    setup.prepare = [this, own](std::size_t i, App& app) {
+      if (analytics.size() <= i) analytics.resize(i + 1);
+      analytics[i] = &RecordAnalytics(app);
+      if (own) own(i, app);
+    };
+    return setup;
+  }
+  int Events(std::size_t phone, const std::string& event) {
+    return static_cast<int>(std::count(analytics[phone]->events.begin(), analytics[phone]->events.end(), event));
+  }
+  int EventsStartingWith(std::size_t phone, const std::string& prefix) {
+    return static_cast<int>(std::count_if(analytics[phone]->events.begin(), analytics[phone]->events.end(),
+                                          [&](const std::string& e) { return e.starts_with(prefix); }));
   }
   void Describe(const Divergence& d) {
     ADD_FAILURE() << "phone " << d.phone + 1 << " disagrees at turn " << d.turn << " (frame " << d.frame
@@ -68,6 +87,7 @@ class OnlineFixture : public ::testing::Test {
   net::testing::ServerProcess server{{"--max-calls-per-second", "1000000"}};
   OnlinePhones phones{Server()};
   std::unique_ptr<OnlineMatch> match;
+  std::vector<RecordingAnalytics*> analytics;
 };
 
 }  // namespace coil::test

@@ -12,15 +12,10 @@ class OnlineRules : public OnlineFixture {
   // Phones whose players 0 and 1 are driven by hand; the others tap as players do.
   void ByHand(OnlineMatchSetup setup) {
     setup.usePowerups = false;
-    match = std::make_unique<OnlineMatch>(phones, setup);
+    match = std::make_unique<OnlineMatch>(phones, Recorded(setup));
     match->SetAutoPlay(0, false);
     match->SetAutoPlay(1, false);
     match->Start();
-  }
-  int Reports(std::size_t phone, const std::string& line) {
-    int n = 0;
-    for (const auto& l : AppOf(phone).log().lines()) n += l.text == line;
-    return n;
   }
   // Player p rolls on its own phone and its move plays out until the turn moves on.
   void Roll(int p) {
@@ -80,8 +75,8 @@ TEST_F(OnlineRules, OnlyThePhoneWhosePlayerSwapsSpendsAndReportsTheSwap) {
     EXPECT_EQ(Piece(i, 0).Square(), theirs);
     EXPECT_EQ(Piece(i, 1).Square(), mine);
   }
-  EXPECT_EQ(Reports(0, "powerup_used:swap"), 1);
-  EXPECT_EQ(Reports(1, "powerup_used:swap"), 0);
+  EXPECT_EQ(Events(0, "design:powerup_used:swap"), 1);
+  EXPECT_EQ(Events(1, "design:powerup_used:swap"), 0);
   EXPECT_EQ(Manager(0).swapCount, 0);
   EXPECT_EQ(Manager(1).swapCount, 1);
 }

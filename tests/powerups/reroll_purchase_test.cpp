@@ -1,5 +1,6 @@
 // Buying a re-roll in the two seconds after the player's roll.
 #include "powerup_fixture.h"
+#include "support/recording_analytics.h"
 
 namespace coil::test {
 
@@ -20,6 +21,7 @@ class RerollPurchase : public PowerupFixture {
 
 TEST_F(RerollPurchase, PricesDoubleWithinAndAcrossTurns) {
   Start({.players = 2}, 1, 20);
+  RecordingAnalytics& analytics = RecordAnalytics(*app);
   EXPECT_EQ(Reroll(0).gemsCount->text, "2");
   RollIntoWindow(0);
   Buy(1);
@@ -31,7 +33,8 @@ TEST_F(RerollPurchase, PricesDoubleWithinAndAcrossTurns) {
   EXPECT_EQ(Wallet().TotalGems(), 14);
   ASSERT_TRUE(Step([&] { return Turn() == 1; }));
   EXPECT_EQ(Piece(0).Square(), 4) << "the last roll, a three, is the one that moves";
-  EXPECT_TRUE(app->log().Contains("resource:sink:gems:4:dice_reroll:reroll_gems_4"));
+  EXPECT_EQ(analytics.events, (std::vector<std::string>{"resource:sink:gems:2:dice_reroll:reroll_gems_2",
+                                                        "resource:sink:gems:4:dice_reroll:reroll_gems_4"}));
 
   Faces({0});
   RollIntoWindow(0);

@@ -143,13 +143,13 @@ TEST_F(ResultsScreen, TapsOnTheDieAfterTheLastMoveDoNotPressHome) {
   EXPECT_TRUE(Shown("ResultsPanel"));
 }
 
-TEST_F(ResultsScreen, HomeLoadsTheMenuWithTheStartScreen) {
+TEST_F(ResultsScreen, HomeLoadsTheMenuOnItsHomeScreen) {
   PlayTo({.players = 2, .bet = 100, .playerAuto = true}, {95, 1}, {4});
   Tap("HomeButton");
   runner->Step();
   EXPECT_EQ(app->world().activeSceneName(), "MainMenu");
-  EXPECT_TRUE(Shown("StartScreen"));
-  EXPECT_TRUE(Shown("PlayButton"));
+  EXPECT_TRUE(Shown("MenuHome"));
+  EXPECT_TRUE(Shown("OfflineModeButton"));
   EXPECT_FALSE(Game()->SearchHomeMenu);
   EXPECT_EQ(Currency(*app).currentCoinBet, 0);
   EXPECT_EQ(Coins(), START_COINS + 100);
@@ -198,7 +198,7 @@ TEST_F(ResultsScreen, RestartNeedsTheCoinsOfTheStake) {
 
 TEST_F(ResultsScreen, SettingsPausePlaysAndToggleMusicAndVibration) {
   Launch({.players = 2});
-  AudioSource* music = app->Instance<SoundManager>()->musicSource;
+  AudioSource* music = app->Instance<SoundManager>()->MusicSource;
   Image* musicToggle = app->world().FindObject("MusicToggle", true)->GetComponent<Image>();
   Image* vibrateToggle = app->world().FindObject("VibrateToggle", true)->GetComponent<Image>();
   EXPECT_EQ(musicToggle->sprite, art::TOGGLE_ON);
@@ -239,7 +239,7 @@ TEST_F(ResultsScreen, LeavingAsksFirstAndStayingResumes) {
   runner->Step();
   EXPECT_EQ(app->world().activeSceneName(), "MainMenu");
   EXPECT_EQ(app->time().timeScale, 1);
-  EXPECT_TRUE(Shown("StartScreen"));
+  EXPECT_TRUE(Shown("MenuHome"));
 }
 
 TEST_F(ResultsScreen, TheVibrationSettingIsReadWhenTheMatchStarts) {

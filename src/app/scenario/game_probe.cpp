@@ -1,11 +1,13 @@
 #include "app/scenario/game_probe.h"
 
 #include "app/scenario/hazard_probe.h"
+#include "app/scenario/menu_probe.h"
 #include "app/scenario/powerup_probe.h"
 #include "engine/app/app.h"
 #include "engine/world/game_object.h"
 #include "engine/world/transform.h"
 #include "engine/ui/text.h"
+#include "app/scenario/shop_probe.h"
 #include "frontend/currency.h"
 #include "match/dice_controller.h"
 #include "match/game_manager.h"
@@ -165,9 +167,12 @@ Json DumpState(App& app, std::size_t logLines) {
   state["dice"] = dice;
   state["powerups"] = PowerupState(app);
   state["hazards"] = HazardState(app);
+  state["menu"] = MenuState(app);
+  state["lobby"] = LobbyState(app);
   state["results"] = Results(app);
   state["currency"] = CurrencyTotals(app);
   state["log"] = app.log().Last(logLines);
+  state["analytics"] = AnalyticsLines(app, logLines);
   return state;
 }
 

@@ -8,6 +8,7 @@
 #include "app/scenario/game_probe.h"
 #include "app/scenario/json_path.h"
 #include "app/scenario/path_reader.h"
+#include "engine/ui/input_field.h"
 
 namespace coil::scenario {
 
@@ -133,6 +134,15 @@ void ScenarioRunner::Execute(const Line& line) {
             } else {
               Phone().app().TapObject(tap.object);
             }
+            RunFrames(1);
+          },
+          [&](const TypeCommand& type) {
+            GameObject* target = Phone().app().world().FindObject(type.object);
+            if (!target || !target->GetComponent<InputField>()) {
+              throw LineFailure("type: no active input field named '" + type.object + "' in \"" +
+                                Phone().app().world().activeSceneName() + "\"");
+            }
+            Phone().app().PushInput({InputEvent::Kind::Type, {}, type.object, type.text});
             RunFrames(1);
           },
           [&](const FramesCommand& frames) { RunFrames(frames.count); },

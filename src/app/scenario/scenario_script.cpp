@@ -271,6 +271,10 @@ Command ParseCommand(const std::vector<std::string>& words, const std::string& s
     }
     return TapCommand{words[1]};
   }
+  if (name == "type") {
+    ExpectWords(words, 3, 3, line, "type OBJECT_NAME TEXT (a room code: type RoomCodeInput 1437)");
+    return TypeCommand{words[1], words[2]};
+  }
   if (name == "frames") {
     ExpectWords(words, 2, 2, line, "frames N");
     return FramesCommand{ParseCount(words[1], line, "frames")};
@@ -299,7 +303,7 @@ Command ParseCommand(const std::vector<std::string>& words, const std::string& s
   if (name == "setting") return ParseSetting(words, line);
   if (auto power = ParsePowerupCommand(words, line)) return *power;
   throw ScriptError(line, "unknown command '" + name +
-                              "' (start, match, dice, random, tap, frames, seconds, input, until, expect, dump, "
+                              "' (start, match, dice, random, tap, type, frames, seconds, input, until, expect, dump, "
                               "setting, select, target, cancel, buy-reroll)");
 }
 

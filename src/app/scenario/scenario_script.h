@@ -50,6 +50,12 @@ struct TapCommand {
   std::string object;
   bool atPlace = false;  // a finger where the object is drawn: whatever is on top there takes it
 };
+// `type <object> <text>`: the player types `text` into the input field on the named object
+// (replacing what it held), then one frame.
+struct TypeCommand {
+  std::string object;
+  std::string text;
+};
 struct FramesCommand {
   std::int64_t count = 0;
 };
@@ -90,7 +96,7 @@ struct SettingCommand {
   int integer = 0;
 };
 
-using Command = std::variant<StartCommand, MatchCommand, DiceCommand, RandomCommand, TapCommand, FramesCommand,
+using Command = std::variant<StartCommand, MatchCommand, DiceCommand, RandomCommand, TapCommand, TypeCommand, FramesCommand,
                              SecondsCommand, InputCommand, UntilCommand, ExpectCommand, DumpCommand,
                              SettingCommand>;
 

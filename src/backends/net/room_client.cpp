@@ -1,5 +1,7 @@
 #include "backends/net/room_client.h"
 
+#include <tuple>
+
 #include "backends/net/io_internals.h"
 
 namespace coil::net {
@@ -50,7 +52,8 @@ bool RoomClient::ConnectUsingSettings() {
   if (state != ClientState::Disconnected) return false;
   state = ClientState::Connecting;
   outbox.clear();
-  closesAtConnect = events->Arrivals().second;
+  // Probes of an earlier connection may have gone unanswered: number this one's afresh.
+  std::tie(probesSent, closesAtConnect) = events->Arrivals();
   connection = std::make_shared<Connection>(runtime->Internals().streams, events, ++connectionId, settings);
   connection->Open();
   Log("connecting to " + settings.host + ":" + std::to_string(settings.port));
@@ -318,6 +321,12 @@ void RoomClient::Apply(const LeftRoom&) {
   Notify([](auto& t) { t.OnLeftRoom(); });
   if (state == ClientState::ConnectedToMaster) Notify([](auto& t) { t.OnConnectedToMaster(); });
 }
+
+// The cloud database asks for documents on a connection of its own.
+template <>
+void RoomClient::Apply(const DocumentRead&) {}
+template <>
+void RoomClient::Apply(const DocumentWritten&) {}
 
 void RoomClient::Dispatch() {
   SendAllOutgoingCommands();

@@ -8,6 +8,7 @@
 #include "backends/sdl/vibrator.h"
 #include "engine/app/app.h"
 #include "engine/ui/hit_test.h"
+#include "engine/ui/input_field.h"
 
 namespace coil {
 
@@ -48,6 +49,19 @@ void DesktopLoop::GoBackground(bool background) {
   window_.Invalidate();
 }
 
+void DesktopLoop::Type(const char* typed, bool erase) {
+  // The keyboard types into the input field on screen; a phone's menus show one at a time.
+  InputField* field = app_.world().FindObjectOfType<InputField>();
+  if (!field || !field->interactable) return;
+  std::string text = field->text;
+  if (erase) {
+    if (!text.empty()) text.pop_back();
+  } else {
+    text += typed;
+  }
+  app_.PushInput({InputEvent::Kind::Type, {}, field->gameObject().name(), text});
+}
+
 void DesktopLoop::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -72,6 +86,12 @@ void DesktopLoop::Handle(const SDL_Event& event) {
     case SDL_RENDER_DEVICE_RESET:
       window_.RenderTargetsLost();
       break;
+    case SDL_TEXTINPUT:
+      Type(event.text.text, false);
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.keysym.sym == SDLK_BACKSPACE) Type("", true);
+      break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) {
         window_.SetPressed(FindButtonAt(app_.world(), window_.ToScene(event.button.x, event.button.y)));
@@ -93,6 +113,7 @@ void DesktopLoop::Handle(const SDL_Event& event) {
 
 void DesktopLoop::Run() {
   seenVibrations_ = app_.screen().vibrations;
+  SDL_StartTextInput();
   double last = Now();
   double next = last;
   while (!app_.quitting()) {

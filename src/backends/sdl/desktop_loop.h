@@ -35,6 +35,8 @@ class DesktopLoop {
 
  private:
   void Handle(const SDL_Event& event);
+  // Keyboard text (or a backspace) for the input field on screen, as typing on the phone.
+  void Type(const char* typed, bool erase);
   void GoBackground(bool background);
   double Now() const;
   void RunFrame(double seconds);

@@ -157,7 +157,7 @@ void ScenePainter::DrawGraphic(Graphic& graphic, const ViewMapping& view, const 
       color = Multiply(color, state);
     }
     DrawPicture({&image->sprite, rect, color, Mirrored(scale.x), Mirrored(scale.y), image->fillMethod,
-                 image->fillAmount, image->preserveAspect},
+                 image->fillAmount, image->preserveAspect, image->rotation},
                 log);
     return;
   }
@@ -226,10 +226,10 @@ void ScenePainter::FillPart(SDL_Texture* texture, const Picture& picture) {
   int flip = (picture.flipX ? SDL_FLIP_HORIZONTAL : 0) | (picture.flipY ? SDL_FLIP_VERTICAL : 0);
   // Whole pixels let the software renderer copy rows straight instead of resampling.
   d = {std::round(d.x), std::round(d.y), std::round(d.w), std::round(d.h)};
-  if (flip == 0) {
+  if (flip == 0 && picture.rotation == 0) {
     SDL_RenderCopyF(renderer_, texture, &src, &d);  // the software renderer's mirrored path is far slower
   } else {
-    SDL_RenderCopyExF(renderer_, texture, &src, &d, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(renderer_, texture, &src, &d, -picture.rotation, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
 }
 

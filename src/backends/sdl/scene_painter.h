@@ -75,6 +75,7 @@ class ScenePainter {
     Image::FillMethod fill = Image::FillMethod::None;
     float fillAmount = 1;
     bool preserveAspect = false;
+    float rotation = 0;  // degrees counter-clockwise
   };
   void DrawPicture(Picture picture, DebugLog& log);
   void FillPart(SDL_Texture* texture, const Picture& picture);

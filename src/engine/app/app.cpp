@@ -23,4 +23,9 @@ void App::AddService(FrameService& service) {
 
 void App::RemoveService(FrameService& service) { std::erase(services_, &service); }
 
+bool App::NeedsFrames() const {
+  if (!input_.empty() || world_->HasTimedWork()) return true;
+  return std::any_of(services_.begin(), services_.end(), [](const FrameService* s) { return s->HasPendingWork(); });
+}
+
 }  // namespace coil

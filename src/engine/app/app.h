@@ -83,7 +83,7 @@ class App {
   void Frame(double seconds);
   // A frame run now would change something even if no input came: input or a service is
   // waiting, or the world has timed work. When false, a window may sleep until the next event.
-  bool NeedsFrames() const { return !input_.empty() || !services_.empty() || world_->HasTimedWork(); }
+  bool NeedsFrames() const;
   bool paused() const { return paused_; }
   bool quitting() const { return quitting_; }
 

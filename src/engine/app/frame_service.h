@@ -9,6 +9,8 @@ class FrameService {
  public:
   virtual ~FrameService() = default;
   virtual void Dispatch() = 0;
+  // False while nothing waits to be reported, so an idle window may sleep.
+  virtual bool HasPendingWork() const { return true; }
 };
 
 }  // namespace coil

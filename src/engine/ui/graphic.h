@@ -15,6 +15,8 @@ class Graphic : public Component {
   int sortingOrder = UI_ORDER;
   // Takes taps: a tap on it goes to the nearest button on it or above it, or nowhere.
   bool raycastTarget = true;
+  // Degrees counter-clockwise about the picture's centre, for spinners; hit tests ignore it.
+  float rotation = 0;
 };
 
 }  // namespace coil

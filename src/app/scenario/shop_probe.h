@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+#include "app/scenario/json_path.h"
+
+namespace coil {
+
+class App;
+
+namespace probe {
+
+// The newest `count` analytics lines the phone wrote, as JSON objects, oldest first.
+Json AnalyticsLines(App& app, std::size_t count);
+
+}  // namespace probe
+}  // namespace coil

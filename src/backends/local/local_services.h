@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+
+#include "backends/local/local_game_services.h"
+
+namespace coil {
+
+class App;
+class JsonLinesAnalytics;
+
+// What the stand-ins of one phone are told: where analytics lines go, how the core's start ends.
+struct LocalServiceOptions {
+  std::filesystem::path analyticsFile;  // empty: kept in memory only
+  GameServicesOutcome gameServices = GameServicesOutcome::Succeed;
+  bool wallClockTimes = false;  // analytics lines carry the UTC time (the game); else none (tools, tests)
+};
+
+// Installs the desktop's outside services into the phone's ServiceHub. Call once per App,
+// before the first scene is built.
+void InstallLocalServices(App& app, const LocalServiceOptions& options);
+
+// The phone's analytics SDK when it is the local one, else null.
+JsonLinesAnalytics* LocalAnalytics(App& app);
+
+}  // namespace coil

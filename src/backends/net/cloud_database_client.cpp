@@ -1,0 +1,153 @@
+#include "backends/net/cloud_database_client.h"
+
+#include "backends/net/io_internals.h"
+
+namespace coil::net {
+
+using platform::ReadResult;
+using platform::TaskStatus;
+using platform::WriteResult;
+
+namespace {
+
+// The completion thread waits this long at most between checks of its stop flag.
+constexpr std::chrono::milliseconds WAKE{500};
+
+ReadResult ReadFailure(std::string why) { return {TaskStatus::Faulted, std::move(why), {}}; }
+WriteResult WriteFailure(std::string why) { return {TaskStatus::Faulted, std::move(why)}; }
+
+void Fail(CloudDatabaseClient::Pending& done, const std::string& why);
+
+}  // namespace
+
+CloudDatabaseClient::CloudDatabaseClient(ClientSettings settings, std::shared_ptr<NetRuntime> runtime)
+    : settings_(std::move(settings)), runtime_(runtime ? std::move(runtime) : std::make_shared<NetRuntime>()) {
+  events_ = std::make_shared<EventQueue>(runtime_->Internals().signal);
+  completions_ = std::thread([this] { Complete(); });
+}
+
+CloudDatabaseClient::~CloudDatabaseClient() {
+  std::shared_ptr<Connection> connection;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    connection = std::move(connection_);
+    inFlight_.clear();
+  }
+  events_->Push({0, ConnectionClosed{}});  // wakes the completion thread
+  completions_.join();
+  if (connection) connection->Close();
+}
+
+void CloudDatabaseClient::GetSnapshot(const platform::DocumentRef& document, std::function<void(ReadResult)> onDone) {
+  int32_t id;
+  {
+    std::lock_guard lock(mutex_);
+    id = nextRequest_++;
+  }
+  Send(id, std::move(onDone), [&](int32_t request) {
+    return *EncodeFrame(ClientMessage{DocumentGet{request, document.collection, document.id}});
+  });
+}
+
+void CloudDatabaseClient::Set(const platform::DocumentRef& document, platform::Fields fields,
+                              std::function<void(WriteResult)> onDone) {
+  int32_t id;
+  {
+    std::lock_guard lock(mutex_);
+    id = nextRequest_++;
+  }
+  Send(id, std::move(onDone), [&](int32_t request) {
+    return *EncodeFrame(ClientMessage{DocumentSet{request, document.collection, document.id, std::move(fields)}});
+  });
+}
+
+void CloudDatabaseClient::Send(int32_t id, Pending pending, const std::function<std::string(int32_t)>& encode) {
+  Frame frame = std::make_shared<const std::string>(encode(id));
+  std::shared_ptr<Connection> connection;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    if (!connection_) {
+      connection_ = std::make_shared<Connection>(runtime_->Internals().streams, events_, ++connectionId_, settings_);
+      connection_->Open();
+    }
+    connection = connection_;
+    inFlight_.emplace(id, InFlight{connectionId_, std::move(pending)});
+  }
+  connection->Send({std::move(frame)});
+}
+
+void CloudDatabaseClient::Complete() {
+  for (;;) {
+    events_->Wait(std::chrono::steady_clock::now() + WAKE);
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+    }
+    for (ClientEvent& event : events_->TakeAll()) {
+      std::vector<Pending> failed;
+      Pending found;
+      bool have = false;
+      std::string why;
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        if (auto* closed = std::get_if<ConnectionClosed>(&event.what)) {
+          if (event.connectionId != connectionId_) continue;
+          why = closed->reason.empty() ? "connection to the document service lost" : closed->reason;
+          connection_.reset();
+          for (auto it = inFlight_.begin(); it != inFlight_.end();) {
+            if (it->second.connectionId == event.connectionId) {
+              failed.push_back(std::move(it->second.done));
+              it = inFlight_.erase(it);
+            } else {
+              ++it;
+            }
+          }
+        } else {
+          const ServerMessage& message = std::get<ServerMessage>(event.what);
+          int32_t request = 0;
+          if (auto* read = std::get_if<DocumentRead>(&message)) request = read->requestId;
+          if (auto* written = std::get_if<DocumentWritten>(&message)) request = written->requestId;
+          if (auto it = inFlight_.find(request); request != 0 && it != inFlight_.end()) {
+            found = std::move(it->second.done);
+            have = true;
+            inFlight_.erase(it);
+          }
+        }
+      }
+      // Outside the lock: a completion may ask again at once.
+      for (Pending& done : failed) Fail(done, why);
+      if (!have) continue;
+      const ServerMessage& message = std::get<ServerMessage>(event.what);
+      auto* onRead = std::get_if<std::function<void(ReadResult)>>(&found);
+      auto* onWrite = std::get_if<std::function<void(WriteResult)>>(&found);
+      if (auto* read = std::get_if<DocumentRead>(&message); read && onRead && *onRead) {
+        if (!read->error.empty()) {
+          (*onRead)(ReadFailure(read->error));
+        } else {
+          (*onRead)(ReadResult{TaskStatus::Done, {}, {read->exists, read->fields}});
+        }
+      } else if (auto* written = std::get_if<DocumentWritten>(&message); written && onWrite && *onWrite) {
+        (*onWrite)(written->error.empty() ? WriteResult{TaskStatus::Done, {}} : WriteFailure(written->error));
+      } else {
+        Fail(found, "the document service answered another kind of request");
+      }
+    }
+  }
+}
+
+namespace {
+
+void Fail(CloudDatabaseClient::Pending& done, const std::string& why) {
+  if (auto* read = std::get_if<std::function<void(ReadResult)>>(&done)) {
+    if (*read) (*read)(ReadFailure(why));
+  } else if (auto* write = std::get_if<std::function<void(WriteResult)>>(&done)) {
+    if (*write) (*write)(WriteFailure(why));
+  }
+}
+
+}  // namespace
+
+}  // namespace coil::net

@@ -1,0 +1,198 @@
+#include "frontend/cloud_firestore.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "engine/app/app.h"
+#include "frontend/cloud_save_hook.h"
+#include "frontend/currency.h"
+#include "frontend/login_services.h"
+#include "frontend/reward_manager.h"
+#include "match/game_manager.h"
+
+namespace coil {
+
+using platform::FieldValue;
+
+namespace {
+
+std::string TextOf(const FieldValue& v) {
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+  if (const auto* b = std::get_if<bool>(&v)) return *b ? "true" : "false";
+  if (const auto* d = std::get_if<double>(&v)) return std::to_string(*d);
+  return {};
+}
+
+std::optional<int> IntOf(const FieldValue& v) {
+  constexpr std::int64_t LOW = std::numeric_limits<int>::min();
+  constexpr std::int64_t HIGH = std::numeric_limits<int>::max();
+  std::int64_t n = 0;
+  if (const auto* i = std::get_if<std::int64_t>(&v)) {
+    n = *i;
+  } else if (const auto* d = std::get_if<double>(&v)) {
+    if (!std::isfinite(*d)) return std::nullopt;
+    n = static_cast<std::int64_t>(std::clamp(*d, double(LOW), double(HIGH)));
+  } else if (const auto* b = std::get_if<bool>(&v)) {
+    n = *b ? 1 : 0;
+  } else if (const auto* s = std::get_if<std::string>(&v)) {
+    const auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), n);
+    if (ec != std::errc() || end != s->data() + s->size()) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  return static_cast<int>(std::clamp(n, LOW, HIGH));
+}
+
+}  // namespace
+
+void CloudFirestore::Awake() {
+  if (CloudFirestore* existing = app().Instance<CloudFirestore>(); existing && existing != this) {
+    duplicate_ = true;
+    world().Destroy(gameObject());
+    return;
+  }
+  app().SetInstance<CloudFirestore>(this);
+  world().DontDestroyOnLoad(gameObject());
+  database_ = app().Shared<LoginServices>().database;
+  // Known before any other component starts, so no early upload can overtake the download.
+  firstRun_ = app().settings().GetInt(SAVED_LOCALLY, 0) != 1;
+  downloading_ = firstRun_ && database_;
+  app().Shared<CloudSaveHook>().onSaveRequested.Add([this] { Save(); }, Watcher());
+}
+
+void CloudFirestore::Start() {
+  if (duplicate_) return;
+  dataLoaded_ = false;
+  if (firstRun_) {
+    Load();
+    app().settings().SetInt(SAVED_LOCALLY, 1);
+  } else {
+    dataLoaded_ = true;
+  }
+}
+
+void CloudFirestore::Update() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(handover_->mutex);
+    lines.swap(handover_->uploadLines);
+  }
+  for (const std::string& line : lines) app().log().Log(line);
+}
+
+std::string CloudFirestore::DocumentId() const {
+  const DeviceInfo& device = app().device();
+  return device.uniqueIdentifier + device.model + device.graphicsDeviceId;
+}
+
+void CloudFirestore::Load() {
+  StartCoroutine(SaveCurrency());
+  if (!database_) return;
+  downloading_ = true;
+  database_->GetSnapshot(database_->Collection(COLLECTION).Document(DocumentId()),
+                         [handover = handover_](platform::ReadResult result) {
+                           if (result.status == platform::TaskStatus::Done && result.snapshot.exists) {
+                             handover->userData = std::move(result.snapshot.fields);
+                             handover->state.store(CloudHandover::LOADED, std::memory_order_release);
+                           } else {
+                             handover->state.store(CloudHandover::NOTHING, std::memory_order_release);
+                           }
+                         });
+}
+
+Routine CloudFirestore::SaveCurrency() {
+  // A plain pointer: the routine ends with this component, which owns the handover. (Captures
+  // that own something are destroyed twice by GCC 12 when the lambda is a temporary in co_await.)
+  const CloudHandover* handover = handover_.get();
+  co_await WaitUntil([handover] { return handover->state.load(std::memory_order_acquire) != CloudHandover::WAITING; });
+  downloading_ = false;
+  if (handover_->state.load(std::memory_order_acquire) == CloudHandover::LOADED) {
+    dataLoaded_ = true;
+    // Replaces the local values field by field; asks for no upload of its own.
+    for (const auto& [field, value] : handover_->userData) Apply(field, value);
+  }
+  if (uploadHeld_) {
+    uploadHeld_ = false;
+    Save();
+  }
+}
+
+void CloudFirestore::Apply(const std::string& field, const FieldValue& value) {
+  SettingsStore& store = app().settings();
+  GameManager* gm = app().Instance<GameManager>();
+  auto asInt = [&]() -> std::optional<int> {
+    auto n = IntOf(value);
+    if (!n) app().log().LogWarning("Cloud record: " + field + " is not a number, not restored");
+    return n;
+  };
+  if (field == "FacebookID" || field == "SocialName" || field == "GuestName") {
+    const std::string text = TextOf(value);
+    if (field == "FacebookID") gm ? gm->SetFacebookID(text) : store.SetString(PlayerProfile::FACEBOOK_ID_KEY, text);
+    if (field == "SocialName") gm ? gm->SetSocialName(text) : store.SetString(PlayerProfile::SOCIAL_NAME_KEY, text);
+    if (field == "GuestName") gm ? gm->SetGuestName(text) : store.SetString(PlayerProfile::GUEST_NAME_KEY, text);
+  } else if (field == RewardManager::REWARD_TIMER) {
+    store.SetString(RewardManager::REWARD_TIMER, TextOf(value));
+  } else if (field == RewardManager::REWARD_DAY || field == RewardManager::AD_VALUE) {
+    if (auto n = asInt()) store.SetInt(field, *n);
+  } else if (field == "AvatarIdv2") {
+    if (auto n = asInt()) gm ? gm->SetAvatarId(*n) : store.SetInt(PlayerProfile::AVATAR_ID_KEY, *n);
+  } else if (field == "WelcomeReward") {
+    const bool given = IntOf(value).value_or(0) == 1;
+    gm ? gm->SetWelcomeReward(given) : store.SetInt(PlayerProfile::WELCOME_REWARD_KEY, given ? 1 : 0);
+  } else if (auto n = asInt()) {
+    Currency(app()).SetCurrency(field, *n);
+  }
+}
+
+platform::Fields CloudFirestore::Record() {
+  SettingsStore& store = app().settings();
+  GameManager* gm = app().Instance<GameManager>();
+  Currency currency(app());
+  auto integer = [&](const char* key, int absent) { return FieldValue(std::int64_t{store.GetInt(key, absent)}); };
+  platform::Fields record;
+  record["AdValue"] = integer(RewardManager::AD_VALUE, 0);
+  record["RewardDay"] = integer(RewardManager::REWARD_DAY, 0);
+  record["RewardTimer"] = store.GetString(RewardManager::REWARD_TIMER, "");
+  record["TotalCoins"] = std::int64_t{currency.TotalCoins()};
+  record["TotalGems"] = std::int64_t{currency.TotalGems()};
+  record["TotalShields"] = integer(Currency::TOTAL_SHIELDS, 0);
+  record["TotalBoosts"] = integer(Currency::TOTAL_BOOSTS, 0);
+  record["TotalMagnets"] = integer(Currency::TOTAL_MAGNETS, 0);
+  record["TotalFreezes"] = integer(Currency::TOTAL_FREEZES, 0);
+  record["TotalSwappings"] = integer(Currency::TOTAL_SWAPPINGS, 0);
+  // Read through the profile, which refreshes its caches as it reads.
+  if (gm) {
+    record["AvatarIdv2"] = std::int64_t{gm->AvatarId()};
+    record["SocialName"] = gm->SocialName();
+    record["GuestName"] = gm->GuestName();
+    record["FacebookID"] = gm->FacebookID();
+    record["WelcomeReward"] = gm->WelcomeReward();
+  } else {
+    record["AvatarIdv2"] = integer(PlayerProfile::AVATAR_ID_KEY, PlayerProfile::NO_AVATAR);
+    record["SocialName"] = store.GetString(PlayerProfile::SOCIAL_NAME_KEY, "");
+    record["GuestName"] = store.GetString(PlayerProfile::GUEST_NAME_KEY, "");
+    record["FacebookID"] = store.GetString(PlayerProfile::FACEBOOK_ID_KEY, "");
+    record["WelcomeReward"] = store.GetInt(PlayerProfile::WELCOME_REWARD_KEY, 0) == 1;
+  }
+  return record;
+}
+
+void CloudFirestore::Save() {
+  if (downloading_) {
+    uploadHeld_ = true;
+    return;
+  }
+  if (!database_) return;
+  ++uploads;
+  database_->Set(database_->Collection(COLLECTION).Document(DocumentId()), Record(),
+                 [handover = handover_](platform::WriteResult result) {
+                   std::lock_guard lock(handover->mutex);
+                   handover->uploadLines.push_back(result.status == platform::TaskStatus::Done
+                                                       ? std::string("Saved successfully in cloud.")
+                                                       : "Cloud save failed: " + result.exception);
+                 });
+}
+
+}  // namespace coil

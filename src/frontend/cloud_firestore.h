@@ -1,0 +1,72 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/routine/routine.h"
+#include "engine/world/component.h"
+#include "platform/cloud_database.h"
+
+namespace coil {
+
+// What crosses from the database's completion threads to the main thread. The download's
+// completion stores the record, then releases `state`; the main thread reads the record only
+// after it has seen the state. Owned jointly, so a completion may outlive the component.
+struct CloudHandover {
+  enum State : int { WAITING = 0, LOADED = 1, NOTHING = 2 };  // NOTHING: no document, or the read failed
+  std::atomic<int> state{WAITING};
+  platform::Fields userData;  // written once, before `state` becomes LOADED
+  // Outcomes of uploads, for the debug log (main thread only writes the log).
+  std::mutex mutex;
+  std::vector<std::string> uploadLines;
+};
+
+// Mirrors the player's record to one document of the cloud database per device: downloads it
+// on the first run on a device and copies it into the settings store, then uploads the whole
+// record whenever currency, rewards or profile change. Persistent: lives from the first menu on,
+// a later copy destroys itself. app.Instance<CloudFirestore>().
+//
+// Uploads asked for while the first run's download is unanswered wait for its answer, so an
+// early change (the guest profile made at the first start) cannot replace a record that is
+// about to be restored; the waiting uploads then go as one, with the restored values.
+class CloudFirestore : public Component {
+ public:
+  static constexpr const char* COLLECTION = "Users";
+  static constexpr const char* SAVED_LOCALLY = "SavedLocally";
+
+  // A download has arrived, or none is needed.
+  bool DataLoaded() const { return dataLoaded_; }
+  const platform::Fields& userData() const { return handover_->userData; }
+
+  // Uploads the whole record, replacing the document.
+  void Save();
+  // Asks for the document; SaveCurrency applies it once it arrives.
+  void Load();
+  // The device's document: its unique identifier, model name and graphics device id, joined.
+  std::string DocumentId() const;
+  // The record as it would be uploaded now.
+  platform::Fields Record();
+
+  int uploads = 0;  // asked of the database since start
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+ private:
+  Routine SaveCurrency();
+  void Apply(const std::string& field, const platform::FieldValue& value);
+  platform::CloudDatabase* database_ = nullptr;
+  std::shared_ptr<CloudHandover> handover_ = std::make_shared<CloudHandover>();
+  bool dataLoaded_ = false;
+  bool firstRun_ = false;     // this device never asked for its record
+  bool downloading_ = false;  // the first run's download is unanswered
+  bool uploadHeld_ = false;
+  bool duplicate_ = false;
+};
+
+}  // namespace coil

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/world/component.h"
+#include "online/social_pictures.h"
+#include "platform/multiplayer.h"
+
+namespace coil {
+
+class Button;
+class GameObject;
+class Image;
+class MenuManager;
+class Text;
+
+namespace platform {
+class MessageEndpoint;
+}
+
+// One seat of the lobby. `actorNum` is 0 while the seat is free.
+struct PlayerUI {
+  GameObject* go = nullptr;
+  Image* border = nullptr;
+  Image* avatar = nullptr;
+  Text* name = nullptr;
+  int actorNum = 0;
+};
+
+// The lobby of "MainMenu": keeps the phone connected while the menu shows, searches for a room
+// by board, bet and size, shows the seats filling up, the time searched and the players joined,
+// hands over to a bot match when nobody comes, and starts the match for the whole room. Private
+// rooms use the same lobby. app.Instance<Launcher>().
+class Launcher : public Component, public platform::MultiplayerCallbacks {
+ public:
+  static constexpr int SEATS = 4;
+  static constexpr int VIEW_ID = 2;  // the lobby's endpoint of "PlayBetAnim"
+  static constexpr const char* MAP_PROP_KEY = "map";
+  static constexpr const char* BET_PROP_KEY = "bet";
+  static constexpr int TIMEOUT_MIN = 5, TIMEOUT_END = 10;  // whole seconds, 5 to 9
+  static constexpr double RECONNECT_SECONDS = 1;           // between attempts while disconnected
+
+  Launcher();
+  ~Launcher() override;
+
+  Text* timerText = nullptr;
+  Text* roomNameText = nullptr;
+  GameObject* timerPanel = nullptr;  // the lobby card: shown while matchmaking
+  Button* stopMatchmakingButton = nullptr;
+  std::vector<Button*> multiplayerButtons;
+  std::vector<Button*> offlineButtons;
+  MenuManager* menuManager = nullptr;
+  std::array<PlayerUI, SEATS> playersUI{};
+  Text* playersJoined = nullptr;
+  Button* shareButton = nullptr;
+  Button* startButton = nullptr;
+  GameObject* privateHeader = nullptr;
+  Text* joinRoomError = nullptr;  // the private popup's error line
+
+  int nrOfPlayers = 0;
+  double timeElapsed = 0;  // seconds
+  bool isMatchmaking = false;
+  bool sendingInvite = false;
+  int mapID = 0;
+  int betAmount = 0;
+  RoutineHandle matchingMakingTimeoutCR;
+  RoutineHandle startGameCR;
+  SocialPictureContainers socialPictureContainers;
+
+  // "Time Elasped: MM:SS" of whole seconds, truncated.
+  static std::string FormatTime(double seconds);
+  static std::string PlayersJoinedText(int joined, int maxPlayers);
+  // A code's first digit is the bet's index in the bet table, then three digits 100..999.
+  static std::string PrivateCode(int betIndex, int number);
+
+  void JoinRoom(int _mapID, int _betAmount);
+  void CreatePrivateMatch(int _mapID, int _betAmount);
+  // A bot shown in seat playerCount - 1, as a joining player would be.
+  void AddBot(int playerCount, int maxPlayers, int avatarId, const std::string& name);
+  void StopMatchmacking();
+  void ToggleMatchmacking(bool isEnabled);
+  void NoInternet();
+  void OnPrivateStartButtonPressed();
+  void InvitePlayers();
+  void PlayBetAnim();
+
+  // The service's reports.
+  void OnConnectedToMaster() override;
+  void OnDisconnected(platform::DisconnectCause cause) override;
+  void OnJoinedRoom() override;
+  void OnJoinRandomFailed(int returnCode, std::string_view message) override;
+  void OnCreateRoomFailed(int returnCode, std::string_view message) override;
+  void OnJoinRoomFailed(int returnCode, std::string_view message) override;
+  void OnPlayerEnteredRoom(const platform::Player& newPlayer) override;
+  void OnPlayerLeftRoom(const platform::Player& otherPlayer) override;
+  void OnMasterClientSwitched(const platform::Player& newMaster) override;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  void ConnectToMaster();
+  void CreateRoom(int map, int bet);
+  void CreatePrivateRoom();
+  std::string GetRandomString(int length);
+  void SetPlayerCustomProperties();
+  void UpdateStartButton();
+  void FillSeat(int actorNumber, int seat);
+  int FreeSeat() const;
+  void EndSearch();
+  void SetButtons(const std::vector<Button*>& buttons, bool interactable);
+  Routine MatchMakingTimeout();
+  Routine StartGame();
+  Routine WaitForPhotonCustomProperties(int actorNumber, int seat);
+
+  platform::Multiplayer* service_ = nullptr;
+  platform::CallbackRegistration registration_;
+  std::unique_ptr<platform::MessageEndpoint> endpoint_;
+  double lastConnectAttempt_ = -1e9;  // unscaled seconds
+  bool betAnimStarted_ = false;
+};
+
+}  // namespace coil

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+
+#include "engine/world/component.h"
+
+namespace coil {
+
+class Button;
+class GameObject;
+class InputField;
+class Text;
+
+// The private room of the current search, for the whole run of the app:
+// app.Shared<PrivateRoom>(). An empty RoomName means the search is not private.
+struct PrivateRoom {
+  std::string RoomName;
+  bool IsCreate = false;  // the next private search creates a room rather than joining RoomName
+};
+
+// The private-room panel of the menu: create or join, the code, the coins check. Sits on the
+// object of `privatePopup`, so each showing starts on a clear join tab.
+class Private : public Component {
+ public:
+  GameObject* privatePopup = nullptr;
+  GameObject* powerupPopup = nullptr;
+  Button* joinRoomButton = nullptr;
+  Button* createRoomButton = nullptr;
+  Button* joinNextButton = nullptr;
+  Button* createNextButton = nullptr;
+  GameObject* joinRoomPanel = nullptr;
+  GameObject* createRoomPanel = nullptr;
+  GameObject* setupPanel = nullptr;  // the creator's board, players and bet, after Next
+  InputField* joinRoomName = nullptr;
+  InputField* createRoomName = nullptr;
+  Text* joinRoomError = nullptr;
+  GameObject* shopButton = nullptr;
+
+  // Shows the popup on the join tab; hides it and the power-up popup.
+  void Open();
+  void Close();
+
+  void OnJoinRoomButtonPress();
+  void OnCreateRoomButtonPress();
+  void OnJoinNextButtonPress();
+  void OnCreateNextButtonPress();
+
+ protected:
+  void OnEnable() override;
+};
+
+}  // namespace coil

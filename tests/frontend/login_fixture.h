@@ -1,0 +1,64 @@
+#pragma once
+
+// One phone started as the game starts ("MainMenu" with its persistent objects), with an
+// in-memory cloud database and a hand-set internet clock, and a RewardManager with its panels.
+
+#include <chrono>
+#include <memory>
+
+#include "backends/clock/manual_internet_clock.h"
+#include "backends/headless/headless_runner.h"
+#include "engine/app/app.h"
+#include "engine/ui/text.h"
+#include "engine/world/game_object.h"
+#include "frontend/cloud_firestore.h"
+#include "frontend/currency.h"
+#include "frontend/login_services.h"
+#include "frontend/reward_manager.h"
+#include "frontend/fake_cloud_database.h"
+#include "scenes/scenes.h"
+
+namespace coil::testing {
+
+inline constexpr const char* DOCUMENT = "Users/desktop-0000Desktop0";
+
+// 2026-12-23 08:00:00 UTC.
+inline const std::chrono::system_clock::time_point T0{std::chrono::seconds(1798012800)};
+
+struct Phone {
+  FakeCloudDatabase database;
+  ManualInternetClock clock;
+  std::unique_ptr<App> app = std::make_unique<App>();
+  HeadlessRunner runner{*app};
+  RewardManager* rewards = nullptr;
+
+  SettingsStore& settings() { return app->settings(); }
+  CloudFirestore& cloud() { return *app->Instance<CloudFirestore>(); }
+
+  void Start() {
+    app->Shared<LoginServices>() = {&database, &clock, nullptr};
+    StartApp(*app);
+    rewards = &AddRewards();
+    runner.Step();
+  }
+
+  RewardManager& AddRewards() {
+    World& w = app->world();
+    GameObject& object = w.CreateObject("Rewards");
+    auto& r = object.AddComponent<RewardManager>();
+    auto panel = [&](const char* name) { return &w.CreateObject(name, &object.transform(), false); };
+    r.welcomeRewardPanel = panel("WelcomeRewardPanel");
+    r.rewardPanel = panel("RewardPanel");
+    r.coin_img = &w.CreateObject("CoinImage", &r.rewardPanel->transform());
+    r.gem_img = &w.CreateObject("GemImage", &r.rewardPanel->transform());
+    r.rewardCoinValue = &w.CreateObject("RewardCoinValue", &r.rewardPanel->transform()).AddComponent<Text>();
+    r.rewardGemValue = &w.CreateObject("RewardGemValue", &r.rewardPanel->transform()).AddComponent<Text>();
+    r.allDays = {100, 10, 200, 20, 300, 30, 500, 50};
+    return r;
+  }
+
+  int Coins() { return settings().GetInt(Currency::TOTAL_COINS, 0); }
+  int Gems() { return settings().GetInt(Currency::TOTAL_GEMS, 0); }
+};
+
+}  // namespace coil::testing
