@@ -20,6 +20,7 @@ if(TARGET coilrush_game)
     ${CMAKE_SOURCE_DIR}/src/app/online_match.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_agreement.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_lobby.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/headless_online_sim.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_analytics.cpp)
   target_link_libraries(coilrush_headless_tools PUBLIC
     coilrush_match_flags coilrush_online_setup coilrush_game coilrush_local coilrush_headless coilrush_net CLI11::CLI11

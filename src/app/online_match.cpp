@@ -182,7 +182,7 @@ void OnlineMatch::Compare() {
             };
             divergence_ = Divergence{*field, phones_.frames(), i, turn, at(states_[i][turn]), at(states_[j][turn])};
           }
-        } else if (j == 0) {
+        } else if (j == 0 && i == 1) {  // one count per turn
           ++compared_;
         }
         break;
