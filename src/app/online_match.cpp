@@ -166,6 +166,9 @@ void OnlineMatch::Frame() {
 }
 
 void OnlineMatch::Compare() {
+  // In real time the phones apply a turn's messages in different frames: only settled states
+  // compare (the caller's business).
+  if (phones_.mode() == OnlinePhones::Mode::RealTime) return;
   for (std::size_t i = 0; i < size(); ++i) {
     if (!InMatch(i)) continue;
     ManagerOfGame& manager = *phone(i).app->Instance<ManagerOfGame>();

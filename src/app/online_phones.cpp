@@ -66,8 +66,10 @@ void OnlinePhones::Frame() {
   if (mode_ == Mode::RealTime) {
     const uint64_t seen = runtime_->EventCount();
     StepPhones();
-    runtime_->WaitForEvents(seen, steady_clock::now() + std::chrono::duration_cast<steady_clock::duration>(
-                                                            std::chrono::duration<double>(frameTime_)));
+    const auto wait = realTimeWait_.count() > 0 ? std::chrono::duration_cast<steady_clock::duration>(realTimeWait_)
+                                                : std::chrono::duration_cast<steady_clock::duration>(
+                                                      std::chrono::duration<double>(frameTime_));
+    runtime_->WaitForEvents(seen, steady_clock::now() + wait);
     return;
   }
   StepPhones();

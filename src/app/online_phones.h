@@ -42,6 +42,9 @@ class OnlinePhones {
   // would pass a barrier early) and the client's own timeout is left to the game's rules.
   OnlinePhones(net::ClientSettings server, Mode mode = Mode::Lockstep,
                double frameTime = HeadlessRunner::DEFAULT_FRAME_TIME);
+
+  // RealTime: the most wall-clock time a frame waits for the network (default the frame time).
+  void SetRealTimeWait(std::chrono::microseconds wait) { realTimeWait_ = wait; }
   ~OnlinePhones();
   OnlinePhones(const OnlinePhones&) = delete;
   OnlinePhones& operator=(const OnlinePhones&) = delete;
@@ -83,6 +86,7 @@ class OnlinePhones {
   std::deque<OnlinePhone> phones_;
   std::vector<std::uint64_t> sentAtBarrier_;
   std::int64_t frames_ = 0;
+  std::chrono::microseconds realTimeWait_{0};
 };
 
 }  // namespace coil
