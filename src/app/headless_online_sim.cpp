@@ -1,6 +1,8 @@
 #include "app/headless_online_sim.h"
 
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -37,9 +39,16 @@ net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
   const auto colon = address.rfind(':');
   if (colon == std::string::npos || colon == 0) throw std::invalid_argument("--server must be HOST:PORT, not " + address);
   settings.host = address.substr(0, colon);
-  const int port = std::stoi(address.substr(colon + 1));
-  if (port <= 0 || port > 65535) throw std::invalid_argument("--server port must be 1 to 65535, not " + address);
+  const std::string digits = address.substr(colon + 1);
+  int port = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (error != std::errc() || end != digits.data() + digits.size() || port <= 0 || port > 65535) {
+    throw std::invalid_argument("--server port must be a whole number from 1 to 65535, not " + address);
+  }
   settings.port = static_cast<uint16_t>(port);
+  // A server reachable from elsewhere asks for the operator's key, which comes from the
+  // environment, never from a flag (it would show in the process list).
+  if (const char* key = std::getenv("COILRUSH_APP_KEY"); key && *key) settings.appKey = key;
   return settings;
 }
 

@@ -167,8 +167,8 @@ class ManagerOfGame : public Component {
   void OnApplicationQuit() override;
 
  private:
-  bool botMagnetPending_ = false;
-  bool seated_ = false;  // a bot's magnet target that has not moved yet
+  bool botMagnetPending_ = false;  // a bot's magnet target that has not moved yet
+  bool seated_ = false;
   Routine StartRoutine();
   void OfflineTurnLoop();
   void OnlineStart();

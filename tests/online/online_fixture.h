@@ -17,15 +17,17 @@
 
 namespace coil::test {
 
+// A phone's way to the test's own server.
+inline net::ClientSettings TestServer(const net::testing::ServerProcess& server) {
+  net::ClientSettings settings;
+  settings.port = server.port;
+  settings.appKey = net::testing::TEST_APP_KEY;
+  return settings;
+}
+
 // Phones of one online match over a real coilrush-server of the test's own.
 class OnlineFixture : public ::testing::Test {
  protected:
-  net::ClientSettings Server() {
-    net::ClientSettings settings;
-    settings.port = server.port;
-    settings.appKey = net::testing::TEST_APP_KEY;
-    return settings;
-  }
   OnlineMatch& Begin(OnlineMatchSetup setup) {
     match = std::make_unique<OnlineMatch>(phones, Recorded(std::move(setup)));
     match->Start();
@@ -85,7 +87,7 @@ class OnlineFixture : public ::testing::Test {
   }
 
   net::testing::ServerProcess server{{"--max-calls-per-second", "1000000"}};
-  OnlinePhones phones{Server()};
+  OnlinePhones phones{TestServer(server)};
   std::unique_ptr<OnlineMatch> match;
   std::vector<RecordingAnalytics*> analytics;
 };

@@ -10,10 +10,7 @@ namespace {
 
 TEST(RealTime, PhonesThatWaitForNoOneAgreeOnceTheMatchSettles) {
   net::testing::ServerProcess server{{"--max-calls-per-second", "1000000"}};
-  net::ClientSettings settings;
-  settings.port = server.port;
-  settings.appKey = net::testing::TEST_APP_KEY;
-  OnlinePhones phones(settings, OnlinePhones::Mode::RealTime);
+  OnlinePhones phones(TestServer(server), OnlinePhones::Mode::RealTime);
   phones.SetRealTimeWait(std::chrono::microseconds(300));
   OnlineMatchSetup setup;
   setup.players = 3;
