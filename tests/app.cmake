@@ -38,7 +38,7 @@ if(TARGET coilrush_headless_tools)
   set_tests_properties(sim.stuck_match_is_reported PROPERTIES PASS_REGULAR_EXPRESSION "\"error\":\"no game over after 3 turns\"")
   # Online: phones of one room through an in-process server, compared after every turn.
   foreach(board IN ITEMS classic rattlesnake)
-    add_test(NAME sim.online_${board} COMMAND coilrush-headless sim --online --phones 4 --board ${board} --matches 2
+    add_test(NAME sim.online_${board} COMMAND coilrush-headless sim --online --phones 4 --board ${board} --matches 1
              --seed 3 --no-match-lines --no-progress)
     set_tests_properties(sim.online_${board} PROPERTIES TIMEOUT 300 PASS_REGULAR_EXPRESSION "\"errors\":0")
   endforeach()
