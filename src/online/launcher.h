@@ -22,21 +22,22 @@ namespace platform {
 class MessageEndpoint;
 }
 
-// One seat of the lobby. `actorNum` is 0 while the seat is free.
-struct PlayerUI {
-  GameObject* go = nullptr;
-  Image* border = nullptr;
-  Image* avatar = nullptr;
-  Text* name = nullptr;
-  int actorNum = 0;
-};
-
 // The lobby of "MainMenu": keeps the phone connected while the menu shows, searches for a room
 // by board, bet and size, shows the seats filling up, the time searched and the players joined,
 // hands over to a bot match when nobody comes, and starts the match for the whole room. Private
 // rooms use the same lobby. app.Instance<Launcher>().
 class Launcher : public Component, public platform::MultiplayerCallbacks {
  public:
+  // One seat of the lobby. `actorNum` is 0 while the seat is free. Nested: the match screen has
+  // a PlayerUI of its own.
+  struct PlayerUI {
+    GameObject* go = nullptr;
+    Image* border = nullptr;
+    Image* avatar = nullptr;
+    Text* name = nullptr;
+    int actorNum = 0;
+  };
+
   static constexpr int SEATS = 4;
   static constexpr int VIEW_ID = 2;  // the lobby's endpoint of "PlayBetAnim"
   static constexpr const char* MAP_PROP_KEY = "map";

@@ -52,7 +52,7 @@ void BuildLobby(MenuScene& scene) {
   for (int seat = 0; seat < Launcher::SEATS; ++seat) {
     std::string index = std::to_string(seat);
     Vec2 at{seat % 2 == 0 ? -1.15f : 1.15f, seat < 2 ? -0.05f : -2.05f};
-    PlayerUI& ui = launcher.playersUI[static_cast<std::size_t>(seat)];
+    Launcher::PlayerUI& ui = launcher.playersUI[static_cast<std::size_t>(seat)];
     GameObject& go = MakeObject(world, "LobbySeat_" + index, card, at, SEAT, false);
     ui.go = &go;
     MakeImage(world, "LobbySeatBack_" + index, &go.transform(), {0, 0}, SEAT, art::PANEL, Color::White(), ORDER + 2);

@@ -77,7 +77,7 @@ Json LobbyState(App& app) {
   Launcher* lobby = app.world().activeSceneBuildIndex() == 0 ? app.Instance<Launcher>() : nullptr;
   if (!lobby) return nullptr;
   Json seats = Json::array();
-  for (const PlayerUI& seat : lobby->playersUI) {
+  for (const Launcher::PlayerUI& seat : lobby->playersUI) {
     seats.push_back({{"shown", Showing(seat.go)},
                      {"name", TextOf(seat.name)},
                      {"avatar", seat.avatar ? Json(seat.avatar->sprite) : Json(nullptr)},
