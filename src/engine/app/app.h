@@ -90,6 +90,9 @@ class App {
  private:
   void HandleInput();
 
+  // Services a shared value registered (a room client, a share sheet) may leave the list as
+  // that value goes away: the list outlives them.
+  std::vector<FrameService*> services_;
   // Shared values outlive the world, whose components may read them while going away.
   TypeMap<std::shared_ptr<void>> shared_;
   struct InstanceSlot {
@@ -104,7 +107,6 @@ class App {
   DeviceInfo device_;
   std::unique_ptr<AudioDevice> audio_;
   FrameRenderer* renderer_ = nullptr;
-  std::vector<FrameService*> services_;
   std::vector<InputEvent> input_;
   bool paused_ = false;
   bool quitting_ = false;
