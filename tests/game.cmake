@@ -1,7 +1,7 @@
 coilrush_tests(game_tests match coilrush_game coilrush_headless)
 coilrush_tests(powerups_tests powerups coilrush_game coilrush_headless)
 coilrush_tests(scene_tests scenes coilrush_game coilrush_headless)
-coilrush_tests(frontend_tests frontend coilrush_game coilrush_headless)
+coilrush_tests(frontend_tests frontend coilrush_local coilrush_game coilrush_headless)
 coilrush_tests(results_tests results coilrush_game coilrush_headless)
 coilrush_tests(social_tests social coilrush_game coilrush_headless coilrush_local)
 coilrush_tests(services_tests services coilrush_headless_tools coilrush_local coilrush_game coilrush_headless)

@@ -13,7 +13,10 @@ if(TARGET coilrush_sdl AND TARGET coilrush_headless_tools)
     PASS_REGULAR_EXPRESSION "bot match \\(the default here; --offline or --bot=false for an offline match\\)")
   # A stake the profile cannot pay is refused before any window opens, as the tools refuse it.
   add_test(NAME coilrush.bet_refused
-    COMMAND ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen
+    # The player's folders and server settings of this test's own, never the developer's.
+    COMMAND ${CMAKE_COMMAND} -E env --unset=COILRUSH_SERVER --unset=COILRUSH_APP_KEY SDL_VIDEODRIVER=offscreen
+            XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/bet_refused XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/bet_refused
+            XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/bet_refused
             $<TARGET_FILE:coilrush> --bet 100 --mute --quiet --profile ${CMAKE_CURRENT_BINARY_DIR}/bet_refused/profile.db)
   set_tests_properties(coilrush.bet_refused PROPERTIES TIMEOUT 30
     PASS_REGULAR_EXPRESSION "a stake of 100 needs 100 coins and the profile has 0")

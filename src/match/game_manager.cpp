@@ -11,7 +11,9 @@
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "online/facebook_service.h"
 #include "powerups/re_roll_controller.h"
+#include "services/ads_manager.h"
 #include "services/game_analytics.h"
 
 namespace coil {
@@ -27,6 +29,7 @@ void GameManager::Awake() {
   app().SetInstance<GameManager>(this);
   world().DontDestroyOnLoad(gameObject());
   profile_ = std::make_unique<PlayerProfile>(app(), avatars);
+  profile_->isSocialLoggedIn = [&fb = app().Shared<FacebookService>()] { return fb.IsLoggedIn(); };
 }
 
 void GameManager::Start() {
@@ -96,7 +99,10 @@ void GameManager::DisablePlayer(int seat) {
 void GameManager::GoHome() {
   SearchHomeMenu = true;
   app().Shared<LudoController>().whosTurn = 0;
-  // Banner and interstitial adverts arrive with advertising.
+  if (AdsManager* ads = app().Instance<AdsManager>()) {
+    ads->HideBanner();
+    ads->ShowInterstitial();
+  }
 }
 
 int GameManager::GetNextTurn() { return GetNextTurn(whosTurn); }

@@ -98,13 +98,6 @@ void UIManager::LeaveToMenu() {
   if (GameManager* manager = app().Instance<GameManager>()) manager->GoHome();
 }
 
-std::string_view UIManager::MatchMode() const {
-  GameManager* manager = app().Instance<GameManager>();
-  bool offline = !manager || manager->DataTransferInfo.IsOffline;
-  bool bot = manager && manager->DataTransferInfo.IsBotMatch;
-  return MatchModeName(offline, bot, false);
-}
-
 void UIManager::Close_Button() {
   if (IsOffline()) {
     // Leaving by the dialog ends the match for the record, whatever kind it posed as.
@@ -137,7 +130,10 @@ void UIManager::LeaveOnlineMatch() {
                             local->currentBoardIndex, board ? board->boardTurn : 0);
   }
   if (leaveRoom) leaveRoom();
-  app().log().Log("game_ended:online:players_" + std::to_string(ludo.numberOfPlayers));
+  if (!endReported_) {
+    endReported_ = true;
+    GameAnalytics(app()).Design(GameEndedEvent(MatchModeOf(app()), ludo.numberOfPlayers));
+  }
 }
 
 void UIManager::GoHome_Button() {

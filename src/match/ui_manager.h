@@ -35,7 +35,6 @@ struct RankBox {
 class UIManager : public Component, public platform::MultiplayerCallbacks {
  public:
   static constexpr int MAX_PLAYERS = 4;
-  static constexpr int RESULTS_SFX = 6;
   static constexpr const char* VIBRATE_KEY = "Vibrate";  // 1 = on (the default)
   static constexpr const char* DISCONNECTED = "DISCONNECTED!";
   static constexpr const char* LEFT = "LEFT";
@@ -98,9 +97,6 @@ class UIManager : public Component, public platform::MultiplayerCallbacks {
   // The results title from the local player's side: "You won!", "You came 2nd", ...
   static std::string PlacingHeader(int rank);
   void LeaveToMenu();
-
-  // The kind of match as the match events name it.
-  std::string_view MatchMode() const;
 
   void LeaveOnlineMatch();
   platform::CallbackRegistration registration_;

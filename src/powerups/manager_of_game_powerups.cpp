@@ -69,17 +69,27 @@ PlayerMovement* ManagerOfGame::OwnPiece() const {
 void ManagerOfGame::SpendPowerup(int id) {
   int* counts[LOADOUT_SIZE] = {&shieldCount, &magnetCount, &boostCount, &swapCount, &freezeCount};
   *counts[id - 1] = 0;
-  Currency(app()).AddStock(id, -1);
+  // A use the stock cannot pay (a loadout kept by a restart) must not run the stock into debt.
+  Currency currency(app());
+  if (currency.Stock(id) > 0) currency.AddStock(id, -1);
   GameAnalytics(app()).Design(PowerupUsedEvent(id));
   ShowCount(*this, id, 0);
 }
 
 void ManagerOfGame::InitPowers() {
-  for (int id : addedPowerups) {
-    if (id >= 1 && id <= LOADOUT_SIZE && allPowerups[id - 1]) allPowerups[id - 1]->SetActive(true);
-  }
   shieldCount = boostCount = magnetCount = freezeCount = swapCount = 1;
-  for (int id = 1; id <= LOADOUT_SIZE; ++id) ShowCount(*this, id, 1);
+  int* counts[LOADOUT_SIZE] = {&shieldCount, &magnetCount, &boostCount, &swapCount, &freezeCount};
+  Currency currency(app());
+  for (int id : addedPowerups) {
+    if (id < 1 || id > LOADOUT_SIZE) continue;
+    // The loadout outlives a match (Restart keeps it): a kind whose stock ran out is not offered.
+    if (currency.Stock(id) < 1) {
+      *counts[id - 1] = 0;
+      continue;
+    }
+    if (allPowerups[id - 1]) allPowerups[id - 1]->SetActive(true);
+  }
+  for (int id = 1; id <= LOADOUT_SIZE; ++id) ShowCount(*this, id, *counts[id - 1]);
 }
 
 void ManagerOfGame::SheildPowerup(bool ready) {
@@ -133,7 +143,7 @@ void ManagerOfGame::MangnetPowerup(bool ready) {
 void ManagerOfGame::FreezePowerup(bool ready) {
   if (freezeCount <= 0) return;
   if (selectedPower == FREEZE && ready) {
-    PlaySfx(app(), SFX_FREEZE);
+    PlaySfx(app(), Sfx::FREEZE);
     SpendPowerup(FREEZE_ID);
     isFreezePowerup = true;
     selectedPower = NONE;
@@ -252,7 +262,7 @@ void ManagerOfGame::FreezeOnPlay(PlayerMovement* piece) {
 
 void ManagerOfGame::PutShieldInForce(PlayerMovement* piece) {
   ResetEnemyPowerup();
-  PlaySfx(app(), SFX_SHIELD);
+  PlaySfx(app(), Sfx::SHIELD);
   isShieldActive = true;
   if (piece) piece->SetPieceSheild();
   selectedPower = NONE;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/app/app.h"
+#include "frontend/loadout.h"
 #include "match/frontend_seams.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
@@ -44,7 +45,9 @@ void LaunchMatch(App& app, const MatchOptions& options) {
   if (options.botMatch) botNames = CompleteBotNames(options.botNames, seats - 1, app.random());
   DataTransferInfo record(true, ludo.numberOfPlayers, options.botMatch, botNames, OfflineAvatars(app, seats));
   ChargeStake(app, options.bet);
-  HandOverMatch(app, std::move(record), {options.playerAuto, options.powerups, options.bet});
+  // The menu's loadout, unless the caller (a tool's flags) chose the power-ups itself.
+  std::vector<int> powerups = options.powerups.empty() ? app.Shared<LaunchedMatch>().powerups : options.powerups;
+  HandOverMatch(app, std::move(record), {options.playerAuto, std::move(powerups), options.bet});
 }
 
 void HandOverMatch(App& app, DataTransferInfo record, LaunchedMatch launched, bool loadHere) {

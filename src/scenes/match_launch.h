@@ -18,7 +18,7 @@ struct MatchOptions {
   int bet = 0;
   std::vector<std::string> botNames;  // player 1.. n-1; empty entries get default bot names
   bool playerAuto = false;            // the human rolls at once too (simulator, demos)
-  std::vector<int> powerups;          // loadout ids, later
+  std::vector<int> powerups;          // loadout ids; empty: the menu's loadout
 };
 
 // What "MainScene" takes from the launch beyond DataTransferInfo and LudoController:

@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "frontend/sound_switches.h"
 #include "match/sound_manager.h"
+#include "scenes/art_ids.h"
 #include "scenes/scenes.h"
 
 namespace coil {
@@ -20,13 +21,8 @@ namespace fs = std::filesystem;
 struct Phone {
   explicit Phone(const fs::path& profile) : app(AppOptions{.settingsPath = profile.string()}) {
     StartApp(app);
-    GameObject& menu = app.world().CreateObject("Switches");
-    switches = &menu.AddComponent<SoundSwitches>();
-    switches->toggleOn = "on";
-    switches->toggleOff = "off";
-    switches->soundToggle = &app.world().CreateObject("SoundToggle").AddComponent<Image>();
-    switches->vibrateToggle = &app.world().CreateObject("VibrateToggle").AddComponent<Image>();
     runner.Step();
+    switches = app.world().FindObjectOfType<SoundSwitches>();
   }
   SoundManager& Sound() { return *app.Instance<SoundManager>(); }
   RecordingAudioDevice& Audio() { return static_cast<RecordingAudioDevice&>(app.audio()); }
@@ -51,8 +47,8 @@ TEST(Sound, AFreshInstallPlaysWithSoundAndVibrationOnAndVibratesOnce) {
   Phone phone(FreshProfile("fresh"));
   EXPECT_FALSE(phone.Sound().muteMusic);
   EXPECT_TRUE(phone.Sound().MusicSource->isPlaying());
-  EXPECT_EQ(phone.switches->soundToggle->sprite, "on");
-  EXPECT_EQ(phone.switches->vibrateToggle->sprite, "on");
+  EXPECT_EQ(phone.switches->soundToggle->sprite, art::TOGGLE_ON);
+  EXPECT_EQ(phone.switches->vibrateToggle->sprite, art::TOGGLE_ON);
   EXPECT_EQ(phone.app.screen().vibrations, 1);
   phone.Sound().Play(Sfx::BUTTON);
   EXPECT_EQ(phone.Audio().events.back().clip, "sfx/1");
@@ -65,14 +61,14 @@ TEST(Sound, SwitchingSoundOffMutesMusicAndEffectsAndSurvivesARestart) {
     Phone phone(profile);
     phone.PressSound();
     EXPECT_EQ(phone.app.settings().GetString("MusicMute"), "True");
-    EXPECT_EQ(phone.switches->soundToggle->sprite, "off");
+    EXPECT_EQ(phone.switches->soundToggle->sprite, art::TOGGLE_OFF);
     EXPECT_TRUE(phone.Sound().MusicSource->mute());
     EXPECT_TRUE(phone.Sound().EffectsSource->mute());
   }
   Phone again(profile);
   EXPECT_TRUE(again.Sound().muteMusic);
   EXPECT_TRUE(again.Sound().MusicSource->mute());
-  EXPECT_EQ(again.switches->soundToggle->sprite, "off");
+  EXPECT_EQ(again.switches->soundToggle->sprite, art::TOGGLE_OFF);
   again.Sound().Play(Sfx::DICE_ROLL);
   EXPECT_EQ(again.Audio().events.back().clip, "sfx/0");
   EXPECT_EQ(again.Audio().events.back().volume, 0) << "effects are silent too";
@@ -87,14 +83,14 @@ TEST(Sound, TheVibrationSwitchPressedTwiceIsOnAgainAndOffMeansNoVibrationAtStart
     Phone phone(profile);
     phone.switches->Vibration_Btn();
     EXPECT_EQ(phone.app.settings().GetInt("Vibrate", -1), 0);
-    EXPECT_EQ(phone.switches->vibrateToggle->sprite, "off");
+    EXPECT_EQ(phone.switches->vibrateToggle->sprite, art::TOGGLE_OFF);
   }
   {
     Phone phone(profile);
     EXPECT_EQ(phone.app.screen().vibrations, 0);
     phone.switches->Vibration_Btn();
     EXPECT_EQ(phone.app.settings().GetInt("Vibrate", -1), 1);
-    EXPECT_EQ(phone.switches->vibrateToggle->sprite, "on");
+    EXPECT_EQ(phone.switches->vibrateToggle->sprite, art::TOGGLE_ON);
   }
 }
 

@@ -46,6 +46,22 @@ TEST_F(LobbyTest, ACreatorAloneGetsBotsAfterTheTimeoutAndPaysWhenTheyStart) {
   EXPECT_TRUE(a.Instance<GameManager>()->DataTransferInfo.IsBotMatch);
 }
 
+// A stopped search leaves nothing behind: its timeout never brings bots afterwards.
+TEST_F(LobbyTest, StoppingBeforeTheTimeoutBringsNoBotsLater) {
+  App& a = Phone(1000);
+  a.random().Script("matchmaking_timeout", {5});
+  Search(a, "TwoPlayerModeButton");
+  ASSERT_TRUE(Until([&] { return InLobby(a); }));
+  Seconds(2);
+  Tap(a, "StopMatchmakingButton");
+  Seconds(12);
+  ASSERT_EQ(a.world().activeSceneName(), "MainMenu");
+  EXPECT_FALSE(Shown(a, "Lobby"));
+  EXPECT_FALSE(Shown(a, "BetPanel"));
+  EXPECT_FALSE(a.Instance<MenuManager>()->isBotMatch);
+  EXPECT_EQ(Coins(a), 1000);
+}
+
 TEST_F(LobbyTest, ASecondPlayerStopsTheTimeoutForGood) {
   App& a = Phone();
   App& b = Phone();

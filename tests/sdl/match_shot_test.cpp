@@ -125,6 +125,9 @@ TEST_F(MatchShot, ThePowerupPanelShowsTheLoadoutAndTheSelection) {
   MatchOptions options;
   options.players = 2;
   options.powerups = {1, 2};
+  // Only power-ups in stock are offered.
+  phone_.app().settings().SetInt("TotalShields", 1);
+  phone_.app().settings().SetInt("TotalMagnets", 1);
   phone_.Launch(options);
   World& world = phone_.app().world();
   ManagerOfGame* match = phone_.app().Instance<ManagerOfGame>();

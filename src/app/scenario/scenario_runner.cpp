@@ -7,7 +7,11 @@
 
 #include "app/scenario/game_probe.h"
 #include "app/scenario/json_path.h"
+#include "app/scenario/login_commands.h"
 #include "app/scenario/path_reader.h"
+#include "backends/local/house_ads.h"
+#include "backends/local/local_purchase_store.h"
+#include "backends/local/local_services.h"
 #include "engine/ui/input_field.h"
 
 namespace coil::scenario {
@@ -101,6 +105,36 @@ bool ScenarioRunner::RunUntil(const std::function<bool()>& done, double seconds)
   }
 }
 
+void ScenarioRunner::RunService(const ServiceCommand& service) {
+  App& app = Phone().app();
+  switch (service.kind) {
+    case ServiceCommand::Kind::PurchaseOutcome: {
+      LocalPurchaseStore* store = LocalStore(app);
+      if (!store) throw LineFailure("purchase: this phone has no local purchase store");
+      constexpr PurchaseOutcome OUTCOMES[] = {PurchaseOutcome::Buy, PurchaseOutcome::Cancel, PurchaseOutcome::Fail};
+      store->Script({OUTCOMES[service.value]});
+      return;
+    }
+    case ServiceCommand::Kind::FailAdLoads:
+      if (HouseAds* ads = LocalAds(app)) {
+        ads->FailLoads(service.value);
+        return;
+      }
+      throw LineFailure("ads: this phone has no house ads");
+    case ServiceCommand::Kind::WatchAd: {
+      HouseAds* ads = LocalAds(app);
+      if (!ads || !ads->cardShown()) throw LineFailure("ad watch: no ad is showing");
+      if (!RunUntil([&] { return ads->cardWatched() || !ads->cardShown(); }, HouseAds::REWARDED_SECONDS + 1) ||
+          !ads->cardShown()) {
+        throw LineFailure("ad watch: the ad did not play to its end");
+      }
+      app.TapObject("HouseAdClose");
+      RunFrames(2);  // the close, then the callbacks it sends
+      return;
+    }
+  }
+}
+
 void ScenarioRunner::Execute(const Line& line) {
   std::visit(
       Overloaded{
@@ -146,6 +180,7 @@ void ScenarioRunner::Execute(const Line& line) {
             RunFrames(1);
           },
           [&](const FramesCommand& frames) { RunFrames(frames.count); },
+          [&](const ServiceCommand& service) { RunService(service); },
           [&](const SecondsCommand& seconds) {
             try {
               Phone().runner().AdvanceSeconds(seconds.seconds);
@@ -250,6 +285,28 @@ void ScenarioRunner::Execute(const Line& line) {
             if (!part) throw LineFailure("dump: the dump has no field '" + dump.path + "'");
             out_ << part->dump(options_.pretty ? 2 : -1) << "\n";
             out_.flush();
+          },
+          [&](const LoginCommand& login) {
+            App& app = Phone().app();
+            const std::string button = ShownLoginButton(app);
+            if (button.empty()) throw LineFailure("login: no login button is showing (logged in already?)");
+            if (!SetNextLogin(app, login.outcome)) throw LineFailure("login: this phone has no local social network");
+            app.TapObject(button);
+            RunFrames(1);
+          },
+          [&](const LogoutCommand&) {
+            App& app = Phone().app();
+            if (!LogoutShown(app)) {
+              if (!app.world().FindObject("MenuSettingsButton")) throw LineFailure("logout: the menu's settings button is not showing");
+              app.TapObject("MenuSettingsButton");
+              RunFrames(1);
+            }
+            if (!LogoutShown(app)) throw LineFailure("logout: no Log out button is showing (not logged in?)");
+            app.TapObject("LogoutButton");
+            RunFrames(1);
+          },
+          [&](const ClockCommand& clock) {
+            if (!ApplyClock(Phone().app(), clock)) throw LineFailure("clock: this phone's internet clock is not set by hand");
           },
           [&](const SettingCommand& setting) {
             SettingsStore& store = Phone().app().settings();

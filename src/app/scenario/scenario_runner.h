@@ -32,6 +32,7 @@ class ScenarioRunner {
  private:
   HeadlessMatch& Phone();
   void Execute(const Line& line);
+  void RunService(const ServiceCommand& service);
   void RunFrames(std::int64_t frames);
   bool RunUntil(const std::function<bool()>& done, double seconds);
 

@@ -8,7 +8,7 @@
 namespace coil {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 const char* FlowName(platform::ResourceFlow flow) {
   return flow == platform::ResourceFlow::Source ? "source" : "sink";

@@ -23,8 +23,6 @@ ToastShareSheet::ToastShareSheet(App& app, std::function<bool(const std::string&
   app_.AddService(*this);
 }
 
-ToastShareSheet::~ToastShareSheet() { app_.RemoveService(*this); }
-
 void ToastShareSheet::Open(platform::ShareRequest request, std::function<void(platform::ShareResult)> onResult) {
   // A sheet still open is replaced; its caller hears that nothing was shared.
   if (auto earlier = std::exchange(pending_, {})) earlier(platform::ShareResult::NotShared);

@@ -11,14 +11,14 @@ namespace coil {
 class App;
 
 // The desktop's share sheet: the text goes to the clipboard and a short toast says so. The
-// result comes at the phone's next service dispatch, as a phone's sheet answers later.
+// result comes at the phone's next service dispatch, as a phone's sheet answers later. It is
+// one of the App's services and lives as long as the App (keep it in app.Shared<Invitations>()).
 class ToastShareSheet final : public platform::ShareSheet, public FrameService {
  public:
   static constexpr double TOAST_SECONDS = 2.5;
 
   // `copy` puts a text on the clipboard; unset, the toast says nothing was copied.
   ToastShareSheet(App& app, std::function<bool(const std::string&)> copy);
-  ~ToastShareSheet() override;
 
   void Open(platform::ShareRequest request, std::function<void(platform::ShareResult)> onResult) override;
   void Dispatch() override;

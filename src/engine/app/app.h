@@ -90,8 +90,8 @@ class App {
  private:
   void HandleInput();
 
-  // Services a shared value registered (a room client, a share sheet) may leave the list as
-  // that value goes away: the list outlives them.
+  // Declared first so it is destroyed last: a shared value that is a service may remove itself
+  // while it goes away.
   std::vector<FrameService*> services_;
   // Shared values outlive the world, whose components may read them while going away.
   TypeMap<std::shared_ptr<void>> shared_;
