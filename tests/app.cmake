@@ -36,6 +36,12 @@ if(TARGET coilrush_headless_tools)
   set_tests_properties(sim.stuck_match_fails PROPERTIES WILL_FAIL TRUE)
   add_test(NAME sim.stuck_match_is_reported COMMAND coilrush-headless sim --matches 1 --players 2 --max-turns 3)
   set_tests_properties(sim.stuck_match_is_reported PROPERTIES PASS_REGULAR_EXPRESSION "\"error\":\"no game over after 3 turns\"")
+  # Online: phones of one room through an in-process server, compared after every turn.
+  foreach(board IN ITEMS classic rattlesnake)
+    add_test(NAME sim.online_${board} COMMAND coilrush-headless sim --online --phones 4 --board ${board} --matches 2
+             --seed 3 --no-match-lines --no-progress)
+    set_tests_properties(sim.online_${board} PROPERTIES TIMEOUT 300 PASS_REGULAR_EXPRESSION "\"errors\":0")
+  endforeach()
   add_test(NAME headless.help COMMAND coilrush-headless --help)
   foreach(command IN ITEMS sim run)
     add_test(NAME headless.help_${command} COMMAND coilrush-headless ${command} --help)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/match_flags.h"
+#include "app/online_lobby.h"
 #include "app/online_setup.h"
 #include "backends/local/json_lines_analytics.h"
 #include "backends/local/local_services.h"
@@ -20,6 +21,7 @@
 #include "backends/sdl/vibrator.h"
 #include "engine/app/app.h"
 #include "frontend/invitation.h"
+#include "match/ludo_controller.h"
 #include "online/multiplayer_service.h"
 #include "scenes/match_launch.h"
 #include "scenes/scenes.h"
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
   double screenshotAfter = 3;
   std::string clientConfig;
   coil::AddClientConfigFlag(cli, clientConfig);
+  bool online = false;
+  cli.add_flag("--online", online,
+               "search for an online room of --players, --board and --bet at once, as the lobby's Play does "
+               "(another window of the game on this machine can join it); the room's master starts the match when it is full");
   cli.add_option("--profile", profile, "the settings file of this player (made with its folder if missing)")
       ->capture_default_str();
   cli.add_option("--analytics", analytics, "the analytics file (JSON lines, rotated at 1 MiB)")->capture_default_str();
@@ -95,6 +101,10 @@ int main(int argc, char** argv) {
   for (const char* flag : {"--players", "--board", "--bot", "--offline", "--bet", "--bot-names", "--auto", "--gems"}) {
     if (cli.count(flag) > 0) matchNow = true;
   }
+  if (online) {
+    matchNow = false;  // the lobby starts it
+    if (cli.count("--players") == 0) flags.options.players = 2;
+  }
 
   try {
     PrepareProfile(profile);
@@ -103,13 +113,15 @@ int main(int argc, char** argv) {
     options.settingsPath = profile;
     options.echoLog = !quiet;
     // Before the window: another window of the game may be waiting on this port.
-    coil::OnlineSetup online = coil::PrepareOnline(clientConfig, !quiet);
+    coil::OnlineSetup onlineSetup = coil::PrepareOnline(clientConfig, !quiet);
     coil::App app(options);
-    if (online.embedded) app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(online.embedded->Port()));
+    if (onlineSetup.embedded) {
+      app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(onlineSetup.embedded->Port()));
+    }
     coil::InstallLocalServices(
         app, {.analyticsFile = analytics, .wallClockTimes = true, .ads = coil::AdSettingsFromEnvironment()});
     if (!coil::MultiplayerOf(app)) {
-      coil::net::ClientSettings settings = online.config.settings;
+      coil::net::ClientSettings settings = onlineSetup.config.settings;
       settings.log = [&app](std::string_view line) { app.log().Log("online: " + std::string(line)); };
       app.Shared<coil::MultiplayerService>().Install(app, std::make_unique<coil::net::RoomClient>(settings));
     }
@@ -119,7 +131,7 @@ int main(int argc, char** argv) {
         app, [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
     if (const char* link = std::getenv("COILRUSH_STORE_LINK"); link && *link) invitations.storeLink = link;
     // Refused before any window opens, as the menu refuses a stake the player cannot pay.
-    if (matchNow) coil::CheckStakeAffordable(app, flags.options);
+    if (matchNow || online) coil::CheckStakeAffordable(app, flags.options);
 
     coil::SdlLibrary sdl({true, !mute});
     if (sdl.audioAvailable()) app.SetAudioDevice(std::make_unique<coil::MixerAudioDevice>(app.log()));
@@ -135,8 +147,19 @@ int main(int argc, char** argv) {
       coil::LaunchMatch(app, flags.options);
     }
     coil::DesktopLoop loop(app, window, vibrator, mixer);
+    // --online: the lobby searches once the phone is connected, as a tap on Play would.
+    bool searching = online;
+    auto search = [&app, &flags, &searching] {
+      coil::platform::Multiplayer* service = coil::MultiplayerOf(app);
+      if (!searching || !service || service->State() != coil::platform::ClientState::ConnectedToMaster) return;
+      app.Shared<coil::LudoController>().numberOfPlayers = flags.options.players;
+      app.Shared<coil::LudoController>().boards = flags.options.board;
+      searching = !coil::SearchFromLobby(app, static_cast<int>(flags.options.board), flags.options.bet);
+    };
+    loop.afterFrame = search;
     if (!screenshot.empty()) {
-      loop.afterFrame = [&app, &window, &screenshot, screenshotAfter] {
+      loop.afterFrame = [&app, &window, &screenshot, screenshotAfter, search] {
+        search();
         if (screenshot.empty() || app.time().unscaledTime < screenshotAfter) return;
         try {
           window.SaveScreenshot(screenshot);

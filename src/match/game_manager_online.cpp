@@ -109,13 +109,13 @@ void GameManager::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
   platform::Multiplayer* service = MultiplayerOf(app());
   if (world().activeSceneBuildIndex() != MATCH_SCENE || DataTransferInfo.IsOffline || !manager || !service) return;
   const int actor = otherPlayer.actorNumber;
+  std::erase(manager->playersKicked, actor);
   // A removal is reported twice, by the server and by the master's message: handled once, or a
   // three-player match would end at the first removal.
   if (!departed_.insert(actor).second) return;
   PlayerMovement* leaver = manager->GetPlayer(actor);
   if (!leaver || actor == 0) return;
   const int leaverIndex = leaver->playerId;
-  std::erase(manager->playersKicked, actor);
   std::vector<int>& ranking = manager->playerRanking;
   const LudoController& ludo = app().Shared<LudoController>();
   int inPlay = ludo.numberOfPlayers;

@@ -26,7 +26,8 @@ void UIManager::GameOver_UI(int currentPlayer, const std::string& message) {
   RefreshTotals();
   if (restartButton) {
     Currency currency(app());
-    restartButton->interactable = currency.currentCoinBet <= 0 || currency.TotalCoins() >= currency.currentCoinBet;
+    restartButton->interactable =
+        IsOffline() && (currency.currentCoinBet <= 0 || currency.TotalCoins() >= currency.currentCoinBet);
   }
   if (!endReported_) {
     endReported_ = true;

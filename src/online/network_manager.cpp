@@ -109,6 +109,7 @@ void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
     if (DiceController* own = managerOfGame->DiceAtSeat(0); own && own->rollController) own->rollController->canStart = true;
   }
   gm->PlayersInitialized = true;
+  managerOfGame->SeatPlayers();
 }
 
 void NetworkManager::InitBoard(int _randomBoard, int _randomPos, int _randomRow, int _randomColumn) {
