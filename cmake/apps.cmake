@@ -9,12 +9,16 @@ if(TARGET coilrush_game)
   # Where the programs' phones go online: the client settings, or a server hosted in-process.
   add_library(coilrush_online_setup STATIC ${CMAKE_SOURCE_DIR}/src/app/online_setup.cpp)
   target_link_libraries(coilrush_online_setup PUBLIC coilrush_net coilrush_server_core CLI11::CLI11)
+  # The social login, cloud save and internet clock of a desktop phone.
+  add_library(coilrush_login_setup STATIC ${CMAKE_SOURCE_DIR}/src/app/login_setup.cpp)
+  target_link_libraries(coilrush_login_setup PUBLIC coilrush_net coilrush_local coilrush_game CLI11::CLI11)
 
   # The headless tools (simulator, scenario runner) as a library so tests can drive them.
   file(GLOB coilrush_scenario_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/scenario/*.cpp)
   add_library(coilrush_headless_tools STATIC
     ${coilrush_scenario_sources}
     ${CMAKE_SOURCE_DIR}/src/app/headless_match.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/headless_login.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_sim.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_run.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_phones.cpp
@@ -36,6 +40,6 @@ endif()
 # The game in a window (the desktop front end), and the `shot` of coilrush-headless.
 if(TARGET coilrush_game AND TARGET coilrush_sdl)
   add_executable(coilrush ${CMAKE_SOURCE_DIR}/src/app/coilrush_main.cpp)
-  target_link_libraries(coilrush PRIVATE coilrush_match_flags coilrush_online_setup coilrush_sdl coilrush_game coilrush_local CLI11::CLI11)
+  target_link_libraries(coilrush PRIVATE coilrush_match_flags coilrush_online_setup coilrush_login_setup coilrush_sdl coilrush_game coilrush_local CLI11::CLI11)
   target_link_libraries(coilrush-headless PRIVATE coilrush_sdl)
 endif()

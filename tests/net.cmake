@@ -14,3 +14,10 @@ target_link_libraries(room_fuzz_replay PRIVATE coilrush_server_core)
 add_test(NAME room_fuzz_replay COMMAND room_fuzz_replay --random 20000 --seed 1 ${CMAKE_SOURCE_DIR}/fuzz/room_seeds)
 
 coilrush_tests(transport_tests transport coilrush_transport)
+
+# The cloud record through the real document service of coilrush-server.
+coilrush_tests(login_tests login coilrush_game coilrush_headless coilrush_local coilrush_net coilrush_server_core)
+if(TARGET login_tests)
+  add_dependencies(login_tests coilrush-server)
+  target_compile_definitions(login_tests PRIVATE COILRUSH_SERVER_PATH="$<TARGET_FILE:coilrush-server>")
+endif()

@@ -6,10 +6,12 @@
 #include <iostream>
 #include <memory>
 
+#include "app/login_setup.h"
 #include "app/match_flags.h"
 #include "app/online_lobby.h"
 #include "app/online_setup.h"
 #include "backends/local/json_lines_analytics.h"
+#include "backends/local/house_ads.h"
 #include "backends/local/local_services.h"
 #include "backends/local/toast_share_sheet.h"
 #include "backends/net/room_client.h"
@@ -76,8 +78,11 @@ int main(int argc, char** argv) {
   bool quiet = false;
   std::string screenshot;
   double screenshotAfter = 3;
+  int failAds = 0;
   std::string clientConfig;
   coil::AddClientConfigFlag(cli, clientConfig);
+  coil::LoginFlags login;
+  coil::AddLoginFlags(cli, login);
   bool online = false;
   cli.add_flag("--online", online,
                "search for an online room of --players, --board and --bet at once, as the lobby's Play does "
@@ -85,6 +90,8 @@ int main(int argc, char** argv) {
   cli.add_option("--profile", profile, "the settings file of this player (made with its folder if missing)")
       ->capture_default_str();
   cli.add_option("--analytics", analytics, "the analytics file (JSON lines, rotated at 1 MiB)")->capture_default_str();
+  cli.add_option("--fail-ads", failAds, "the first N loads of each house ad fail (-1: every one), to watch the retries")
+      ->check(CLI::Range(-1, 1000));
   cli.add_option("--assets", assets, "the art folder (default $COILRUSH_ASSETS, else the source tree's assets/)");
   cli.add_option("--width", width, "window width in points (default 540)")->check(CLI::Range(180, 4000));
   cli.add_option("--height", height, "window height in points (default 960)")->check(CLI::Range(320, 4000));
@@ -112,14 +119,17 @@ int main(int argc, char** argv) {
     options.seed = flags.seed;
     options.settingsPath = profile;
     options.echoLog = !quiet;
+    options.device = coil::DesktopDevice(profile);
+    PrepareProfile(login.documents);
     // Before the window: another window of the game may be waiting on this port.
-    coil::OnlineSetup onlineSetup = coil::PrepareOnline(clientConfig, !quiet);
+    coil::OnlineSetup onlineSetup = coil::PrepareOnline(clientConfig, !quiet, login.documents);
     coil::App app(options);
     if (onlineSetup.embedded) {
       app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(onlineSetup.embedded->Port()));
     }
     coil::InstallLocalServices(
         app, {.analyticsFile = analytics, .wallClockTimes = true, .ads = coil::AdSettingsFromEnvironment()});
+    if (failAds != 0) coil::LocalAds(app)->FailLoads(failAds);
     if (!coil::MultiplayerOf(app)) {
       coil::net::ClientSettings settings = onlineSetup.config.settings;
       settings.log = [&app](std::string_view line) { app.log().Log("online: " + std::string(line)); };
@@ -130,6 +140,7 @@ int main(int argc, char** argv) {
     invitations.sheet = std::make_shared<coil::ToastShareSheet>(
         app, [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
     if (const char* link = std::getenv("COILRUSH_STORE_LINK"); link && *link) invitations.storeLink = link;
+    coil::InstallLoginServices(app, login, onlineSetup.config.settings);
     // Refused before any window opens, as the menu refuses a stake the player cannot pay.
     if (matchNow || online) coil::CheckStakeAffordable(app, flags.options);
 

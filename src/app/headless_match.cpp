@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/headless_login.h"
 #include "app/scenario/game_probe.h"
 #include "backends/local/local_services.h"
 #include "frontend/currency.h"
@@ -24,6 +25,7 @@ constexpr int LAUNCH_FRAMES = 600;  // the load is due at the end of the first f
 HeadlessMatch::HeadlessMatch(std::uint64_t seed, double frameTime, bool echoLog)
     : app_(std::make_unique<App>(OptionsFor(seed, echoLog))), runner_(*app_, frameTime) {
   InstallLocalServices(*app_, {});
+  InstallHeadlessLogin(*app_);
   StartApp(*app_);
   // The menu's first frame (its components start) comes before any finger can press Play.
   runner_.Step();

@@ -231,6 +231,7 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
     online->bet = options->match.options.bet;
     if (!options->match.options.powerups.empty()) online->powerups = options->match.options.powerups;
     online->seed = options->match.seed;
+    online->maxFrames = static_cast<std::int64_t>(options->maxSeconds / options->frameTime);
     online->matches = options->matches;
     online->perMatchLines = options->perMatchLines;
     online->progress = options->progress;

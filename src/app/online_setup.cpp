@@ -18,7 +18,7 @@ void AddClientConfigFlag(CLI::App& cli, std::string& path) {
                      " if it exists; $COILRUSH_SERVER and $COILRUSH_APP_KEY win; none: a server hosted here on 127.0.0.1:7350)");
 }
 
-OnlineSetup PrepareOnline(const std::string& clientConfigPath, bool echoServerLog) {
+OnlineSetup PrepareOnline(const std::string& clientConfigPath, bool echoServerLog, const std::string& documentsPath) {
   OnlineSetup setup;
   net::ClientConfigSources sources;
   sources.file = clientConfigPath.empty() ? net::DefaultClientConfigPath() : std::filesystem::path(clientConfigPath);
@@ -30,7 +30,7 @@ OnlineSetup PrepareOnline(const std::string& clientConfigPath, bool echoServerLo
     setup.serverLog = std::make_unique<server::LogWriter>(STDERR_FILENO);
     log = [writer = setup.serverLog.get()](std::string_view line) { writer->Write("server: " + std::string(line)); };
   }
-  setup.embedded = net::EmbeddedServer::HostIfFree(setup.config.settings.port, std::move(log));
+  setup.embedded = net::EmbeddedServer::HostIfFree(setup.config.settings.port, std::move(log), documentsPath);
   return setup;
 }
 

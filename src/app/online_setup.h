@@ -33,6 +33,7 @@ void AddClientConfigFlag(CLI::App& cli, std::string& path);
 // Loads the client settings and, when they name no server, hosts one unless the port is taken.
 // `echoServerLog` writes the embedded server's lines to stderr as "server: ...". Throws
 // net::ClientConfigError or std::system_error with a message that names what to fix.
-OnlineSetup PrepareOnline(const std::string& clientConfigPath, bool echoServerLog);
+// `documentsPath`: the embedded server's cloud documents; empty: it keeps none.
+OnlineSetup PrepareOnline(const std::string& clientConfigPath, bool echoServerLog, const std::string& documentsPath = {});
 
 }  // namespace coil

@@ -7,9 +7,9 @@
 #include "engine/app/app.h"
 #include "frontend/cloud_save_hook.h"
 #include "frontend/currency.h"
-#include "frontend/login_services.h"
 #include "frontend/reward_manager.h"
 #include "match/game_manager.h"
+#include "services/service_hub.h"
 
 namespace coil {
 
@@ -55,7 +55,7 @@ void CloudFirestore::Awake() {
   }
   app().SetInstance<CloudFirestore>(this);
   world().DontDestroyOnLoad(gameObject());
-  database_ = app().Shared<LoginServices>().database;
+  database_ = app().Shared<ServiceHub>().cloudDatabase.get();
   // Known before any other component starts, so no early upload can overtake the download.
   firstRun_ = app().settings().GetInt(SAVED_LOCALLY, 0) != 1;
   downloading_ = firstRun_ && database_;
@@ -97,6 +97,7 @@ void CloudFirestore::Load() {
                              handover->userData = std::move(result.snapshot.fields);
                              handover->state.store(CloudHandover::LOADED, std::memory_order_release);
                            } else {
+                             if (result.status != platform::TaskStatus::Done) handover->readError = result.exception;
                              handover->state.store(CloudHandover::NOTHING, std::memory_order_release);
                            }
                          });
@@ -108,7 +109,12 @@ Routine CloudFirestore::SaveCurrency() {
   const CloudHandover* handover = handover_.get();
   co_await WaitUntil([handover] { return handover->state.load(std::memory_order_acquire) != CloudHandover::WAITING; });
   downloading_ = false;
-  if (handover_->state.load(std::memory_order_acquire) == CloudHandover::LOADED) {
+  const int state = handover_->state.load(std::memory_order_acquire);
+  // Nothing is restored then, and the record may be lost to the next upload: worth a line.
+  if (state == CloudHandover::NOTHING && !handover_->readError.empty()) {
+    app().log().LogWarning("Cloud record not downloaded: " + handover_->readError);
+  }
+  if (state == CloudHandover::LOADED) {
     dataLoaded_ = true;
     // Replaces the local values field by field; asks for no upload of its own.
     for (const auto& [field, value] : handover_->userData) Apply(field, value);

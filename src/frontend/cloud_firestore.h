@@ -19,6 +19,7 @@ struct CloudHandover {
   enum State : int { WAITING = 0, LOADED = 1, NOTHING = 2 };  // NOTHING: no document, or the read failed
   std::atomic<int> state{WAITING};
   platform::Fields userData;  // written once, before `state` becomes LOADED
+  std::string readError;      // written once, before `state` becomes NOTHING after a failed read
   // Outcomes of uploads, for the debug log (main thread only writes the log).
   std::mutex mutex;
   std::vector<std::string> uploadLines;
@@ -39,6 +40,8 @@ class CloudFirestore : public Component {
 
   // A download has arrived, or none is needed.
   bool DataLoaded() const { return dataLoaded_; }
+  // The first run's download is not answered yet (uploads wait for it).
+  bool Downloading() const { return downloading_; }
   const platform::Fields& userData() const { return handover_->userData; }
 
   // Uploads the whole record, replacing the document.

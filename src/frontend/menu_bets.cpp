@@ -62,7 +62,7 @@ void MenuManager::SetBetIcon() {
 
 Routine MenuManager::BetAnim() {
   const int n = std::clamp(app().Shared<LudoController>().numberOfPlayers, 1, MAX_PLAYERS);
-  PlaySfx(app(), BET_SOUND);
+  PlaySfx(app(), Sfx::BET);
   GameManager* manager = app().Instance<GameManager>();
   const std::vector<std::string> noAvatars;
   const std::vector<std::string>& avatars = manager ? manager->avatars : noAvatars;
@@ -73,7 +73,6 @@ Routine MenuManager::BetAnim() {
   std::vector<std::string> matchAvatars;
   matchAvatars.push_back(avatarAt(manager ? manager->AvatarId() : 0));
   if (playerNames[0]) playerNames[0]->text = "You";
-  RequestOwnPicture();
   for (int k = 1; k < n; ++k) {
     std::string avatar;
     std::string name;
@@ -91,6 +90,8 @@ Routine MenuManager::BetAnim() {
   for (int k = 0; k < n; ++k) {
     if (Image* picture = playerAvatars[static_cast<std::size_t>(k)]) picture->sprite = matchAvatars[static_cast<std::size_t>(k)];
   }
+  // After the avatars, so that a picture already fetched is not drawn over.
+  RequestOwnPicture();
   if (modeName_txt) modeName_txt->text = BoardName(static_cast<Boards>(selectedBoard));
   GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(currentBet), "bet_amount",
                                 BoardName(static_cast<Boards>(selectedBoard)));

@@ -9,12 +9,14 @@
 #include "frontend/bet_ladder.h"
 #include "frontend/bet_prizes.h"
 #include "frontend/currency.h"
+#include "frontend/reward_manager.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/sound_manager.h"
 #include "online/facebook_service.h"
 #include "online/launcher.h"
 #include "online/private.h"
+#include "online/social_pictures.h"
 #include "scenes/match_launch.h"
 #include "services/game_analytics.h"
 
@@ -53,14 +55,26 @@ void MenuManager::Start() {
   if (!hasProfile) return;
   SetupGuestAccount();
   RequestOwnPicture();
+  // A returning player goes straight home, so the day's reward is offered here.
+  OfferReward();
 }
 
+// The player's own picture, on the home screen and the bet panel's first seat.
 void MenuManager::RequestOwnPicture() {
   FacebookService& social = app().Shared<FacebookService>();
   if (!social.IsLoggedIn()) return;
-  std::string id = social.GetFacebookId();
-  socialPictureContainers.Request(app(), id, avatarImg, this, Watcher());
-  socialPictureContainers.Request(app(), id, playerAvatars[0], this, Watcher());
+  const std::string id = social.GetFacebookId();
+  SocialPictures().Ask(id, avatarImg);
+  SocialPictures().Ask(id, playerAvatars[0]);
+}
+
+SocialPictureRequests& MenuManager::SocialPictures() {
+  if (!socialPictureContainers) socialPictureContainers = std::make_unique<SocialPictureRequests>(app(), Watcher());
+  return *socialPictureContainers;
+}
+
+void MenuManager::OfferReward() {
+  if (auto* rewards = GetComponent<RewardManager>()) rewards->StartCoroutine(rewards->OfferReward());
 }
 
 void MenuManager::Update() {
@@ -84,6 +98,7 @@ void MenuManager::PlayGuest_Btn() {
   Show(loginPanel, false);
   Show(menuHome, true);
   SetupGuestAccount();
+  OfferReward();
 }
 
 void MenuManager::OnGuestButton() {

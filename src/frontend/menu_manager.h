@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/world/component.h"
+#include "online/facebook_service.h"
 #include "online/social_pictures.h"
 
 namespace coil {
@@ -27,7 +29,6 @@ class MenuManager : public Component {
   static constexpr int BOARD_COUNT = 4;
   static constexpr double BET_SHOW_SECONDS = 2;    // the stakes beside the seats
   static constexpr double POT_SHOW_SECONDS = 1.5;  // the pot, before the match loads
-  static constexpr int BET_SOUND = 3;
   static constexpr float BET_SEAT_SPACING = 1.3f;  // scene units between the presentation's seats
 
   // Screens and popups (scene objects).
@@ -79,7 +80,8 @@ class MenuManager : public Component {
   std::array<Image*, MAX_PLAYERS> playerAvatars{};
   std::array<Text*, MAX_PLAYERS> playerNames{};
   std::array<GameObject*, BOARD_COUNT> boardIcons{};  // classicIcon, cobraIcon, rattleIcon, rainforestIcon
-  SocialPictureContainers socialPictureContainers;    // the bet panel's social pictures
+  // The home screen's and the bet panel's seats waiting for (or showing) social pictures.
+  std::unique_ptr<SocialPictureRequests> socialPictureContainers;
 
   // Buttons.
   void Settings_Btn();
@@ -122,6 +124,9 @@ class MenuManager : public Component {
 
  private:
   enum class Panel { Play, Private };
+  // The day's reward, once the internet clock has answered (RewardManager on this object).
+  void OfferReward();
+  SocialPictureRequests& SocialPictures();
   void OpenMode(bool offline, bool priv, int players, const char* title);
   void ChooseBoard(int boardID, Panel panel);
   void ChoosePlayers(int player, Panel panel);

@@ -25,10 +25,10 @@ Routine MenuManager::BetAnimMultiplayer() {
   currency.AddTotalCoins(-currency.currentCoinBet);
   GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(currency.currentCoinBet),
                                 "bet_amount", BoardName(static_cast<Boards>(selectedBoard)));
-  PlaySfx(app(), BET_SOUND);
+  PlaySfx(app(), Sfx::BET);
   SetBetIcon();
   if (betPanel) betPanel->SetActive(true);
-  socialPictureContainers.Clear();
+  SocialPictures().Clear();
   platform::Multiplayer* service = MultiplayerOf(app());
   GameManager* manager = app().Instance<GameManager>();
   const int n = std::clamp(app().Shared<LudoController>().numberOfPlayers, 1, MAX_PLAYERS);
@@ -44,9 +44,8 @@ Routine MenuManager::BetAnimMultiplayer() {
     if (playerNames[i]) {
       playerNames[i]->text = player.isLocal ? "You" : TextProperty(player.customProperties, PLAYER_NAME_KEY);
     }
-    if (HasProperty(player.customProperties, FB_ID_KEY)) {
-      socialPictureContainers.Request(app(), TextProperty(player.customProperties, FB_ID_KEY), playerAvatars[i], this,
-                                      Watcher());
+    if (std::string fbId = TextProperty(player.customProperties, FB_ID_KEY); !fbId.empty() && playerAvatars[i]) {
+      SocialPictures().Ask(fbId, playerAvatars[i]);
     }
   }
   ShowSeats(n);

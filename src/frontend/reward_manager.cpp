@@ -5,11 +5,10 @@
 #include "engine/world/game_object.h"
 #include "frontend/cloud_save_hook.h"
 #include "frontend/currency.h"
-#include "frontend/login_services.h"
 #include "frontend/reward_timer.h"
 #include "match/game_manager.h"
-#include "platform/internet_clock.h"
 #include "services/game_analytics.h"
+#include "services/service_hub.h"
 
 namespace coil {
 
@@ -28,7 +27,7 @@ void Show(GameObject* object, bool shown) {
 }  // namespace
 
 Routine RewardManager::OfferReward() {
-  platform::InternetClock* clock = app().Shared<LoginServices>().clock;
+  platform::InternetClock* clock = app().Shared<ServiceHub>().internetClock.get();
   if (!clock) co_return;  // no internet clock on this phone: no reward, as when it fails
   co_await WaitUntil([clock] { return clock->TimeLoaded() || clock->Error(); });
   if (clock->TimeLoaded()) CheckRewardDay(clock->Now());
@@ -136,8 +135,8 @@ void RewardManager::ShowAmounts(bool coins, bool gems) {
 }
 
 void RewardManager::Report(const char* currency, int amount, const char* itemType, int day) {
-  const std::string itemId = "day_" + std::to_string(day);
-  GameAnalytics(app()).Resource(platform::ResourceFlow::Source, currency, static_cast<float>(amount), itemType, itemId);
+  GameAnalytics(app()).Resource(platform::ResourceFlow::Source, currency, static_cast<float>(amount), itemType,
+                                "day_" + std::to_string(day));
 }
 
 void RewardManager::RefreshCounters() {

@@ -11,6 +11,7 @@
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "online/facebook_service.h"
 #include "powerups/re_roll_controller.h"
 #include "services/ads_manager.h"
 #include "services/game_analytics.h"
@@ -28,6 +29,7 @@ void GameManager::Awake() {
   app().SetInstance<GameManager>(this);
   world().DontDestroyOnLoad(gameObject());
   profile_ = std::make_unique<PlayerProfile>(app(), avatars);
+  profile_->isSocialLoggedIn = [&fb = app().Shared<FacebookService>()] { return fb.IsLoggedIn(); };
 }
 
 void GameManager::Start() {

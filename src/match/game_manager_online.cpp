@@ -18,10 +18,6 @@
 
 namespace coil {
 
-namespace {
-constexpr int SFX_PLAYER_LEFT = 5;
-}  // namespace
-
 void GameManager::ListenToService() {
   if (listening_) return;
   if (platform::Multiplayer* service = MultiplayerOf(app())) {
@@ -132,7 +128,7 @@ void GameManager::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
   }
   if (inPlay > 2) {
     if (DiceController* dice = manager->DiceAtSeat(manager->GetPerspectiveIndex(leaverIndex))) dice->LeaveGame();
-    PlaySfx(app(), SFX_PLAYER_LEFT);
+    PlaySfx(app(), Sfx::PLAYER_LEFT);
     return;
   }
   for (const platform::Player& player : service->PlayerList()) {

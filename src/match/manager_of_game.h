@@ -2,11 +2,14 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/vec.h"
 #include "engine/world/component.h"
+#include "online/facebook_service.h"
+#include "online/social_pictures.h"
 #include "platform/multiplayer.h"
 
 namespace coil {
@@ -86,6 +89,8 @@ class ManagerOfGame : public Component {
   std::vector<int> playersKicked;
   std::map<int, int> playersMapping;  // player index → seat, online
   std::vector<platform::Player> photonPlayers;  // online: the room's players by actor number, at match start
+  // The seats waiting for (or showing) players' social pictures.
+  std::unique_ptr<SocialPictureRequests> socialPictureContainers;
   double pausedAtTime = 0;            // seconds
   int turnsChanged = 0;               // online: "ChangeTurn" messages applied on this phone
 

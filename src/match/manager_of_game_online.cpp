@@ -15,6 +15,7 @@
 #include "match/player_movement.h"
 #include "online/multiplayer_service.h"
 #include "online/network_manager.h"
+#include "online/player_properties.h"
 #include "powerups/board_mode.h"
 #include "powerups/re_roll_controller.h"
 #include "services/game_analytics.h"
@@ -73,6 +74,7 @@ void ManagerOfGame::SeatPlayers() {
   platform::Multiplayer* service = MultiplayerOf(app());
   if (seated_ || !service) return;
   seated_ = true;
+  socialPictureContainers = std::make_unique<SocialPictureRequests>(app(), Watcher());
   photonPlayers = service->PlayerList();
   std::sort(photonPlayers.begin(), photonPlayers.end(),
             [](const platform::Player& a, const platform::Player& b) { return a.actorNumber < b.actorNumber; });
@@ -104,7 +106,12 @@ void ManagerOfGame::SetupAndSwapPlayersUI(int i, int& j) {
   if (ui.playerName) ui.playerName->text = name;
   if (ui.avatarBg) ui.avatarBg->disabledColor = playerColors[i];
   SetResultsPlayer(app(), i, picture, name, playerColors[i]);
-  // Social profile pictures ("fb_id") come with social login.
+  if (std::string fbId = PropertyText(player, FB_ID_KEY); !fbId.empty() && socialPictureContainers) {
+    const Color color = playerColors[i];
+    socialPictureContainers->Ask(fbId, ui.avatar, [this, i, name, color](const ProfilePicture& p) {
+      SetResultsPlayer(app(), i, p.sprite, name, color);
+    });
+  }
   PlayerMovement* piece = dicePlayers[i];
   if (DiceController* dice = DiceAtSeat(j); dice && piece) {
     dice->playerMovement = piece;

@@ -28,7 +28,12 @@ void ManagerOfGame::InitOfflineAvatars() {
   if (seat0.avatar) seat0.avatar->sprite = own;
   if (seat0.playerName) seat0.playerName->text = "You";
   SetResultsPlayer(app(), 0, own, "You", playerColors[0]);
-  // Social profile pictures arrive with social login.
+  if (FacebookService& social = app().Shared<FacebookService>(); social.IsLoggedIn()) {
+    socialPictureContainers = std::make_unique<SocialPictureRequests>(app(), Watcher());
+    socialPictureContainers->Ask(social.GetFacebookId(), seat0.avatar, [this](const ProfilePicture& picture) {
+      SetResultsPlayer(app(), 0, picture.sprite, "You", playerColors[0]);
+    });
+  }
 
   for (int k = 1; k < ludo.numberOfPlayers && k < MAX_PLAYERS; ++k) {
     std::string picture;

@@ -33,7 +33,7 @@ void UIManager::GameOver_UI(int currentPlayer, const std::string& message) {
     endReported_ = true;
     GameAnalytics(app()).Design(GameEndedEvent(MatchModeOf(app()), app().Shared<LudoController>().numberOfPlayers));
   }
-  PlaySfx(app(), RESULTS_SFX);
+  PlaySfx(app(), Sfx::RESULTS);
   if (gameover_Panel) gameover_Panel->SetActive(true);
   if (gameOverLayout) gameOverLayout->Rebuild();
 }

@@ -14,6 +14,7 @@
 #include "online/multiplayer_service.h"
 #include "online/player_properties.h"
 #include "online/private.h"
+#include "online/social_pictures.h"
 #include "platform/message_endpoint.h"
 
 namespace coil {

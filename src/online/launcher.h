@@ -15,6 +15,7 @@ class Button;
 class GameObject;
 class Image;
 class MenuManager;
+class SocialPictureRequests;
 class Text;
 
 namespace platform {
@@ -59,6 +60,8 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   Button* startButton = nullptr;
   GameObject* privateHeader = nullptr;
   Text* joinRoomError = nullptr;  // the private popup's error line
+  // The seats waiting for (or showing) players' social pictures.
+  std::unique_ptr<SocialPictureRequests> socialPictureContainers;
 
   int nrOfPlayers = 0;
   double timeElapsed = 0;  // seconds
@@ -68,7 +71,6 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   int betAmount = 0;
   RoutineHandle matchingMakingTimeoutCR;
   RoutineHandle startGameCR;
-  SocialPictureContainers socialPictureContainers;
 
   // "Time Elasped: MM:SS" of whole seconds, truncated.
   static std::string FormatTime(double seconds);
@@ -119,6 +121,7 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   Routine MatchMakingTimeout();
   Routine StartGame();
   Routine WaitForPhotonCustomProperties(int actorNumber, int seat);
+  SocialPictureRequests& SocialPictures();
 
   platform::Multiplayer* service_ = nullptr;
   platform::CallbackRegistration registration_;

@@ -11,6 +11,7 @@
 #include "online/launcher.h"
 #include "online/player_properties.h"
 #include "online/private.h"
+#include "online/social_pictures.h"
 #include "platform/message_endpoint.h"
 
 namespace coil {
@@ -26,11 +27,11 @@ void Launcher::OnJoinedRoom() {
   startGameCR = StartCoroutine(StartGame());
   const platform::RoomInfo* room = service_->CurrentRoom();
   if (playersJoined && room) playersJoined->text = PlayersJoinedText(room->playerCount, room->maxPlayers);
-  socialPictureContainers.Clear();
   for (PlayerUI& seat : playersUI) {
     seat.actorNum = 0;
     if (seat.go) seat.go->SetActive(false);
   }
+  SocialPictures().Clear();
   std::vector<platform::Player> players = service_->PlayerList();
   for (std::size_t i = 0; i < players.size() && i < playersUI.size(); ++i) {
     FillSeat(players[i].actorNumber, static_cast<int>(i));
@@ -92,10 +93,15 @@ Routine Launcher::WaitForPhotonCustomProperties(int actorNumber, int seat) {
     if (avatar < static_cast<int>(manager->avatars.size())) ui.avatar->sprite = manager->avatars[static_cast<std::size_t>(avatar)];
   }
   if (ui.name) ui.name->text = player->isLocal ? "You" : TextProperty(player->customProperties, PLAYER_NAME_KEY);
-  if (HasProperty(player->customProperties, FB_ID_KEY)) {
-    socialPictureContainers.Request(app(), TextProperty(player->customProperties, FB_ID_KEY), ui.avatar, this, Watcher());
-  }
   if (ui.go) ui.go->SetActive(true);
+  if (std::string fbId = TextProperty(player->customProperties, FB_ID_KEY); !fbId.empty()) {
+    SocialPictures().Ask(fbId, ui.avatar);
+  }
+}
+
+SocialPictureRequests& Launcher::SocialPictures() {
+  if (!socialPictureContainers) socialPictureContainers = std::make_unique<SocialPictureRequests>(app(), Watcher());
+  return *socialPictureContainers;
 }
 
 void Launcher::OnPlayerEnteredRoom(const platform::Player& newPlayer) {
@@ -109,9 +115,6 @@ void Launcher::OnPlayerEnteredRoom(const platform::Player& newPlayer) {
 }
 
 void Launcher::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
-  if (HasProperty(otherPlayer.customProperties, FB_ID_KEY)) {
-    socialPictureContainers.Forget(TextProperty(otherPlayer.customProperties, FB_ID_KEY));
-  }
   if (const platform::RoomInfo* room = service_->CurrentRoom(); room && playersJoined) {
     playersJoined->text = PlayersJoinedText(room->playerCount, room->maxPlayers);
   }
@@ -121,6 +124,9 @@ void Launcher::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
     seat.actorNum = 0;
     if (seat.go) seat.go->SetActive(false);
     break;
+  }
+  if (std::string fbId = TextProperty(otherPlayer.customProperties, FB_ID_KEY); !fbId.empty()) {
+    SocialPictures().Forget(fbId);
   }
 }
 

@@ -268,7 +268,7 @@ void NetworkManager::FreezePowerup(int target, int whoFreezed) {
     managerOfGame->isPowerupSelected = false;
     managerOfGame->selectedPower = NONE;
   }
-  PlaySfx(app(), SFX_FREEZE);
+  PlaySfx(app(), Sfx::FREEZE);
   managerOfGame->RefreshTargets();
   if (dice->targetImg) dice->targetImg->SetActive(true);
   dice->isFreezeActivate = true;

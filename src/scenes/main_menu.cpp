@@ -8,6 +8,7 @@
 #include "frontend/menu_manager.h"
 #include "online/launcher.h"
 #include "scenes/art_ids.h"
+#include "scenes/login_screen.h"
 #include "scenes/main_menu_look.h"
 #include "scenes/scene_widgets.h"
 #include "scenes/shop_screens.h"
@@ -36,6 +37,8 @@ void BuildMainMenuScene(World& world) {
   BuildLobby(scene);
   BuildBetPanel(scene);
   BuildShopScreens(scene);
+  BuildRewardPanels(scene);
+  BuildLoginScreen(scene);
   // Further panels of the menu (login, shop, settings, rewards) are built here, after these.
 }
 
@@ -50,20 +53,18 @@ Button& AddHomeButton(MenuScene& scene, const std::string& name, const std::stri
 }
 
 Transform& MakeMenuPopup(MenuScene& scene, const std::string& name, const std::string& title, Vec2 size,
-                         GameObject** popup) {
+                         GameObject** popup, int order) {
   World& world = scene.world;
   GameObject& root = world.CreateObject(name, scene.canvas, false);
-  MakeBlocker(world, name + "Blocker", &root.transform(), MENU_POPUP_ORDER);
+  MakeBlocker(world, name + "Blocker", &root.transform(), order);
   Transform* card =
-      &MakeImage(world, name + "Card", &root.transform(), {0, 0}, size, art::POPUP, Color::White(), MENU_POPUP_ORDER)
-           .transform();
+      &MakeImage(world, name + "Card", &root.transform(), {0, 0}, size, art::POPUP, Color::White(), order).transform();
   // The popup art's band is the top fifth of its height.
   float bandY = size.y / 2 - size.y * 0.105f;
-  Text& heading = MakeText(world, name + "Title", card, {0, bandY}, {size.x - 1.4f, 0.5f}, title, 0.42f,
-                           MENU_POPUP_ORDER + 2);
+  Text& heading = MakeText(world, name + "Title", card, {0, bandY}, {size.x - 1.4f, 0.5f}, title, 0.42f, order + 2);
   heading.bold = true;
   Button& close = MakeButton(world, name + "CloseButton", card, {size.x / 2 - 0.45f, bandY}, {0.55f, 0.55f}, "X",
-                             art::CHOICE_BUTTON, MENU_POPUP_ORDER + 2);
+                             art::CHOICE_BUTTON, order + 2);
   GameObject* shown = &root;
   close.onClick.Add([shown] { shown->SetActive(false); }, root.Watcher());
   if (popup) *popup = &root;

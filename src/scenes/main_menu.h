@@ -39,9 +39,10 @@ void BuildMainMenuScene(World& world);
 // A button at the end of the home screen's column, bound to `onTap` of the menu.
 Button& AddHomeButton(MenuScene& scene, const std::string& name, const std::string& label, void (MenuManager::*onTap)());
 // A hidden popup: a blocker, a card of `size` with `title` in its band and a close button
-// "<name>CloseButton" that hides it. Returns the card, for the popup's content.
+// "<name>CloseButton" that hides it. Returns the card, for the popup's content. `order` is the
+// card's drawing order (its content goes at order + 2), above another popup when it is higher.
 Transform& MakeMenuPopup(MenuScene& scene, const std::string& name, const std::string& title, Vec2 size,
-                         GameObject** popup);
+                         GameObject** popup, int order = MENU_POPUP_ORDER);
 
 // Parts, in build order; each fills the fields of MenuScene that later parts use.
 void BuildMenuHome(MenuScene& scene);

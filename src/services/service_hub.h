@@ -5,9 +5,12 @@
 
 #include "platform/ads.h"
 #include "platform/analytics.h"
+#include "platform/cloud_database.h"
 #include "platform/game_services.h"
+#include "platform/internet_clock.h"
 #include "platform/purchase_store.h"
 #include "platform/secret.h"
+#include "platform/social.h"
 
 namespace coil {
 
@@ -29,6 +32,10 @@ struct ServiceHub {
   std::unique_ptr<platform::Ads> ads;
   std::unique_ptr<platform::PurchaseStore> purchaseStore;
   AdSettings adSettings;
+  std::unique_ptr<platform::CloudDatabase> cloudDatabase;
+  std::unique_ptr<platform::InternetClock> internetClock;
+  // The social SDK; FacebookService is given it (and the access token) when it is installed.
+  std::unique_ptr<platform::Social> social;
 };
 
 }  // namespace coil

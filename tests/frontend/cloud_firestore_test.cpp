@@ -71,6 +71,19 @@ TEST(CloudFirestore, TheFirstStartWithNoDocumentRestoresNothingAndTheFirstChange
   EXPECT_EQ(phone.app->log().Last(1).at(0), "Saved successfully in cloud.");
 }
 
+TEST(CloudFirestore, AFailedDownloadRestoresNothingAndSaysSo) {
+  Phone phone;
+  phone.database.documents[DOCUMENT] = STORED_RECORD;
+  phone.database.failReads = true;
+  phone.settings().SetInt("TotalCoins", 300);
+  phone.Start();
+  phone.database.AnswerReadsFromAnotherThread();
+  phone.runner.Step(2);
+  EXPECT_FALSE(phone.cloud().DataLoaded());
+  EXPECT_EQ(phone.Coins(), 300);
+  EXPECT_TRUE(phone.app->log().Contains("Cloud record not downloaded: no network"));
+}
+
 TEST(CloudFirestore, ALaterStartDownloadsNothingAndUploadsOnTheFirstChange) {
   Phone phone;
   phone.settings().SetInt("SavedLocally", 1);

@@ -36,7 +36,8 @@ class FakeCloudDatabase final : public platform::CloudDatabase {
     std::thread([this, pending = std::move(pending)] {
       for (const auto& read : pending) {
         platform::ReadResult result{platform::TaskStatus::Done, {}, {}};
-        if (auto it = documents.find(Key(read.document)); it != documents.end()) result.snapshot = {true, it->second};
+        if (failReads) result = {platform::TaskStatus::Faulted, "no network", {}};
+        else if (auto it = documents.find(Key(read.document)); it != documents.end()) result.snapshot = {true, it->second};
         read.onDone(result);
       }
     }).join();
@@ -52,6 +53,7 @@ class FakeCloudDatabase final : public platform::CloudDatabase {
   std::vector<platform::Fields> writes;
   std::map<std::string, platform::Fields> documents;
   bool failWrites = false;
+  bool failReads = false;
 };
 
 }  // namespace coil::testing

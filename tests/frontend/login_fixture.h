@@ -13,10 +13,10 @@
 #include "engine/world/game_object.h"
 #include "frontend/cloud_firestore.h"
 #include "frontend/currency.h"
-#include "frontend/login_services.h"
-#include "frontend/reward_manager.h"
 #include "frontend/fake_cloud_database.h"
+#include "frontend/reward_manager.h"
 #include "scenes/scenes.h"
+#include "services/service_hub.h"
 #include "support/recording_analytics.h"
 
 namespace coil::testing {
@@ -27,19 +27,17 @@ inline constexpr const char* DOCUMENT = "Users/desktop-0000Desktop0";
 inline const std::chrono::system_clock::time_point T0{std::chrono::seconds(1798012800)};
 
 struct Phone {
-  FakeCloudDatabase database;
-  ManualInternetClock clock;
   std::unique_ptr<App> app = std::make_unique<App>();
+  FakeCloudDatabase& database = Install<FakeCloudDatabase>(app->Shared<ServiceHub>().cloudDatabase);
+  ManualInternetClock& clock = Install<ManualInternetClock>(app->Shared<ServiceHub>().internetClock);
+  test::RecordingAnalytics& analytics = Install<test::RecordingAnalytics>(app->Shared<ServiceHub>().analytics);
   HeadlessRunner runner{*app};
   RewardManager* rewards = nullptr;
-  test::RecordingAnalytics* analytics = nullptr;
 
   SettingsStore& settings() { return app->settings(); }
   CloudFirestore& cloud() { return *app->Instance<CloudFirestore>(); }
 
   void Start() {
-    app->Shared<LoginServices>() = {&database, &clock};
-    analytics = &test::RecordAnalytics(*app);
     StartApp(*app);
     rewards = &AddRewards();
     runner.Step();
@@ -58,6 +56,14 @@ struct Phone {
     r.rewardGemValue = &w.CreateObject("RewardGemValue", &r.rewardPanel->transform()).AddComponent<Text>();
     r.allDays = {100, 10, 200, 20, 300, 30, 500, 50};
     return r;
+  }
+
+  template <class T, class Slot>
+  static T& Install(Slot& slot) {
+    auto made = std::make_unique<T>();
+    T& kept = *made;
+    slot = std::move(made);
+    return kept;
   }
 
   int Coins() { return settings().GetInt(Currency::TOTAL_COINS, 0); }

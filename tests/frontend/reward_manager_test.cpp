@@ -44,8 +44,8 @@ TEST_F(RewardTest, TheFirstCheckGivesTheWelcomeRewardInPlaceOfDayOne) {
   EXPECT_EQ(phone.settings().GetInt("welcome_reward", 0), 1);
   EXPECT_EQ(phone.settings().GetInt("RewardDay", 0), 2);
   EXPECT_EQ(phone.settings().GetString("RewardTimer", ""), "2026-12-23T08:00:00.0000000Z");
-  EXPECT_TRUE(phone.analytics->Has("resource:source:coins:1000:welcome_reward:day_1"));
-  EXPECT_TRUE(phone.analytics->Has("resource:source:gems:50:welcome_reward:day_1"));
+  EXPECT_TRUE(phone.analytics.Has("resource:source:coins:1000:welcome_reward:day_1"));
+  EXPECT_TRUE(phone.analytics.Has("resource:source:gems:50:welcome_reward:day_1"));
   // Seven grants, the register's own save and the check's.
   EXPECT_EQ(Saves() - savesBefore, 9);
 
@@ -98,7 +98,7 @@ TEST_F(RewardTest, FromDayNineEveryDayGivesTenCoinsAndFiveGems) {
     EXPECT_TRUE(Shown(rewards().gem_img));
     EXPECT_EQ(phone.settings().GetInt("RewardDay", 0), day + 1);
   }
-  EXPECT_TRUE(phone.analytics->Has("resource:source:coins:10:daily_reward:day_30"));
+  EXPECT_TRUE(phone.analytics.Has("resource:source:coins:10:daily_reward:day_30"));
 }
 
 TEST_F(RewardTest, TableDaysShowOnlyTheirOwnCurrency) {

@@ -36,11 +36,18 @@ void WritePng(const fs::path& file, int width, int height) {
   ASSERT_TRUE(png_image_write_to_file(&image, file.c_str(), 0, pixels.data(), 0, nullptr));
 }
 
+// Answers come once a whole dispatch has passed since the request.
+void Settle(SocialProvider& sdk) {
+  sdk.Dispatch();
+  sdk.Dispatch();
+}
+
 platform::GraphResult Ask(SocialProvider& sdk, const std::string& path) {
   platform::GraphResult got;
   got.error = "no answer";
   sdk.GraphRequest(path, platform::HttpMethod::Get, std::nullopt, [&got](const platform::GraphResult& r) { got = r; });
-  EXPECT_EQ(got.error, "no answer") << "answers come at the next dispatch";
+  sdk.Dispatch();
+  EXPECT_EQ(got.error, "no answer") << "not in the first dispatch after the request";
   sdk.Dispatch();
   return got;
 }
@@ -54,14 +61,14 @@ TEST(SocialProvider, PlaysTheNetworkFromAProfileFile) {
   SocialProvider sdk(LoadSocialProfile(file));
   bool started = false;
   sdk.Init([&] { started = true; });
-  sdk.Dispatch();
+  Settle(sdk);
   ASSERT_TRUE(started);
   EXPECT_TRUE(sdk.IsInitialized());
   EXPECT_FALSE(sdk.IsLoggedIn());
   EXPECT_EQ(Ask(sdk, "/me?fields=first_name,last_name").error, "not logged in");
 
   sdk.LogInWithReadPermissions({"public_profile"}, [] {});
-  sdk.Dispatch();
+  Settle(sdk);
   ASSERT_TRUE(sdk.IsLoggedIn());
   EXPECT_EQ(sdk.CurrentAccessToken()->userId, "1001");
   const auto name = Ask(sdk, "/me?fields=first_name,last_name");
@@ -80,12 +87,12 @@ TEST(SocialProvider, PlaysTheNetworkFromAProfileFile) {
   // The login is kept for the next run, and a logout forgets it.
   SocialProvider nextRun(LoadSocialProfile(file));
   nextRun.Init([] {});
-  nextRun.Dispatch();
+  Settle(nextRun);
   EXPECT_TRUE(nextRun.IsLoggedIn());
   nextRun.LogOut();
   SocialProvider afterLogout(LoadSocialProfile(file));
   afterLogout.Init([] {});
-  afterLogout.Dispatch();
+  Settle(afterLogout);
   EXPECT_FALSE(afterLogout.IsLoggedIn());
 }
 
@@ -107,9 +114,9 @@ TEST(SocialProvider, SwitchesMakeEachStepFail) {
     const fs::path file = folder.Write("profile.json", std::string(R"({"userId":"1001","name":"Ada","fail":)") + c.fail + "}");
     SocialProvider sdk(LoadSocialProfile(file));
     sdk.Init([] {});
-    sdk.Dispatch();
+    Settle(sdk);
     sdk.LogInWithReadPermissions({}, [] {});
-    sdk.Dispatch();
+    Settle(sdk);
     EXPECT_EQ(sdk.IsInitialized(), c.initialised) << c.fail;
     EXPECT_EQ(sdk.IsLoggedIn(), c.loggedIn) << c.fail;
     EXPECT_EQ(!Ask(sdk, "/me?fields=first_name,last_name").error.empty(), c.nameFails) << c.fail;

@@ -1,6 +1,7 @@
 #include "app/scenario/game_probe.h"
 
 #include "app/scenario/hazard_probe.h"
+#include "app/scenario/login_probe.h"
 #include "app/scenario/menu_probe.h"
 #include "app/scenario/powerup_probe.h"
 #include "engine/app/app.h"
@@ -171,6 +172,9 @@ Json DumpState(App& app, std::size_t logLines) {
   state["lobby"] = LobbyState(app);
   state["results"] = Results(app);
   state["currency"] = CurrencyTotals(app);
+  state["profile"] = ProfileState(app);
+  state["rewards"] = RewardState(app);
+  state["cloud"] = CloudState(app);
   state["log"] = app.log().Last(logLines);
   state["shop"] = ShopState(app);
   state["analytics"] = AnalyticsLines(app, logLines);

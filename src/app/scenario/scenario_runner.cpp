@@ -7,6 +7,7 @@
 
 #include "app/scenario/game_probe.h"
 #include "app/scenario/json_path.h"
+#include "app/scenario/login_commands.h"
 #include "app/scenario/path_reader.h"
 #include "backends/local/house_ads.h"
 #include "backends/local/local_purchase_store.h"
@@ -284,6 +285,28 @@ void ScenarioRunner::Execute(const Line& line) {
             if (!part) throw LineFailure("dump: the dump has no field '" + dump.path + "'");
             out_ << part->dump(options_.pretty ? 2 : -1) << "\n";
             out_.flush();
+          },
+          [&](const LoginCommand& login) {
+            App& app = Phone().app();
+            const std::string button = ShownLoginButton(app);
+            if (button.empty()) throw LineFailure("login: no login button is showing (logged in already?)");
+            if (!SetNextLogin(app, login.outcome)) throw LineFailure("login: this phone has no local social network");
+            app.TapObject(button);
+            RunFrames(1);
+          },
+          [&](const LogoutCommand&) {
+            App& app = Phone().app();
+            if (!LogoutShown(app)) {
+              if (!app.world().FindObject("MenuSettingsButton")) throw LineFailure("logout: the menu's settings button is not showing");
+              app.TapObject("MenuSettingsButton");
+              RunFrames(1);
+            }
+            if (!LogoutShown(app)) throw LineFailure("logout: no Log out button is showing (not logged in?)");
+            app.TapObject("LogoutButton");
+            RunFrames(1);
+          },
+          [&](const ClockCommand& clock) {
+            if (!ApplyClock(Phone().app(), clock)) throw LineFailure("clock: this phone's internet clock is not set by hand");
           },
           [&](const SettingCommand& setting) {
             SettingsStore& store = Phone().app().settings();

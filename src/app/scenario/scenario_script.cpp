@@ -1,5 +1,6 @@
 #include "app/scenario/scenario_script.h"
 
+#include "app/scenario/login_commands.h"
 #include "app/scenario/powerup_commands.h"
 #include "app/scenario/shop_commands.h"
 
@@ -304,10 +305,11 @@ Command ParseCommand(const std::vector<std::string>& words, const std::string& s
   if (name == "setting") return ParseSetting(words, line);
   if (auto power = ParsePowerupCommand(words, line)) return *power;
   if (auto shop = ParseShopCommand(words, line)) return *shop;
+  if (auto login = ParseLoginCommand(words, line)) return *login;
   throw ScriptError(line, "unknown command '" + name +
                               "' (start, match, dice, random, tap, type, frames, seconds, input, until, expect, dump, "
                               "setting, select, target, cancel, buy-reroll, loadout, take, untake, chest, shop, buy, "
-                              "purchase, free-rewards, watch, ad, ads, menu-settings, switch)");
+                              "purchase, free-rewards, watch, ad, ads, menu-settings, switch, login, logout, clock)");
 }
 
 }  // namespace

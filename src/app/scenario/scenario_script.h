@@ -105,9 +105,25 @@ struct ServiceCommand {
   int value = 0;  // PurchaseOutcome: 0 buy, 1 cancel, 2 fail; FailAdLoads: loads, -1 every one
 };
 
+// `login [grant|cancel|fail]`: the player taps the social login button that is showing; the
+// network grants the login (the default), or the player cancels it, or it fails. Then one frame.
+struct LoginCommand {
+  enum class Outcome { Grant, Cancel, Fail };
+  Outcome outcome = Outcome::Grant;
+};
+// `logout`: the player opens the settings (when closed) and taps Log out; a frame after each tap.
+struct LogoutCommand {};
+// `clock set TIME`, `clock fail`, `clock forward DURATION`: the internet clock answers with TIME
+// (ISO 8601 UTC), cannot be reached, or moves on.
+struct ClockCommand {
+  enum class Kind { Set, Fail, Forward };
+  Kind kind = Kind::Set;
+  std::int64_t microseconds = 0;  // Set: since 1970 (UTC); Forward: how far
+};
+
 using Command = std::variant<StartCommand, MatchCommand, DiceCommand, RandomCommand, TapCommand, TypeCommand, FramesCommand,
                              SecondsCommand, InputCommand, UntilCommand, ExpectCommand, DumpCommand,
-                             SettingCommand, ServiceCommand>;
+                             SettingCommand, ServiceCommand, LoginCommand, LogoutCommand, ClockCommand>;
 
 struct Line {
   int number = 0;      // 1-based line of the script

@@ -105,7 +105,7 @@ std::optional<platform::Texture> ReadPng(const fs::path& file) {
 SocialProvider::SocialProvider(SocialProfile profile) : profile_(std::move(profile)) {}
 
 void SocialProvider::Init(std::function<void()> onInitComplete) {
-  answers_.push_back([this, done = std::move(onInitComplete)] {
+  Queue([this, done = std::move(onInitComplete)] {
     initialized_ = !profile_.failInit;
     if (initialized_) {
       std::ifstream kept(profile_.loginFile);
@@ -118,7 +118,7 @@ void SocialProvider::Init(std::function<void()> onInitComplete) {
 
 void SocialProvider::LogInWithReadPermissions(std::vector<std::string> permissions, std::function<void()> onResult) {
   lastPermissions = std::move(permissions);
-  answers_.push_back([this, done = std::move(onResult)] {
+  Queue([this, done = std::move(onResult)] {
     if (initialized_ && profile_.login == SocialProfile::Login::Grant) KeepLogin(true);
     if (done) done();
   });
@@ -145,7 +145,7 @@ void SocialProvider::KeepLogin(bool on) {
 void SocialProvider::GraphRequest(std::string path, platform::HttpMethod, std::optional<platform::Secret>,
                                   std::function<void(const platform::GraphResult&)> onResult) {
   requests.push_back(path);
-  answers_.push_back([this, path = std::move(path), done = std::move(onResult)] {
+  Queue([this, path = std::move(path), done = std::move(onResult)] {
     const platform::GraphResult result = Answer(path);
     if (done) done(result);
   });
@@ -180,6 +180,7 @@ platform::GraphResult SocialProvider::Answer(const std::string& path) const {
       else if (!profile_.pictures.empty()) file = profile_.pictures / (id + ".png");
     }
     std::optional<platform::Texture> texture = file.empty() ? std::nullopt : ReadPng(file);
+    if (!texture && id == profile_.userId && profile_.picture.empty()) texture = profile_.pictureTexture;
     if (!texture) {
       r.error = "no picture for that user";
       return r;
@@ -192,10 +193,14 @@ platform::GraphResult SocialProvider::Answer(const std::string& path) const {
 }
 
 void SocialProvider::Dispatch() {
-  // Only what was asked before this frame: an answer that asks again is answered next frame.
-  std::deque<std::function<void()>> due;
-  due.swap(answers_);
-  for (auto& answer : due) answer();
+  // Taken out first: an answer that asks again waits for a later dispatch.
+  std::deque<Pending> due;
+  while (!answers_.empty() && answers_.front().askedAt < dispatches_) {
+    due.push_back(std::move(answers_.front()));
+    answers_.pop_front();
+  }
+  ++dispatches_;
+  for (auto& pending : due) pending.answer();
 }
 
 }  // namespace coil::local

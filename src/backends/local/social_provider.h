@@ -18,7 +18,8 @@ struct SocialProfile {
   std::optional<std::string> firstName;  // each of the three may be absent, as on the network
   std::optional<std::string> lastName;
   std::optional<std::string> name;
-  std::filesystem::path picture;   // the player's PNG; empty: none
+  std::filesystem::path picture;   // the player's PNG; empty: `pictureTexture`, if any
+  std::optional<platform::Texture> pictureTexture;  // the player's picture given as pixels (tools, tests)
   std::filesystem::path pictures;  // folder of <user id>.png of other users; empty: none
   bool loggedIn = false;           // a login kept from an earlier run
   // A login kept across runs: holds the user id while logged in. Empty: kept in memory only.
@@ -36,8 +37,10 @@ SocialProfile LoadSocialProfile(const std::filesystem::path& file);
 // A PNG file as RGBA pixels; nothing when it cannot be read as one.
 std::optional<platform::Texture> ReadPng(const std::filesystem::path& file);
 
-// The social SDK on this machine: answers from a SocialProfile, one frame later, on the main
-// thread (Dispatch). Add it to the App as a frame service.
+// The social SDK on this machine: answers from a SocialProfile on the main thread, in the first
+// Dispatch after a whole one has passed since the request, so that a player sees the wait for
+// at least one frame wherever in a frame the request was made (a tap comes before the frame's
+// dispatch). Add it to the App as a frame service.
 class SocialProvider final : public platform::Social, public FrameService {
  public:
   explicit SocialProvider(SocialProfile profile);
@@ -66,7 +69,13 @@ class SocialProvider final : public platform::Social, public FrameService {
   SocialProfile profile_;
   bool initialized_ = false;
   bool loggedIn_ = false;
-  std::deque<std::function<void()>> answers_;
+  struct Pending {
+    std::uint64_t askedAt;  // dispatches done when asked
+    std::function<void()> answer;
+  };
+  void Queue(std::function<void()> answer) { answers_.push_back({dispatches_, std::move(answer)}); }
+  std::deque<Pending> answers_;
+  std::uint64_t dispatches_ = 0;
 };
 
 }  // namespace coil::local

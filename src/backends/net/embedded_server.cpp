@@ -6,8 +6,9 @@
 
 namespace coil::net {
 
-EmbeddedServer::EmbeddedServer(uint16_t port, Log log) {
+EmbeddedServer::EmbeddedServer(uint16_t port, Log log, std::string documentsPath) {
   server::ServerSettings settings;
+  settings.documentsPath = std::move(documentsPath);
   settings.address = "127.0.0.1";
   settings.port = port;
   // A handful of phones at most: one I/O thread is plenty and keeps the game's process light.
@@ -19,9 +20,9 @@ EmbeddedServer::EmbeddedServer(uint16_t port, Log log) {
 
 EmbeddedServer::~EmbeddedServer() = default;
 
-std::unique_ptr<EmbeddedServer> EmbeddedServer::HostIfFree(uint16_t port, Log log) {
+std::unique_ptr<EmbeddedServer> EmbeddedServer::HostIfFree(uint16_t port, Log log, std::string documentsPath) {
   try {
-    return std::make_unique<EmbeddedServer>(port, std::move(log));
+    return std::make_unique<EmbeddedServer>(port, std::move(log), std::move(documentsPath));
   } catch (const std::system_error& error) {
     if (error.code() == std::errc::address_in_use) return nullptr;
     throw;

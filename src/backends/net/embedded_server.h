@@ -21,16 +21,17 @@ class EmbeddedServer {
   // Called on the server's own threads; must be safe from any thread.
   using Log = std::function<void(std::string_view)>;
 
-  // Hosts on 127.0.0.1:`port` (0: a free port). Throws std::system_error when the port cannot
-  // be bound.
-  EmbeddedServer(uint16_t port, Log log);
+  // Hosts on 127.0.0.1:`port` (0: a free port), keeping cloud documents in `documentsPath`
+  // when one is given. Throws std::system_error when the port cannot be bound, and
+  // std::runtime_error naming the file when the document store cannot be used.
+  EmbeddedServer(uint16_t port, Log log, std::string documentsPath = {});
   ~EmbeddedServer();
   EmbeddedServer(const EmbeddedServer&) = delete;
   EmbeddedServer& operator=(const EmbeddedServer&) = delete;
 
   // Hosts on `port` unless something already listens there (another window of the game, or a
   // coilrush-server), in which case the phone goes to that one: null.
-  static std::unique_ptr<EmbeddedServer> HostIfFree(uint16_t port, Log log);
+  static std::unique_ptr<EmbeddedServer> HostIfFree(uint16_t port, Log log, std::string documentsPath = {});
 
   uint16_t Port() const;
 

@@ -6,6 +6,7 @@
 
 #include "backends/sdl/color_bytes.h"
 #include "engine/app/app.h"
+#include "engine/render/runtime_sprites.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/hit_test.h"
@@ -49,6 +50,7 @@ void ScenePainter::Paint(World& world, const ViewMapping& view, const PaintOptio
 void ScenePainter::Paint(World& world, const std::vector<Graphic*>& order, const ViewMapping& view,
                          const PaintOptions& options) {
   DebugLog& log = world.app().log();
+  sprites_.SetRuntimeSprites(&world.app().Shared<RuntimeSprites>());
   if (!cacheOn_) {
     PaintBackground(view);
     PaintFrom(order, 0, view, options, log);

@@ -10,6 +10,8 @@ namespace coil {
 
 class AssetLibrary;
 class DebugLog;
+struct RuntimeSprite;
+struct RuntimeSprites;
 
 // SVG pictures rasterised for one renderer at the exact pixel sizes they are drawn at, so the
 // software renderer copies them without scaling. A picture that grows or shrinks makes a
@@ -27,6 +29,8 @@ class SpriteCache {
   // Width / height of the picture's own view box; 1 when missing.
   float Aspect(const std::string& id, DebugLog* log);
   std::size_t size() const { return textures_.size(); }
+  // Pictures that came at run time (profile pictures), looked up before the asset folder.
+  void SetRuntimeSprites(const RuntimeSprites* sprites) { runtime_ = sprites; }
 
   static int RoundUpSize(int pixels);
 
@@ -38,6 +42,13 @@ class SpriteCache {
   AssetLibrary& assets_;
   std::map<std::tuple<std::string, int, int>, SDL_Texture*> textures_;
   std::map<std::string, bool> unreadable_;  // ids whose SVG failed to rasterise, logged once
+  SDL_Texture* RuntimeTexture(const std::string& id, const RuntimeSprite& pixels, DebugLog* log);
+  const RuntimeSprites* runtime_ = nullptr;
+  struct RuntimeEntry {
+    const RuntimeSprite* pixels;
+    SDL_Texture* texture;
+  };
+  std::map<std::string, RuntimeEntry> runtimeTextures_;
 };
 
 }  // namespace coil
