@@ -38,6 +38,4 @@ void LaunchMatch(App& app, const MatchOptions& options);
 // through the room instead). LudoController has been filled by the menu or the lobby.
 void HandOverMatch(App& app, DataTransferInfo record, LaunchedMatch launched, bool loadHere = true);
 
-
-
 }  // namespace coil
