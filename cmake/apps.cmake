@@ -1,7 +1,8 @@
 # The programs. Each needs the game library, which appears once the match code exists.
 if(TARGET coilrush_game)
   # The shared match flags; coilrush and coilrush-headless both start matches from them.
-  add_library(coilrush_match_flags STATIC ${CMAKE_SOURCE_DIR}/src/app/match_flags.cpp)
+  add_library(coilrush_match_flags STATIC ${CMAKE_SOURCE_DIR}/src/app/match_flags.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/online_lobby.cpp)
   target_include_directories(coilrush_match_flags PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(coilrush_match_flags PUBLIC coilrush_game CLI11::CLI11)
 
@@ -21,6 +22,9 @@ if(TARGET coilrush_game)
     ${CMAKE_SOURCE_DIR}/src/app/headless_sim.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_run.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_phones.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/online_match.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/online_agreement.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/headless_online_sim.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_analytics.cpp)
   target_link_libraries(coilrush_headless_tools PUBLIC
     coilrush_match_flags coilrush_online_setup coilrush_game coilrush_local coilrush_headless coilrush_net CLI11::CLI11

@@ -36,8 +36,18 @@ if(TARGET coilrush_headless_tools)
   set_tests_properties(sim.stuck_match_fails PROPERTIES WILL_FAIL TRUE)
   add_test(NAME sim.stuck_match_is_reported COMMAND coilrush-headless sim --matches 1 --players 2 --max-turns 3)
   set_tests_properties(sim.stuck_match_is_reported PROPERTIES PASS_REGULAR_EXPRESSION "\"error\":\"no game over after 3 turns\"")
+  # Online: phones of one room through an in-process server, compared after every turn.
+  foreach(board IN ITEMS classic rattlesnake)
+    add_test(NAME sim.online_${board} COMMAND coilrush-headless sim --online --phones 4 --board ${board} --matches 1
+             --seed 3 --no-match-lines --no-progress)
+    set_tests_properties(sim.online_${board} PROPERTIES TIMEOUT 300 PASS_REGULAR_EXPRESSION "\"errors\":0")
+  endforeach()
   add_test(NAME headless.help COMMAND coilrush-headless --help)
-  foreach(command IN ITEMS sim run)
+  # An analytics file summed up: counts per event, coins in and out.
+  add_test(NAME headless.analytics_summary COMMAND coilrush-headless analytics ${CMAKE_CURRENT_SOURCE_DIR}/analytics/sample.jsonl)
+  set_tests_properties(headless.analytics_summary PROPERTIES PASS_REGULAR_EXPRESSION
+    "\"game_started:offline:players_2\":1.*\"resources\":{\"coins\":{\"in\":200.0,\"out\":100.0}}")
+  foreach(command IN ITEMS sim run analytics)
     add_test(NAME headless.help_${command} COMMAND coilrush-headless ${command} --help)
   endforeach()
   set_tests_properties(sim.offline_smoke sim.bot_smoke sim.bot_powerups_soak PROPERTIES TIMEOUT 240)

@@ -8,8 +8,10 @@
 
 #include "app/login_setup.h"
 #include "app/match_flags.h"
+#include "app/online_lobby.h"
 #include "app/online_setup.h"
 #include "backends/local/json_lines_analytics.h"
+#include "backends/local/house_ads.h"
 #include "backends/local/local_services.h"
 #include "backends/local/toast_share_sheet.h"
 #include "backends/net/room_client.h"
@@ -21,6 +23,7 @@
 #include "backends/sdl/vibrator.h"
 #include "engine/app/app.h"
 #include "frontend/invitation.h"
+#include "match/ludo_controller.h"
 #include "online/multiplayer_service.h"
 #include "scenes/match_launch.h"
 #include "scenes/scenes.h"
@@ -75,13 +78,20 @@ int main(int argc, char** argv) {
   bool quiet = false;
   std::string screenshot;
   double screenshotAfter = 3;
+  int failAds = 0;
   std::string clientConfig;
   coil::AddClientConfigFlag(cli, clientConfig);
   coil::LoginFlags login;
   coil::AddLoginFlags(cli, login);
+  bool online = false;
+  cli.add_flag("--online", online,
+               "search for an online room of --players, --board and --bet at once, as the lobby's Play does "
+               "(another window of the game on this machine can join it); the room's master starts the match when it is full");
   cli.add_option("--profile", profile, "the settings file of this player (made with its folder if missing)")
       ->capture_default_str();
   cli.add_option("--analytics", analytics, "the analytics file (JSON lines, rotated at 1 MiB)")->capture_default_str();
+  cli.add_option("--fail-ads", failAds, "the first N loads of each house ad fail (-1: every one), to watch the retries")
+      ->check(CLI::Range(-1, 1000));
   cli.add_option("--assets", assets, "the art folder (default $COILRUSH_ASSETS, else the source tree's assets/)");
   cli.add_option("--width", width, "window width in points (default 540)")->check(CLI::Range(180, 4000));
   cli.add_option("--height", height, "window height in points (default 960)")->check(CLI::Range(320, 4000));
@@ -98,6 +108,10 @@ int main(int argc, char** argv) {
   for (const char* flag : {"--players", "--board", "--bot", "--offline", "--bet", "--bot-names", "--auto", "--gems"}) {
     if (cli.count(flag) > 0) matchNow = true;
   }
+  if (online) {
+    matchNow = false;  // the lobby starts it
+    if (cli.count("--players") == 0) flags.options.players = 2;
+  }
 
   try {
     PrepareProfile(profile);
@@ -108,13 +122,16 @@ int main(int argc, char** argv) {
     options.device = coil::DesktopDevice(profile);
     PrepareProfile(login.documents);
     // Before the window: another window of the game may be waiting on this port.
-    coil::OnlineSetup online = coil::PrepareOnline(clientConfig, !quiet, login.documents);
+    coil::OnlineSetup onlineSetup = coil::PrepareOnline(clientConfig, !quiet, login.documents);
     coil::App app(options);
-    if (online.embedded) app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(online.embedded->Port()));
+    if (onlineSetup.embedded) {
+      app.log().Log("Hosting the online server on 127.0.0.1:" + std::to_string(onlineSetup.embedded->Port()));
+    }
     coil::InstallLocalServices(
         app, {.analyticsFile = analytics, .wallClockTimes = true, .ads = coil::AdSettingsFromEnvironment()});
+    if (failAds != 0) coil::LocalAds(app)->FailLoads(failAds);
     if (!coil::MultiplayerOf(app)) {
-      coil::net::ClientSettings settings = online.config.settings;
+      coil::net::ClientSettings settings = onlineSetup.config.settings;
       settings.log = [&app](std::string_view line) { app.log().Log("online: " + std::string(line)); };
       app.Shared<coil::MultiplayerService>().Install(app, std::make_unique<coil::net::RoomClient>(settings));
     }
@@ -123,9 +140,9 @@ int main(int argc, char** argv) {
     invitations.sheet = std::make_shared<coil::ToastShareSheet>(
         app, [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
     if (const char* link = std::getenv("COILRUSH_STORE_LINK"); link && *link) invitations.storeLink = link;
-    coil::InstallLoginServices(app, login, online.config.settings);
+    coil::InstallLoginServices(app, login, onlineSetup.config.settings);
     // Refused before any window opens, as the menu refuses a stake the player cannot pay.
-    if (matchNow) coil::CheckStakeAffordable(app, flags.options);
+    if (matchNow || online) coil::CheckStakeAffordable(app, flags.options);
 
     coil::SdlLibrary sdl({true, !mute});
     if (sdl.audioAvailable()) app.SetAudioDevice(std::make_unique<coil::MixerAudioDevice>(app.log()));
@@ -141,8 +158,19 @@ int main(int argc, char** argv) {
       coil::LaunchMatch(app, flags.options);
     }
     coil::DesktopLoop loop(app, window, vibrator, mixer);
+    // --online: the lobby searches once the phone is connected, as a tap on Play would.
+    bool searching = online;
+    auto search = [&app, &flags, &searching] {
+      coil::platform::Multiplayer* service = coil::MultiplayerOf(app);
+      if (!searching || !service || service->State() != coil::platform::ClientState::ConnectedToMaster) return;
+      app.Shared<coil::LudoController>().numberOfPlayers = flags.options.players;
+      app.Shared<coil::LudoController>().boards = flags.options.board;
+      searching = !coil::SearchFromLobby(app, static_cast<int>(flags.options.board), flags.options.bet);
+    };
+    loop.afterFrame = search;
     if (!screenshot.empty()) {
-      loop.afterFrame = [&app, &window, &screenshot, screenshotAfter] {
+      loop.afterFrame = [&app, &window, &screenshot, screenshotAfter, search] {
+        search();
         if (screenshot.empty() || app.time().unscaledTime < screenshotAfter) return;
         try {
           window.SaveScreenshot(screenshot);

@@ -1,5 +1,7 @@
 #include "app/headless_sim.h"
 
+#include "app/headless_online_sim.h"
+
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <iostream>
@@ -209,7 +211,37 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
       ->check(CLI::Range(1, 256));
   sim->add_flag("!--no-match-lines", options->perMatchLines, "print only error lines and the summary");
   sim->add_flag("!--no-progress", options->progress, "no progress lines on stderr");
-  sim->callback([options, &exitCode] { exitCode = RunSim(*options, std::cout, std::cerr); });
+  // Online: several phones of one room through a server, in lockstep, compared turn by turn.
+  auto online = std::make_shared<OnlineSimOptions>();
+  auto isOnline = std::make_shared<bool>(false);
+  sim->add_flag("--online", *isOnline,
+                "play online matches of --phones phones through a server (with --board, --bet, --powerups, --seed, "
+                "--matches); a divergence between phones is an error line and exit status 1");
+  sim->add_option("--phones", online->phones, "with --online: phones in the room, 2 to 4 (default 2)")
+      ->check(CLI::Range(2, 4));
+  sim->add_option("--server", online->server,
+                  "with --online: HOST:PORT of a coilrush-server (started with a high --max-calls-per-second: "
+                  "lockstep sends faster than real time); default: a server core in this process");
+  sim->callback([options, online, isOnline, &exitCode] {
+    if (!*isOnline) {
+      exitCode = RunSim(*options, std::cout, std::cerr);
+      return;
+    }
+    online->board = options->match.options.board;
+    online->bet = options->match.options.bet;
+    if (!options->match.options.powerups.empty()) online->powerups = options->match.options.powerups;
+    online->seed = options->match.seed;
+    online->maxFrames = static_cast<std::int64_t>(options->maxSeconds / options->frameTime);
+    online->matches = options->matches;
+    online->perMatchLines = options->perMatchLines;
+    online->progress = options->progress;
+    try {
+      exitCode = RunOnlineSim(*online, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+      std::cerr << "sim --online: " << e.what() << "\n";
+      exitCode = 2;
+    }
+  });
 }
 
 }  // namespace coil

@@ -37,17 +37,42 @@ OnlinePhone& OnlinePhones::Add(AppOptions options) {
   return phone;
 }
 
+void OnlinePhones::Background(std::size_t phone) {
+  phones_[phone].app->PushInput({InputEvent::Kind::Pause, {}, {}, {}});
+  goingAway_.push_back(phone);
+}
+
+void OnlinePhones::Foreground(std::size_t phone) {
+  OnlinePhone& p = phones_[phone];
+  if (!p.background) return;
+  p.background = false;
+  p.app->time().PassInBackground(static_cast<double>(frames_ - p.backgroundSince) * frameTime_);
+  p.app->PushInput({InputEvent::Kind::Resume, {}, {}, {}});
+}
+
+void OnlinePhones::StepPhones() {
+  for (OnlinePhone& p : phones_) {
+    if (!p.background) p.runner->Step();
+  }
+  ++frames_;
+  for (std::size_t i : goingAway_) {
+    phones_[i].background = true;
+    phones_[i].backgroundSince = frames_;
+  }
+  goingAway_.clear();
+}
+
 void OnlinePhones::Frame() {
   if (mode_ == Mode::RealTime) {
     const uint64_t seen = runtime_->EventCount();
-    for (OnlinePhone& p : phones_) p.runner->Step();
-    ++frames_;
-    runtime_->WaitForEvents(seen, steady_clock::now() + std::chrono::duration_cast<steady_clock::duration>(
-                                                            std::chrono::duration<double>(frameTime_)));
+    StepPhones();
+    const auto wait = realTimeWait_.count() > 0 ? std::chrono::duration_cast<steady_clock::duration>(realTimeWait_)
+                                                : std::chrono::duration_cast<steady_clock::duration>(
+                                                      std::chrono::duration<double>(frameTime_));
+    runtime_->WaitForEvents(seen, steady_clock::now() + wait);
     return;
   }
-  for (OnlinePhone& p : phones_) p.runner->Step();
-  ++frames_;
+  StepPhones();
   Barrier();
 }
 
@@ -95,8 +120,7 @@ bool OnlinePhones::SettleUntil(const std::function<bool()>& done, std::chrono::m
   const auto deadline = steady_clock::now() + timeout;
   while (true) {
     const uint64_t seen = runtime_->EventCount();
-    for (OnlinePhone& p : phones_) p.runner->Step();
-    ++frames_;
+    StepPhones();
     for (OnlinePhone& p : phones_) p.client->Flush();
     if (done()) return true;
     if (steady_clock::now() >= deadline) return false;

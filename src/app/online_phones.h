@@ -20,6 +20,10 @@ struct OnlinePhone {
   std::unique_ptr<App> app;
   net::RoomClient* client = nullptr;  // owned by the App's MultiplayerService
   std::unique_ptr<HeadlessRunner> runner;
+  // In the background no frames run (as on a phone); the time away reaches the App's real-time
+  // clock when it comes back.
+  bool background = false;
+  std::int64_t backgroundSince = 0;  // the harness frame of the last frame it ran
 };
 
 // Several phones in one process against one server, stepped frame by frame together.
@@ -38,6 +42,9 @@ class OnlinePhones {
   // would pass a barrier early) and the client's own timeout is left to the game's rules.
   OnlinePhones(net::ClientSettings server, Mode mode = Mode::Lockstep,
                double frameTime = HeadlessRunner::DEFAULT_FRAME_TIME);
+
+  // RealTime: the most wall-clock time a frame waits for the network (default the frame time).
+  void SetRealTimeWait(std::chrono::microseconds wait) { realTimeWait_ = wait; }
   ~OnlinePhones();
   OnlinePhones(const OnlinePhones&) = delete;
   OnlinePhones& operator=(const OnlinePhones&) = delete;
@@ -50,8 +57,13 @@ class OnlinePhones {
   Mode mode() const { return mode_; }
   std::int64_t frames() const { return frames_; }
 
-  // One frame on every phone, in order, then the barrier of the mode.
+  // One frame on every phone in the foreground, in order, then the barrier of the mode.
   void Frame();
+  // The app goes to the background: it handles that in the next frame, then runs no frames.
+  void Background(std::size_t phone);
+  // The app comes back: the time away passes on its clock and it handles the return in the
+  // next frame.
+  void Foreground(std::size_t phone);
   // Frames until `done` holds (checked before each frame) or `maxFrames` have run.
   bool RunUntil(const std::function<bool()>& done, std::int64_t maxFrames);
   // Before a match: phones are stepped as they would idle (dispatch only matters), waiting on
@@ -63,6 +75,8 @@ class OnlinePhones {
 
  private:
   void Barrier();
+  void StepPhones();
+  std::vector<std::size_t> goingAway_;
   bool AwaitProbes(const std::vector<std::pair<net::RoomClient*, std::uint64_t>>& probes);
 
   net::ClientSettings server_;
@@ -72,6 +86,7 @@ class OnlinePhones {
   std::deque<OnlinePhone> phones_;
   std::vector<std::uint64_t> sentAtBarrier_;
   std::int64_t frames_ = 0;
+  std::chrono::microseconds realTimeWait_{0};
 };
 
 }  // namespace coil

@@ -62,7 +62,7 @@ void MenuManager::SetBetIcon() {
 
 Routine MenuManager::BetAnim() {
   const int n = std::clamp(app().Shared<LudoController>().numberOfPlayers, 1, MAX_PLAYERS);
-  PlaySfx(app(), BET_SOUND);
+  PlaySfx(app(), Sfx::BET);
   GameManager* manager = app().Instance<GameManager>();
   const std::vector<std::string> noAvatars;
   const std::vector<std::string>& avatars = manager ? manager->avatars : noAvatars;

@@ -29,7 +29,6 @@ class MenuManager : public Component {
   static constexpr int BOARD_COUNT = 4;
   static constexpr double BET_SHOW_SECONDS = 2;    // the stakes beside the seats
   static constexpr double POT_SHOW_SECONDS = 1.5;  // the pot, before the match loads
-  static constexpr int BET_SOUND = 3;
   static constexpr float BET_SEAT_SPACING = 1.3f;  // scene units between the presentation's seats
 
   // Screens and popups (scene objects).

@@ -25,7 +25,7 @@ Routine MenuManager::BetAnimMultiplayer() {
   currency.AddTotalCoins(-currency.currentCoinBet);
   GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(currency.currentCoinBet),
                                 "bet_amount", BoardName(static_cast<Boards>(selectedBoard)));
-  PlaySfx(app(), BET_SOUND);
+  PlaySfx(app(), Sfx::BET);
   SetBetIcon();
   if (betPanel) betPanel->SetActive(true);
   SocialPictures().Clear();

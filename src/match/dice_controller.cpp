@@ -19,10 +19,6 @@
 
 namespace coil {
 
-namespace {
-constexpr int SFX_ROLL = 0;
-}
-
 void DiceController::Awake() {
   diceAnim = GetComponent<Animator>();
   if (diceAnim) diceAnim->Event("DiceResult").Add([this](int isPlayer) { DiceResult(isPlayer); }, Watcher());
@@ -62,7 +58,7 @@ void DiceController::RollDiceButton() {
 void DiceController::RollDice(const std::string& /*dice*/) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   if (!manager) return;
-  PlaySfx(app(), SFX_ROLL);
+  PlaySfx(app(), Sfx::DICE_ROLL);
   if (diceCounter) {
     if (Image* image = ButtonImage()) image->fillAmount = 1;
     diceCounter = false;

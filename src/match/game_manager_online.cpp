@@ -18,10 +18,6 @@
 
 namespace coil {
 
-namespace {
-constexpr int SFX_PLAYER_LEFT = 5;
-}  // namespace
-
 void GameManager::ListenToService() {
   if (listening_) return;
   if (platform::Multiplayer* service = MultiplayerOf(app())) {
@@ -109,13 +105,13 @@ void GameManager::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
   platform::Multiplayer* service = MultiplayerOf(app());
   if (world().activeSceneBuildIndex() != MATCH_SCENE || DataTransferInfo.IsOffline || !manager || !service) return;
   const int actor = otherPlayer.actorNumber;
+  std::erase(manager->playersKicked, actor);
   // A removal is reported twice, by the server and by the master's message: handled once, or a
   // three-player match would end at the first removal.
   if (!departed_.insert(actor).second) return;
   PlayerMovement* leaver = manager->GetPlayer(actor);
   if (!leaver || actor == 0) return;
   const int leaverIndex = leaver->playerId;
-  std::erase(manager->playersKicked, actor);
   std::vector<int>& ranking = manager->playerRanking;
   const LudoController& ludo = app().Shared<LudoController>();
   int inPlay = ludo.numberOfPlayers;
@@ -132,7 +128,7 @@ void GameManager::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
   }
   if (inPlay > 2) {
     if (DiceController* dice = manager->DiceAtSeat(manager->GetPerspectiveIndex(leaverIndex))) dice->LeaveGame();
-    PlaySfx(app(), SFX_PLAYER_LEFT);
+    PlaySfx(app(), Sfx::PLAYER_LEFT);
     return;
   }
   for (const platform::Player& player : service->PlayerList()) {

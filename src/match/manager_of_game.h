@@ -160,6 +160,9 @@ class ManagerOfGame : public Component {
   // Online: the players in the room now; offline the active players.
   int RoomPlayerCount() const;
   void SetupAndSwapPlayersUI(int i, int& j);
+  // The seats by actor number, once the roster is known. Runs as soon as the roster arrives:
+  // the first turn's messages may follow it within the same frame.
+  void SeatPlayers();
 
  protected:
   void Awake() override;
@@ -170,6 +173,7 @@ class ManagerOfGame : public Component {
 
  private:
   bool botMagnetPending_ = false;  // a bot's magnet target that has not moved yet
+  bool seated_ = false;
   Routine StartRoutine();
   void OfflineTurnLoop();
   void OnlineStart();

@@ -66,9 +66,14 @@ void ManagerOfGame::OnlineStart() {
 
 Routine ManagerOfGame::InitAvatar() {
   GameManager* gm = app().Instance<GameManager>();
-  co_await WaitUntil([gm] { return gm && gm->PlayersInitialized; });
+  if (!(gm && gm->PlayersInitialized)) co_await WaitUntil([gm] { return gm && gm->PlayersInitialized; });
+  SeatPlayers();
+}
+
+void ManagerOfGame::SeatPlayers() {
   platform::Multiplayer* service = MultiplayerOf(app());
-  if (!service) co_return;
+  if (seated_ || !service) return;
+  seated_ = true;
   socialPictureContainers = std::make_unique<SocialPictureRequests>(app(), Watcher());
   photonPlayers = service->PlayerList();
   std::sort(photonPlayers.begin(), photonPlayers.end(),

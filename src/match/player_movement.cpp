@@ -15,9 +15,6 @@ namespace coil {
 
 namespace {
 constexpr float ARRIVED_SQR = 1e-10f;
-constexpr int SFX_LADDER = 4;
-constexpr int SFX_SNAKE = 7;
-constexpr int SFX_BACKWARD = 9;
 }  // namespace
 
 ManagerOfGame* PlayerMovement::Manager() const { return app().Instance<ManagerOfGame>(); }
@@ -133,7 +130,7 @@ void PlayerMovement::MovePlayerDice() {
   }
   if (walkStep_ < walk_.actions.size()) {
     const MoveAction& action = walk_.actions[walkStep_];
-    if (walk_.backward) PlaySfx(app(), SFX_BACKWARD);
+    if (walk_.backward) PlaySfx(app(), Sfx::MAGNET_PULL);
     float step = movingSpeed * static_cast<float>(app().time().deltaTime);
     if (action.kind == MoveAction::Kind::Cut) {
       app().log().Log(walk_.backward ? "Illegal_M" : "Illegal");
@@ -166,10 +163,10 @@ void PlayerMovement::Land(const MovePlan& landing) {
       [[fallthrough]];
     case Landing::Slide:
       jumpIndex = landing.slideTo;
-      PlaySfx(app(), landing.ladder ? SFX_LADDER : SFX_SNAKE);
+      PlaySfx(app(), landing.ladder ? Sfx::LADDER : Sfx::SNAKE);
       return;  // the slide plays in the next frames
     case Landing::ShieldStops:
-      PlaySfx(app(), SFX_SNAKE);
+      PlaySfx(app(), Sfx::SNAKE);
       jumpIndex = 0;
       isMoveAllow = false;
       isPowerOnPlayerActive = false;

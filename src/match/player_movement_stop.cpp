@@ -15,7 +15,6 @@
 namespace coil {
 
 namespace {
-constexpr int SFX_MOVE_END = 2;
 
 void ShowPowerupPanel(ManagerOfGame& manager, bool show) {
   if (manager.powerupObject) manager.powerupObject->SetActive(show);
@@ -57,7 +56,7 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   LudoController& ludo = app().Shared<LudoController>();
   bool offline = manager && manager->IsOfflineMatch();
 
-  if (offline || !(diceController && diceController->isFreezeActivate && !isPlayer)) PlaySfx(app(), SFX_MOVE_END);
+  if (offline || !(diceController && diceController->isFreezeActivate && !isPlayer)) PlaySfx(app(), Sfx::MOVE_END);
   if (board && board->currentBoard == Boards::Cobra) board->CheckCobra(nullptr);
   if (currentBoardIndex == totalWayPoint && !isReachedEnd) Finish();
   if (!manager) return;

@@ -149,6 +149,8 @@ void UIManager::OnLeftRoom() {
 }
 
 void UIManager::Restart_Button() {
+  // Online the room's match is over for everyone; a new one starts from the lobby.
+  if (!IsOffline()) return;
   // A restart is a new match at the same stake: without this the prize would be paid again
   // for a stake paid once.
   Currency currency(app());

@@ -35,7 +35,6 @@ struct RankBox {
 class UIManager : public Component, public platform::MultiplayerCallbacks {
  public:
   static constexpr int MAX_PLAYERS = 4;
-  static constexpr int RESULTS_SFX = 6;
   static constexpr const char* VIBRATE_KEY = "Vibrate";  // 1 = on (the default)
   static constexpr const char* DISCONNECTED = "DISCONNECTED!";
   static constexpr const char* LEFT = "LEFT";

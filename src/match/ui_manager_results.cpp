@@ -26,13 +26,14 @@ void UIManager::GameOver_UI(int currentPlayer, const std::string& message) {
   RefreshTotals();
   if (restartButton) {
     Currency currency(app());
-    restartButton->interactable = currency.currentCoinBet <= 0 || currency.TotalCoins() >= currency.currentCoinBet;
+    restartButton->interactable =
+        IsOffline() && (currency.currentCoinBet <= 0 || currency.TotalCoins() >= currency.currentCoinBet);
   }
   if (!endReported_) {
     endReported_ = true;
     GameAnalytics(app()).Design(GameEndedEvent(MatchModeOf(app()), app().Shared<LudoController>().numberOfPlayers));
   }
-  PlaySfx(app(), RESULTS_SFX);
+  PlaySfx(app(), Sfx::RESULTS);
   if (gameover_Panel) gameover_Panel->SetActive(true);
   if (gameOverLayout) gameOverLayout->Rebuild();
 }

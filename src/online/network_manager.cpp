@@ -109,6 +109,7 @@ void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
     if (DiceController* own = managerOfGame->DiceAtSeat(0); own && own->rollController) own->rollController->canStart = true;
   }
   gm->PlayersInitialized = true;
+  managerOfGame->SeatPlayers();
 }
 
 void NetworkManager::InitBoard(int _randomBoard, int _randomPos, int _randomRow, int _randomColumn) {
@@ -267,7 +268,7 @@ void NetworkManager::FreezePowerup(int target, int whoFreezed) {
     managerOfGame->isPowerupSelected = false;
     managerOfGame->selectedPower = NONE;
   }
-  PlaySfx(app(), SFX_FREEZE);
+  PlaySfx(app(), Sfx::FREEZE);
   managerOfGame->RefreshTargets();
   if (dice->targetImg) dice->targetImg->SetActive(true);
   dice->isFreezeActivate = true;

@@ -10,7 +10,6 @@
 namespace coil {
 
 namespace {
-constexpr int SFX_COBRA = 13;
 
 // Seconds from a strike to the struck piece leaving its square, by the strike's distance.
 double StrikeDelay(int index) {
@@ -38,7 +37,7 @@ void BoardMode::EnableCobraSnakes() {
   for (CobraController* cobra : allCobras) {
     if (cobra) cobra->ActivateCobra();
   }
-  PlaySfx(app(), SFX_COBRA);
+  PlaySfx(app(), Sfx::COBRA);
 }
 
 void BoardMode::CheckCobra(PlayerMovement* player) {

@@ -6,7 +6,6 @@
 namespace coil {
 
 namespace {
-constexpr int SFX_RATTLE = 14;
 // A run ends on its end point; the margin keeps a parent's rounding from hiding the arrival.
 constexpr float ARRIVAL_MARGIN = 1e-4f;
 
@@ -47,7 +46,7 @@ void BoardMode::StartRattleSweep(int row, int column) {
   if (columnSnake) columnSnake->SetActive(true);
   PlaceRattleSnakes(row, column);
   startRattle = true;
-  PlaySfx(app(), SFX_RATTLE);
+  PlaySfx(app(), Sfx::RATTLESNAKE);
   ShowPowerupPanel(false);
 }
 

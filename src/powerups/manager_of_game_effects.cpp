@@ -87,7 +87,7 @@ void ManagerOfGame::EndMovePowerups(PlayerMovement& piece) {
 }
 
 void ManagerOfGame::SwapePlayers(PlayerMovement* swapePlayer, PlayerMovement* whosTurn) {
-  PlaySfx(app(), SFX_SWAP);
+  PlaySfx(app(), Sfx::SWAP);
   PlayerMovement* chooser = IsOfflineMatch() ? OwnPiece() : whosTurn;
   if (!swapePlayer || !chooser) return;
   // Only the chooser's phone spends the swap and reports its use; the others only see it.

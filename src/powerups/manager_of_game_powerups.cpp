@@ -143,7 +143,7 @@ void ManagerOfGame::MangnetPowerup(bool ready) {
 void ManagerOfGame::FreezePowerup(bool ready) {
   if (freezeCount <= 0) return;
   if (selectedPower == FREEZE && ready) {
-    PlaySfx(app(), SFX_FREEZE);
+    PlaySfx(app(), Sfx::FREEZE);
     SpendPowerup(FREEZE_ID);
     isFreezePowerup = true;
     selectedPower = NONE;
@@ -262,7 +262,7 @@ void ManagerOfGame::FreezeOnPlay(PlayerMovement* piece) {
 
 void ManagerOfGame::PutShieldInForce(PlayerMovement* piece) {
   ResetEnemyPowerup();
-  PlaySfx(app(), SFX_SHIELD);
+  PlaySfx(app(), Sfx::SHIELD);
   isShieldActive = true;
   if (piece) piece->SetPieceSheild();
   selectedPower = NONE;

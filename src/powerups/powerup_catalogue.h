@@ -36,12 +36,6 @@ inline constexpr const char* DISABLE = "Disable";
 inline constexpr const char* POP = "Pop";
 inline constexpr const char* UNPOP = "UnPop";
 
-// Sound effects of the power-ups.
-inline constexpr int SFX_SHIELD = 8;
-inline constexpr int SFX_CATAPULT = 10;
-inline constexpr int SFX_SWAP = 11;
-inline constexpr int SFX_FREEZE = 12;
-
 // Fires an animator trigger on a button object, if it has an animator.
 void Fire(GameObject* button, const char* trigger);
 

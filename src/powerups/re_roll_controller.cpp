@@ -120,7 +120,7 @@ void ReRollController::CloseWindow() {
   if (rollButton) rollButton->interactable = false;
   if (backgroundImg) backgroundImg->SetActive(true);
   if (timerImage) timerImage->fillAmount = 0;
-  if (manager && manager->isCatapultActive) PlaySfx(app(), powerup::SFX_CATAPULT);
+  if (manager && manager->isCatapultActive) PlaySfx(app(), Sfx::CATAPULT);
 }
 
 }  // namespace coil

@@ -61,18 +61,4 @@ void HandOverMatch(App& app, DataTransferInfo record, LaunchedMatch launched, bo
   if (loadHere) app.world().LoadScene("MainScene");
 }
 
-void PrepareOnlineMatch(App& app, const MatchOptions& options) {
-  GameManager* manager = app.Instance<GameManager>();
-  if (!manager) {
-    app.log().LogError("PrepareOnlineMatch: no GameManager; start the app with StartApp first");
-    return;
-  }
-  LudoController& ludo = app.Shared<LudoController>();
-  ludo.numberOfPlayers = options.players;
-  ludo.boards = options.board;
-  manager->DataTransferInfo = DataTransferInfo(false, ludo.numberOfPlayers, false, {}, {});
-  app.Shared<LaunchedMatch>() = {false, options.powerups, options.bet};
-  ChargeStake(app, options.bet);
-}
-
 }  // namespace coil

@@ -38,9 +38,6 @@ void LaunchMatch(App& app, const MatchOptions& options);
 // through the room instead). LudoController has been filled by the menu or the lobby.
 void HandOverMatch(App& app, DataTransferInfo record, LaunchedMatch launched, bool loadHere = true);
 
-// An online match of the room this phone is in, as the end of the lobby's bet presentation
-// sets it up on every phone: `players` is the room's player count, `board` its "map". Charges
-// the stake; loads nothing: the room's master client loads "MainScene" for the whole room.
-void PrepareOnlineMatch(App& app, const MatchOptions& options);
+
 
 }  // namespace coil

@@ -1,4 +1,6 @@
 // The shop's trades for gems and the store's packs, with their counters and analytics.
+#include <cstdio>
+
 #include "frontend/iap_manager.h"
 #include "support/menu_phone.h"
 
@@ -143,6 +145,23 @@ TEST_F(Shop, APurchaseFinishedWhileTheMenuIsAwayIsGrantedWhenItComesBack) {
   app->world().LoadScene("MainMenu");
   runner->Step(3);
   EXPECT_EQ(Wallet().TotalCoins(), 500);
+}
+
+TEST_F(Shop, APurchasePaidJustBeforeACrashIsGrantedOnceAtTheNextStart) {
+  const std::string profile = ::testing::TempDir() + "coilrush_shop_crash.db";
+  std::remove(profile.c_str());
+  Boot(profile);
+  app->world().LoadScene("MainScene");
+  runner->Step(3);
+  Store().Script({PurchaseOutcome::Buy});
+  Store().InitiatePurchase(IapManager::gems30);  // paid; the app dies before the shop hears of it
+  runner->Step();
+  EXPECT_EQ(Wallet().TotalGems(), 0);
+  Boot(profile);
+  EXPECT_EQ(Wallet().TotalGems(), 120);
+  Boot(profile);
+  EXPECT_EQ(Wallet().TotalGems(), 120) << "granted once";
+  EXPECT_FALSE(app->settings().HasKey(LocalPurchaseStore::PENDING_KEY));
 }
 
 }  // namespace

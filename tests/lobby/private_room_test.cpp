@@ -121,6 +121,22 @@ TEST_F(PrivateRoomTest, TheHostStartsWithTwoOfFourAndBothPlayTwo) {
   }
 }
 
+// The room filling up and the host's Start both start the match: one presentation, one stake.
+TEST_F(PrivateRoomTest, AFullRoomAndTheHostsStartTakeOneStake) {
+  App& host = Phone();
+  const std::string code = Host(host, "PrivatePlayersCount2Button");
+  App& friendPhone = Phone();
+  JoinByCode(friendPhone, code);
+  ASSERT_TRUE(Until([&] { return Shown(host, "LobbyStartButton") || Shown(host, "BetPanel"); }));
+  host.Instance<Launcher>()->OnPrivateStartButtonPressed();
+  Seconds(4);
+  ASSERT_TRUE(Until([&] {
+    return host.world().activeSceneName() == "MainScene" && friendPhone.world().activeSceneName() == "MainScene";
+  }));
+  EXPECT_EQ(Coins(host), 4900);
+  EXPECT_EQ(Coins(friendPhone), 4900);
+}
+
 TEST_F(PrivateRoomTest, TheNewMasterGetsTheStartButton) {
   App& host = Phone();
   const std::string code = Host(host);

@@ -8,7 +8,7 @@
 
 #include "app/online_phones.h"
 #include "engine/world/component.h"
-#include "net/server_process.h"
+#include "online_fixture.h"
 #include "online/multiplayer_service.h"
 #include "platform/message_endpoint.h"
 
@@ -41,12 +41,6 @@ void TwoScenes(App& app) {
 
 class SceneFollowTest : public ::testing::Test {
  protected:
-  net::ClientSettings Server() {
-    net::ClientSettings settings;
-    settings.port = server.port;
-    settings.appKey = net::testing::TEST_APP_KEY;
-    return settings;
-  }
   OnlinePhone& Phone() {
     OnlinePhone& phone = phones.Add();
     TwoScenes(*phone.app);
@@ -56,7 +50,7 @@ class SceneFollowTest : public ::testing::Test {
   }
 
   net::testing::ServerProcess server;
-  OnlinePhones phones{Server()};
+  OnlinePhones phones{test::TestServer(server)};
 };
 
 TEST_F(SceneFollowTest, EveryPhoneFollowsTheMastersSceneAndGetsItsHeldCalls) {

@@ -34,6 +34,26 @@ const Listing* Find(std::string_view productId) {
 }
 }  // namespace
 
+LocalPurchaseStore::LocalPurchaseStore(App& app) : app_(app) {
+  std::string pending = app_.settings().GetString(PENDING_KEY, "");
+  for (std::size_t start = 0; start < pending.size();) {
+    std::size_t end = pending.find(',', start);
+    if (end == std::string::npos) end = pending.size();
+    if (end > start) finished_.push_back(pending.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+void LocalPurchaseStore::SavePending() {
+  std::string pending;
+  for (const std::string& id : finished_) pending += (pending.empty() ? "" : ",") + id;
+  if (pending.empty()) {
+    app_.settings().DeleteKey(PENDING_KEY);
+  } else {
+    app_.settings().SetString(PENDING_KEY, pending);
+  }
+}
+
 std::string LocalPurchaseStore::PriceText(std::string_view productId) {
   const Listing* listing = Find(productId);
   return listing ? listing->price : "";
@@ -68,7 +88,10 @@ void LocalPurchaseStore::InitiatePurchase(std::string_view productId) {
 
 void LocalPurchaseStore::Finish(const std::string& productId, PurchaseOutcome outcome) {
   switch (outcome) {
-    case PurchaseOutcome::Buy: finished_.push_back(productId); break;
+    case PurchaseOutcome::Buy:
+      finished_.push_back(productId);
+      SavePending();
+      break;
     case PurchaseOutcome::Cancel: failed_.emplace_back(productId, platform::PurchaseFailureReason::UserCancelled); break;
     case PurchaseOutcome::Fail: failed_.emplace_back(productId, platform::PurchaseFailureReason::PaymentDeclined); break;
   }
@@ -88,6 +111,7 @@ void LocalPurchaseStore::Dispatch() {
   while (listener_ && !finished_.empty()) {
     listener_->OnPurchaseComplete({finished_.front()});
     finished_.pop_front();
+    SavePending();
   }
   while (listener_ && !failed_.empty()) {
     auto [id, reason] = failed_.front();

@@ -19,10 +19,13 @@ enum class PurchaseOutcome { Buy, Cancel, Fail };
 // The phone's store on the desktop: the six products with their prices, a confirmation dialog
 // drawn over the game ("PurchaseDialog" with "PurchaseBuyButton", "PurchaseCancelButton",
 // "PurchaseFailButton"), or the next scripted outcome when one is queued. Finished purchases
-// stay pending until the listener has taken them.
+// stay pending until the listener has taken them, kept in the phone's store ("LocalStorePending")
+// so that one paid just before a crash is granted at the next start.
 class LocalPurchaseStore : public platform::PurchaseStore, public FrameService {
  public:
-  explicit LocalPurchaseStore(App& app) : app_(app) {}
+  static constexpr const char* PENDING_KEY = "LocalStorePending";
+
+  explicit LocalPurchaseStore(App& app);
 
   void Initialize(std::vector<platform::Product> consumables) override;
   void InitiatePurchase(std::string_view productId) override;
@@ -43,6 +46,7 @@ class LocalPurchaseStore : public platform::PurchaseStore, public FrameService {
   void Finish(const std::string& productId, PurchaseOutcome outcome);
   void ShowDialog(const std::string& productId);
   void CloseDialog();
+  void SavePending();
 
   App& app_;
   std::vector<std::string> products_;

@@ -1,5 +1,7 @@
 #include "backends/net/room_client.h"
 
+#include <tuple>
+
 #include "backends/net/io_internals.h"
 
 namespace coil::net {
@@ -50,6 +52,8 @@ bool RoomClient::ConnectUsingSettings() {
   if (state != ClientState::Disconnected) return false;
   state = ClientState::Connecting;
   outbox.clear();
+  // Probes of an earlier connection may have gone unanswered: number this one's afresh.
+  std::tie(probesSent, closesAtConnect) = events->Arrivals();
   connection = std::make_shared<Connection>(runtime->Internals().streams, events, ++connectionId, settings);
   connection->Open();
   Log("connecting to " + settings.host + ":" + std::to_string(settings.port));
@@ -80,7 +84,6 @@ void RoomClient::Flush() {
 }
 
 uint64_t RoomClient::SendProbe() {
-  closesAtProbe = events->Arrivals().second;
   if (!connection) return probesSent;  // answered at once: nothing can come
   Queue(Ping{});
   Flush();
@@ -89,7 +92,8 @@ uint64_t RoomClient::SendProbe() {
 
 bool RoomClient::ProbeAnswered(uint64_t probe) const {
   const auto [pongs, closes] = events->Arrivals();
-  return !connection || pongs >= probe || closes > closesAtProbe;
+  // An ended connection answers nothing more: every probe of it counts as answered.
+  return !connection || pongs >= probe || closes > closesAtConnect;
 }
 
 // ---- matchmaking ----

@@ -118,7 +118,7 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   int notifyDepth = 0;
   uint64_t framesSent = 0;
   uint64_t probesSent = 0;
-  uint64_t closesAtProbe = 0;  // connection ends queued when the last probe was sent
+  uint64_t closesAtConnect = 0;  // connection ends queued when the current connection began
 };
 
 }  // namespace coil::net

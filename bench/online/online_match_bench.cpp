@@ -1,0 +1,90 @@
+// Online matches per second in lockstep, and the server's CPU per match: seeded matches of 2,
+// 3 and 4 phones on each board through the real coilrush-server binary on loopback (started
+// with a flood limit above what lockstep sends), its CPU read from /proc before and after.
+//   coilrush-online-bench [--matches N]      (default 10 per player count and board)
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "app/online_match.h"
+#include "app/online_phones.h"
+#include "server_process.h"
+
+namespace {
+
+double ProcessCpuSeconds(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // Fields after the command's closing parenthesis; utime and stime are fields 14 and 15.
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  std::string field;
+  unsigned long utime = 0, stime = 0;
+  for (int i = 3; rest >> field; ++i) {
+    if (i == 14) utime = std::stoul(field);
+    if (i == 15) {
+      stime = std::stoul(field);
+      break;
+    }
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int matches = 10;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--matches") == 0 && i + 1 < argc) {
+      matches = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--help") == 0) {
+      std::cout << "coilrush-online-bench [--matches N]: seeded online matches in lockstep per player count and board;\n"
+                   "prints matches/s, frames/s, turns per match and the server's CPU milliseconds per match.\n";
+      return 0;
+    } else {
+      std::cerr << "coilrush-online-bench: unknown argument " << argv[i] << " (see --help)\n";
+      return 2;
+    }
+  }
+  coil::net::testing::ServerProcess server({"--max-calls-per-second", "1000000", "--io-threads", "1"});
+  coil::net::ClientSettings target;
+  target.port = server.port;
+  target.appKey = coil::net::testing::TEST_APP_KEY;
+  std::printf("%-8s %-12s %9s %11s %12s %16s\n", "phones", "board", "matches/s", "frames/s", "turns/match",
+              "server CPU ms/match");
+  for (int players : {2, 3, 4}) {
+    for (coil::Boards board : {coil::Boards::Classic, coil::Boards::Cobra, coil::Boards::Rattlesnake,
+                               coil::Boards::Rainforest}) {
+      const double cpuBefore = ProcessCpuSeconds(server.Pid());
+      const auto started = std::chrono::steady_clock::now();
+      std::int64_t frames = 0;
+      std::size_t turns = 0;
+      for (int m = 0; m < matches; ++m) {
+        coil::OnlinePhones phones(target);
+        coil::OnlineMatchSetup setup;
+        setup.players = players;
+        setup.board = board;
+        setup.seed = static_cast<std::uint64_t>(1 + m);
+        coil::OnlineMatch match(phones, setup);
+        match.Start();
+        if (!match.RunToEnd(60 * 60 * 60) || match.divergence()) {
+          std::cerr << "match " << m << " did not end in agreement\n";
+          return 1;
+        }
+        frames += phones.frames();
+        turns += match.turnsCompared();
+      }
+      const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      const double cpu = ProcessCpuSeconds(server.Pid()) - cpuBefore;
+      std::printf("%-8d %-12s %9.2f %11.0f %12.1f %16.2f\n", players, coil::BoardName(board), matches / wall,
+                  static_cast<double>(frames) / wall, static_cast<double>(turns) / matches, cpu * 1000 / matches);
+    }
+  }
+  return 0;
+}

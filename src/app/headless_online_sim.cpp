@@ -1,0 +1,114 @@
+#include "app/headless_online_sim.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+#include "app/online_match.h"
+#include "app/online_phones.h"
+#include "core/room_server.h"
+#include "match/manager_of_game.h"
+
+namespace coil {
+
+namespace {
+
+// Lockstep plays many simulated seconds per real one; the flood limit of a hosted server is
+// per real second, so this one's is set far above what a run sends.
+std::unique_ptr<server::RoomServer> HostServer() {
+  server::ServerSettings settings;
+  settings.address = "127.0.0.1";
+  settings.port = 0;
+  settings.ioThreads = 1;
+  settings.maxCallsPerSecond = 1e6;
+  auto hosted = std::make_unique<server::RoomServer>(settings, [](std::string_view) {});
+  hosted->Listen();
+  hosted->Start();
+  return hosted;
+}
+
+net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
+  net::ClientSettings settings;
+  if (address.empty()) {
+    settings.port = hostedPort;
+    return settings;
+  }
+  const auto colon = address.rfind(':');
+  if (colon == std::string::npos || colon == 0) throw std::invalid_argument("--server must be HOST:PORT, not " + address);
+  settings.host = address.substr(0, colon);
+  const std::string digits = address.substr(colon + 1);
+  int port = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (error != std::errc() || end != digits.data() + digits.size() || port <= 0 || port > 65535) {
+    throw std::invalid_argument("--server port must be a whole number from 1 to 65535, not " + address);
+  }
+  settings.port = static_cast<uint16_t>(port);
+  // A server reachable from elsewhere asks for the operator's key, which comes from the
+  // environment, never from a flag (it would show in the process list).
+  if (const char* key = std::getenv("COILRUSH_APP_KEY"); key && *key) settings.appKey = key;
+  return settings;
+}
+
+}  // namespace
+
+int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostream& err) {
+  std::unique_ptr<server::RoomServer> hosted = options.server.empty() ? HostServer() : nullptr;
+  net::ClientSettings target = Target(options.server, hosted ? hosted->Port() : 0);
+  int errors = 0;
+  std::int64_t frames = 0;
+  std::size_t turns = 0;
+  const auto started = std::chrono::steady_clock::now();
+  for (int m = 0; m < options.matches; ++m) {
+    const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(m);
+    Json line{{"match", m}, {"seed", seed}, {"phones", options.phones}, {"board", BoardName(options.board)}};
+    try {
+      OnlinePhones phones(target);
+      OnlineMatchSetup setup;
+      setup.players = options.phones;
+      setup.board = options.board;
+      setup.bet = options.bet;
+      setup.powerups = options.powerups;
+      setup.seed = seed;
+      OnlineMatch match(phones, setup);
+      match.Start();
+      const bool ended = match.RunToEnd(options.maxFrames);
+      frames += phones.frames();
+      turns += match.turnsCompared();
+      line["frames"] = phones.frames();
+      line["turns"] = match.turnsCompared();
+      if (const auto& d = match.divergence()) {
+        line["error"] = "phones disagree";
+        line["field"] = d->field;
+        line["frame"] = d->frame;
+        line["phone"] = d->phone + 1;
+        line["turn"] = d->turn;
+        line["value"] = d->value;
+        line["expected"] = d->expected;
+      } else if (!ended) {
+        line["error"] = "no game over within " + std::to_string(options.maxFrames) + " frames";
+      } else {
+        line["ranking"] = match.phone(0).app->Instance<ManagerOfGame>()->playerRanking;
+      }
+    } catch (const std::exception& e) {
+      line["error"] = e.what();
+    }
+    const bool failed = line.contains("error");
+    errors += failed;
+    if (failed || options.perMatchLines) out << line.dump() << "\n";
+    if (options.progress && options.matches >= 20 && (m + 1) % std::max(1, options.matches / 20) == 0) {
+      err << "sim --online: " << m + 1 << "/" << options.matches << " matches\n";
+    }
+  }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  Json summary{{"summary", true},  {"online", true},      {"phones", options.phones}, {"board", BoardName(options.board)},
+               {"matches", options.matches}, {"errors", errors}, {"turnsCompared", turns}, {"frames", frames},
+               {"wallSeconds", wall}, {"matchesPerSecond", wall > 0 ? options.matches / wall : 0.0}};
+  out << summary.dump() << "\n";
+  out.flush();
+  return errors == 0 ? 0 : 1;
+}
+
+}  // namespace coil

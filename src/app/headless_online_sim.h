@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "powerups/board_mode.h"
+
+namespace coil {
+
+struct OnlineSimOptions {
+  int phones = 2;
+  Boards board = Boards::Classic;
+  int bet = 0;
+  std::vector<int> powerups = {1, 2, 3};
+  std::uint64_t seed = 1;
+  int matches = 1;
+  std::string server;  // HOST:PORT; empty: a server core in this process on a free loopback port
+  std::int64_t maxFrames = 60 * 60 * 60;  // a match past this is stuck
+  bool perMatchLines = true;
+  bool progress = true;
+};
+
+// Plays `matches` seeded online matches of `phones` phones in lockstep through a server (match
+// i with seed + i) and compares every phone's shared state after every turn. One JSON line per
+// match; a divergence (the first differing field, frame and phone) or a match that does not end
+// is an error line; a summary line last. Returns 0 when every match ended in agreement, 1 not.
+int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace coil

@@ -1,0 +1,68 @@
+// Players leaving a running match: by the leave dialog (passing the turn first when on turn),
+// and the last opponent gone.
+#include "match/ui_manager.h"
+#include "online_fixture.h"
+
+namespace coil::test {
+namespace {
+
+class Departures : public OnlineFixture {
+ protected:
+  void Leave(std::size_t phone) {
+    match->SetAutoPlay(phone, false);
+    TapOn(phone, "LeaveButton");
+    TapOn(phone, "LeaveYesButton");
+  }
+};
+
+TEST_F(Departures, TheFirstAndSecondDepartureGreyOutTheirPanelsAndTheThirdEndsTheMatch) {
+  OnlineMatchSetup setup;
+  setup.players = 4;
+  Begin(setup);
+  ASSERT_TRUE(Frames([&] { return Manager(0).turnsChanged >= 2; }));
+  for (std::size_t leaver : {3u, 2u}) {
+    Leave(leaver);
+    ASSERT_TRUE(Frames([&] { return InMenu(leaver) && DiceOf(0, static_cast<int>(leaver)).hasLeft; }));
+    for (std::size_t i = 0; i < leaver; ++i) {
+      EXPECT_TRUE(DiceOf(i, static_cast<int>(leaver)).hasLeft) << "phone " << i + 1;
+      EXPECT_FALSE(Manager(i).isGameOver) << "phone " << i + 1;
+    }
+    ASSERT_TRUE(Frames([&] { return Manager(0).turnsChanged >= 2 + 2 * static_cast<int>(4 - leaver); }));
+  }
+  Leave(1);
+  ASSERT_TRUE(Frames([&] { return Manager(0).isGameOver; }));
+  EXPECT_EQ(Manager(0).playerRanking.front(), 0);
+  EXPECT_FALSE(match->divergence());
+}
+
+TEST_F(Departures, APlayerLeavingOnTurnPassesItFirst) {
+  OnlineMatchSetup setup;
+  setup.players = 3;
+  Begin(setup);
+  match->SetAutoPlay(1, false);
+  ASSERT_TRUE(TurnBegins(1));
+  Leave(1);
+  ASSERT_TRUE(Frames([&] { return InMenu(1); }));
+  // The others go on: the turn went from player 1 to player 2 before it left.
+  ASSERT_TRUE(Frames([&] { return Turn(0) == 2 && Turn(2) == 2; }));
+  ASSERT_TRUE(Frames([&] { return Turn(0) == 0; }));
+  EXPECT_TRUE(DiceOf(0, 1).hasLeft);
+  EXPECT_FALSE(Manager(0).isGameOver);
+  EXPECT_FALSE(match->divergence());
+}
+
+TEST_F(Departures, TheLastOpponentGoneEndsTheMatchWithLeftAndTheWinnersPrize) {
+  OnlineMatchSetup setup;
+  setup.players = 2;
+  setup.bet = 100;
+  Begin(setup);
+  ASSERT_TRUE(Frames([&] { return Manager(0).turnsChanged >= 1; }));
+  Leave(1);
+  ASSERT_TRUE(Frames([&] { return Manager(0).isGameOver; }));
+  EXPECT_EQ(Manager(0).playerRanking, (std::vector<int>{0, 1}));
+  EXPECT_EQ(AppOf(0).Instance<UIManager>()->creditedPrize(), 200);
+  EXPECT_TRUE(Frames([&] { return InMenu(1); }));
+}
+
+}  // namespace
+}  // namespace coil::test
