@@ -66,8 +66,7 @@ void CloudFirestore::Start() {
   if (duplicate_) return;
   dataLoaded_ = false;
   if (firstRun_) {
-    Load();
-    app().settings().SetInt(SAVED_LOCALLY, 1);
+    Load();  // "SavedLocally" once the cloud has answered
   } else {
     dataLoaded_ = true;
   }
@@ -110,9 +109,12 @@ Routine CloudFirestore::SaveCurrency() {
   co_await WaitUntil([handover] { return handover->state.load(std::memory_order_acquire) != CloudHandover::WAITING; });
   downloading_ = false;
   const int state = handover_->state.load(std::memory_order_acquire);
-  // Nothing is restored then, and the record may be lost to the next upload: worth a line.
   if (state == CloudHandover::NOTHING && !handover_->readError.empty()) {
-    app().log().LogWarning("Cloud record not downloaded: " + handover_->readError);
+    app().log().LogWarning("Cloud record not downloaded: " + handover_->readError + "; asked again at the next start");
+    uploadsBlocked_ = true;
+    uploadHeld_ = false;
+  } else {
+    app().settings().SetInt(SAVED_LOCALLY, 1);
   }
   if (state == CloudHandover::LOADED) {
     dataLoaded_ = true;
@@ -188,6 +190,11 @@ platform::Fields CloudFirestore::Record() {
 void CloudFirestore::Save() {
   if (downloading_) {
     uploadHeld_ = true;
+    return;
+  }
+  if (uploadsBlocked_) {
+    if (!blockedSaid_) app().log().LogWarning("Cloud save skipped: the cloud record has not been read on this device");
+    blockedSaid_ = true;
     return;
   }
   if (!database_) return;

@@ -69,6 +69,10 @@ class CloudFirestore : public Component {
   bool firstRun_ = false;     // this device never asked for its record
   bool downloading_ = false;  // the first run's download is unanswered
   bool uploadHeld_ = false;
+  // The first run's download failed: the cloud may hold a record this phone has never seen, so
+  // nothing is uploaded over it; the next start asks again.
+  bool uploadsBlocked_ = false;
+  bool blockedSaid_ = false;
   bool duplicate_ = false;
 };
 

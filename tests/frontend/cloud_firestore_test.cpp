@@ -30,12 +30,13 @@ TEST(CloudFirestore, TheFirstStartRestoresTheRecordAndTheCopyUploadsNothing) {
   phone.Start();
   ASSERT_EQ(phone.database.reads.size(), 1u);
   EXPECT_EQ(testing::FakeCloudDatabase::Key(phone.database.reads[0].document), DOCUMENT);
-  EXPECT_EQ(phone.settings().GetInt("SavedLocally", 0), 1) << "stored at once, before the answer";
+  EXPECT_EQ(phone.settings().GetInt("SavedLocally", 0), 0) << "not before the cloud has answered";
   EXPECT_FALSE(phone.cloud().DataLoaded());
 
   phone.database.AnswerReadsFromAnotherThread();
   phone.runner.Step(2);
   EXPECT_TRUE(phone.cloud().DataLoaded());
+  EXPECT_EQ(phone.settings().GetInt("SavedLocally", 0), 1);
   EXPECT_EQ(phone.Coins(), 5000);
   EXPECT_EQ(phone.Gems(), 70);
   EXPECT_EQ(phone.settings().GetInt("RewardDay", 0), 4);
@@ -71,17 +72,23 @@ TEST(CloudFirestore, TheFirstStartWithNoDocumentRestoresNothingAndTheFirstChange
   EXPECT_EQ(phone.app->log().Last(1).at(0), "Saved successfully in cloud.");
 }
 
-TEST(CloudFirestore, AFailedDownloadRestoresNothingAndSaysSo) {
+// The cloud may hold the record of a reinstalled game: this run must not overwrite it unread.
+TEST(CloudFirestore, AFailedDownloadOverwritesNothingAndIsAskedAgainAtTheNextStart) {
   Phone phone;
   phone.database.documents[DOCUMENT] = STORED_RECORD;
   phone.database.failReads = true;
   phone.settings().SetInt("TotalCoins", 300);
   phone.Start();
+  phone.app->Instance<GameManager>()->SetupGuestProfile();  // asks for an upload while downloading
   phone.database.AnswerReadsFromAnotherThread();
   phone.runner.Step(2);
   EXPECT_FALSE(phone.cloud().DataLoaded());
   EXPECT_EQ(phone.Coins(), 300);
-  EXPECT_TRUE(phone.app->log().Contains("Cloud record not downloaded: no network"));
+  EXPECT_TRUE(phone.app->log().Contains("Cloud record not downloaded: no network; asked again at the next start"));
+  Currency(*phone.app).AddTotalCoins(20);
+  EXPECT_TRUE(phone.database.writes.empty());
+  EXPECT_EQ(phone.database.documents.at(DOCUMENT).at("TotalCoins"), platform::FieldValue(std::int64_t{5000}));
+  EXPECT_EQ(phone.settings().GetInt("SavedLocally", 0), 0) << "the next start downloads again";
 }
 
 TEST(CloudFirestore, ALaterStartDownloadsNothingAndUploadsOnTheFirstChange) {
