@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,15 +49,20 @@ inline pid_t SpawnServer(const std::vector<std::string>& args, int stream, int& 
   envp.push_back(nullptr);
   int ends[2];
   if (pipe(ends) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], stream);
-  posix_spawn_file_actions_addclose(&actions, ends[0]);
-  pid_t pid = 0;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // A test that crashes must not leave its server running, holding ctest's output open.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    dup2(ends[1], stream);
+    close(ends[0]);
+    close(ends[1]);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);  // the caller reads no port line and reports it
+  }
   close(ends[1]);
-  if (failed != 0) {
+  if (pid < 0) {
     close(ends[0]);
     throw std::runtime_error("cannot start " + all[0]);
   }
