@@ -18,6 +18,7 @@
 #include "online/private.h"
 #include "online/social_pictures.h"
 #include "scenes/match_launch.h"
+#include "scenes/toast.h"
 #include "services/game_analytics.h"
 
 namespace coil {
@@ -48,6 +49,8 @@ void MenuManager::Start() {
   }
   if (GuestBtn) GuestBtn->onClick.Add([this] { OnGuestButton(); }, Watcher());
   GameManager* manager = app().Instance<GameManager>();
+  // Why the last match ended early (a lost server, too long away), until the next match starts.
+  if (manager && !manager->lastExitMessage.empty()) ShowToast(world(), manager->lastExitMessage, EXIT_MESSAGE_SECONDS);
   bool hasProfile = manager && manager->AvatarId() != PlayerProfile::NO_AVATAR;
   // Without a profile the login panel shows; its guest button makes one and leads home.
   Show(loginPanel, !hasProfile);

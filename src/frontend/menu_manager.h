@@ -25,6 +25,7 @@ class Text;
 // app.Instance<MenuManager>().
 class MenuManager : public Component {
  public:
+  static constexpr double EXIT_MESSAGE_SECONDS = 4;
   static constexpr int MAX_PLAYERS = 4;
   static constexpr int BOARD_COUNT = 4;
   static constexpr double BET_SHOW_SECONDS = 2;    // the stakes beside the seats

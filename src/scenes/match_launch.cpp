@@ -57,6 +57,7 @@ void HandOverMatch(App& app, DataTransferInfo record, LaunchedMatch launched, bo
     return;
   }
   manager->DataTransferInfo = std::move(record);
+  manager->lastExitMessage.clear();
   app.Shared<LaunchedMatch>() = std::move(launched);
   if (loadHere) app.world().LoadScene("MainScene");
 }

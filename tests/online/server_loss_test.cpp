@@ -1,6 +1,7 @@
 // The server goes away mid-match: every phone goes home with a message, nothing is paid twice.
 #include <signal.h>
 
+#include "engine/ui/text.h"
 #include "frontend/currency.h"
 #include "online_fixture.h"
 
@@ -27,6 +28,12 @@ TEST_P(ServerLoss, EveryPhoneGoesHomeWithAMessageAndKeepsItsCoins) {
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(Game(i).lastExitMessage, "The connection to the game server was lost, so the match ended.");
     EXPECT_EQ(Currency(AppOf(i)).TotalCoins(), 0) << "phone " << i + 1;
+  }
+  phones.Frame();
+  for (std::size_t i = 0; i < 3; ++i) {
+    const GameObject* toast = AppOf(i).world().FindObject("ToastText");
+    ASSERT_TRUE(toast) << "phone " << i + 1 << " says nothing on the home screen";
+    EXPECT_EQ(toast->GetComponent<Text>()->text, "The connection to the game server was lost, so the match ended.");
   }
   for (int f = 0; f < 60; ++f) phones.Frame();  // the menu runs on
 }

@@ -24,8 +24,6 @@ class ToastShareSheet final : public platform::ShareSheet, public FrameService {
   void Dispatch() override;
 
  private:
-  void ShowToast(const std::string& message);
-
   App& app_;
   std::function<bool(const std::string&)> copy_;
   std::function<void(platform::ShareResult)> pending_;
