@@ -43,6 +43,14 @@ void MenuManager::ShowBet(Panel panel) {
   if (prize) prize->text = std::to_string(firstPrizeBet);
 }
 
+// The stakes of the presentation: on each seat, then (`inPot`) gathered in the pot of `n` seats.
+void MenuManager::ShowStakes(bool inPot, int n) {
+  if (betTotal_txt) betTotal_txt->text = inPot ? std::to_string(currentBet * n) : "0";
+  for (Text* stake : betSeat_txt) {
+    if (stake) stake->text = inPot ? "0" : std::to_string(currentBet);
+  }
+}
+
 void MenuManager::ShowSeats(int n) {
   for (int k = 0; k < MAX_PLAYERS; ++k) {
     GameObject* seat = totalPlayres[static_cast<std::size_t>(k)];
@@ -95,15 +103,9 @@ Routine MenuManager::BetAnim() {
   if (modeName_txt) modeName_txt->text = BoardName(static_cast<Boards>(selectedBoard));
   GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(currentBet), "bet_amount",
                                 BoardName(static_cast<Boards>(selectedBoard)));
-  if (betTotal_txt) betTotal_txt->text = "0";
-  for (Text* stake : betSeat_txt) {
-    if (stake) stake->text = std::to_string(currentBet);
-  }
+  ShowStakes(false, n);
   co_await WaitForSeconds(BET_SHOW_SECONDS);
-  if (betTotal_txt) betTotal_txt->text = std::to_string(currentBet * n);
-  for (Text* stake : betSeat_txt) {
-    if (stake) stake->text = "0";
-  }
+  ShowStakes(true, n);
   co_await WaitForSeconds(POT_SHOW_SECONDS);
   HandOver(isOffline, std::move(matchAvatars));
 }

@@ -136,6 +136,7 @@ class MenuManager : public Component {
   void StepBet(bool up, Panel panel);
   void ClearBots();
   void ShowSeats(int n);
+  void ShowStakes(bool inPot, int n);
   // While logged in socially: the player's own picture on the home screen and bet seat 0.
   void RequestOwnPicture();
   Routine BetAnim();

@@ -50,15 +50,9 @@ Routine MenuManager::BetAnimMultiplayer() {
   }
   ShowSeats(n);
   if (modeName_txt) modeName_txt->text = BoardName(static_cast<Boards>(selectedBoard));
-  if (betTotal_txt) betTotal_txt->text = "0";
-  for (Text* stake : betSeat_txt) {
-    if (stake) stake->text = std::to_string(currentBet);
-  }
+  ShowStakes(false, n);
   co_await WaitForSeconds(BET_SHOW_SECONDS);
-  if (betTotal_txt) betTotal_txt->text = std::to_string(currentBet * n);
-  for (Text* stake : betSeat_txt) {
-    if (stake) stake->text = "0";
-  }
+  ShowStakes(true, n);
   co_await WaitForSeconds(POT_SHOW_SECONDS);
   if (service && service->IsMasterClient()) service->LoadLevel(GameManager::MATCH_SCENE);
 }
