@@ -133,6 +133,12 @@ int main(int argc, char** argv) {
     if (!coil::MultiplayerOf(app)) {
       coil::net::ClientSettings settings = onlineSetup.config.settings;
       settings.log = [&app](std::string_view line) { app.log().Log("online: " + std::string(line)); };
+      // Ends the idle window's wait when the server says something (SDL_PushEvent is thread-safe).
+      settings.wake = [] {
+        SDL_Event event{};
+        event.type = SDL_USEREVENT;
+        SDL_PushEvent(&event);
+      };
       app.Shared<coil::MultiplayerService>().Install(app, std::make_unique<coil::net::RoomClient>(settings));
     }
     // Invitations go to the clipboard; their store link is the operator's setting.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "phones.h"
 #include "platform/message_endpoint.h"
 #include "protocol/messages.h"
@@ -250,6 +252,44 @@ TEST_F(RoomClientTest, SigtermClosesTheRoomsAndExitsCleanly) {
   ASSERT_TRUE(PumpUntil([&] { return a.Got("disconnected") && b.Got("disconnected"); }));
   EXPECT_EQ(a.cause, DisconnectCause::ServerShutdown);
   EXPECT_TRUE(server.HasLineContaining("closed: server shutdown"));
+}
+
+}  // namespace
+}  // namespace coil::net::testing
+
+namespace coil::net::testing {
+namespace {
+
+// The desktop window sleeps while nothing happens: the client must say when it has nothing to
+// report or send, and wake the loop from its I/O thread when something arrives.
+TEST_F(RoomClientTest, AnIdleClientLetsTheWindowSleepAndWakesItWhenSomethingArrives) {
+  std::atomic<int> wakes{0};
+  ClientSettings settings = Phone::Settings(server.port, TEST_APP_KEY);
+  settings.wake = [&wakes] { ++wakes; };
+  RoomClient watcher(settings, runtime);
+  watcher.ConnectUsingSettings();
+  ASSERT_TRUE(PumpUntil([&] {
+    watcher.Dispatch();
+    return watcher.IsConnectedAndReady();
+  }));
+  EXPECT_GT(wakes.load(), 0);
+  platform::RoomOptions options;
+  options.maxPlayers = 2;
+  watcher.CreateRoom("idle-room", options);
+  EXPECT_TRUE(watcher.HasPendingWork()) << "a request waits to be sent";
+  ASSERT_TRUE(PumpUntil([&] {
+    watcher.Dispatch();
+    return watcher.InRoom();
+  }));
+  EXPECT_FALSE(watcher.HasPendingWork()) << "nothing arrived, nothing to send";
+
+  const int before = wakes.load();
+  Joiner("idle-room");
+  ASSERT_TRUE(PumpUntil([&] { return watcher.HasPendingWork(); })) << "the newcomer's arrival waits for Dispatch";
+  EXPECT_GT(wakes.load(), before);
+  watcher.Dispatch();
+  EXPECT_EQ(watcher.PlayerList().size(), 2u);
+  EXPECT_FALSE(watcher.HasPendingWork());
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ class SocialProvider final : public platform::Social, public FrameService {
                     std::function<void(const platform::GraphResult&)> onResult) override;
 
   void Dispatch() override;
+  bool HasPendingWork() const override { return !answers_.empty(); }
 
   SocialProfile& profile() { return profile_; }
   int activations = 0;

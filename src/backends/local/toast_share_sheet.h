@@ -22,6 +22,7 @@ class ToastShareSheet final : public platform::ShareSheet, public FrameService {
 
   void Open(platform::ShareRequest request, std::function<void(platform::ShareResult)> onResult) override;
   void Dispatch() override;
+  bool HasPendingWork() const override { return static_cast<bool>(pending_); }
 
  private:
   App& app_;

@@ -23,6 +23,9 @@ struct ClientSettings {
   // Lockstep tools: frames go out only on RoomClient::Flush(), so that the tool decides the
   // order in which several phones' frames reach the server.
   bool holdSendsUntilFlush = false;
+  // Called on the client's I/O thread whenever something arrives for the next Dispatch(), so a
+  // frame loop that sleeps while nothing happens can wake (the desktop posts an SDL event).
+  std::function<void()> wake;
   // Debug log lines of the client; called on the main thread only.
   std::function<void(std::string_view)> log;
 };

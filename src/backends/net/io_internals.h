@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -60,7 +61,9 @@ struct ClientEvent {
 // Hands events from the I/O thread to the main thread.
 class EventQueue {
  public:
-  explicit EventQueue(EventSignal& signal) : signal(signal) {}
+  // `wake`, when set, is called on the I/O thread after each event: it ends an idle wait of the
+  // frame loop.
+  explicit EventQueue(EventSignal& signal, std::function<void()> wake = {}) : signal(signal), wake(std::move(wake)) {}
   void Push(ClientEvent event) {
     {
       std::lock_guard lock(mutex);
@@ -71,6 +74,7 @@ class EventQueue {
     }
     arrived.notify_all();
     signal.Notify();
+    if (wake) wake();
   }
   std::deque<ClientEvent> TakeAll() {
     std::lock_guard lock(mutex);
@@ -92,6 +96,7 @@ class EventQueue {
 
  private:
   EventSignal& signal;
+  const std::function<void()> wake;
   mutable std::mutex mutex;
   std::condition_variable arrived;
   std::deque<ClientEvent> events;

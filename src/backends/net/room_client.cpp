@@ -14,7 +14,7 @@ using platform::RpcTarget;
 RoomClient::RoomClient(ClientSettings settings, std::shared_ptr<NetRuntime> runtime)
     : settings(std::move(settings)),
       runtime(runtime ? std::move(runtime) : std::make_shared<NetRuntime>()),
-      events(std::make_shared<EventQueue>(this->runtime->Internals().signal)),
+      events(std::make_shared<EventQueue>(this->runtime->Internals().signal, this->settings.wake)),
       endpoints([this](std::string_view line) { Log(line); }) {}
 
 RoomClient::~RoomClient() {
@@ -23,6 +23,10 @@ RoomClient::~RoomClient() {
 
 void RoomClient::Log(std::string_view line) const {
   if (settings.log) settings.log(line);
+}
+
+bool RoomClient::HasPendingWork() const {
+  return !localNotices.empty() || !outbox.empty() || endpoints.HeldCount() > 0 || !events->Empty();
 }
 
 bool RoomClient::WaitForEvents(std::chrono::steady_clock::time_point deadline) {

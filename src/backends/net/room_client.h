@@ -34,6 +34,8 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   RoomClient& operator=(const RoomClient&) = delete;
 
   void Dispatch() override;
+  // Nothing arrived, nothing to send, nothing held: an idle window may sleep (see ClientSettings::wake).
+  bool HasPendingWork() const override;
   // Waits, at most until the deadline, for something to dispatch; for tools and tests.
   bool WaitForEvents(std::chrono::steady_clock::time_point deadline);
   size_t HeldCallCount() const { return endpoints.HeldCount(); }

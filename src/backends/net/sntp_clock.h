@@ -44,6 +44,7 @@ class SntpClock final : public platform::InternetClock, public FrameService {
   const std::string& ErrorText() const { return errorText_; }
   // Logs the outcome once.
   void Dispatch() override;
+  bool HasPendingWork() const override { return !reported_ && static_cast<bool>(settings_.log); }
 
  private:
   struct Exchange;
