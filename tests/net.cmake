@@ -1,11 +1,7 @@
 # Room logic with fake participants, and online suites against the real coilrush-server binary.
 coilrush_tests(server_tests server coilrush_server_core)
 
-coilrush_tests(net_tests net coilrush_net coilrush_server_core)
-if(TARGET net_tests)
-  add_dependencies(net_tests coilrush-server)
-  target_compile_definitions(net_tests PRIVATE COILRUSH_SERVER_PATH="$<TARGET_FILE:coilrush-server>")
-endif()
+coilrush_server_tests(net_tests net coilrush_net coilrush_server_core)
 
 # The room logic's fuzz harness, replayed on its seeds and on seeded random scripts; fuzz/run.sh
 # runs the same harness under libFuzzer.
@@ -16,8 +12,4 @@ add_test(NAME room_fuzz_replay COMMAND room_fuzz_replay --random 20000 --seed 1 
 coilrush_tests(transport_tests transport coilrush_transport)
 
 # The cloud record through the real document service of coilrush-server.
-coilrush_tests(login_tests login coilrush_game coilrush_headless coilrush_local coilrush_net coilrush_server_core)
-if(TARGET login_tests)
-  add_dependencies(login_tests coilrush-server)
-  target_compile_definitions(login_tests PRIVATE COILRUSH_SERVER_PATH="$<TARGET_FILE:coilrush-server>")
-endif()
+coilrush_server_tests(login_tests login coilrush_game coilrush_headless coilrush_local coilrush_net coilrush_server_core)
