@@ -15,8 +15,13 @@ target_include_directories(coilrush_transport PUBLIC ${CMAKE_SOURCE_DIR}/server)
 target_include_directories(coilrush_transport SYSTEM PUBLIC ${COILRUSH_ASIO_INCLUDE_DIR})
 target_compile_definitions(coilrush_transport PUBLIC ASIO_STANDALONE ASIO_NO_DEPRECATED)
 
-# Rooms, matchmaking and the TCP front; the game embeds this on loopback.
-coilrush_library(coilrush_server_core DIRS server/core server/docs DEPS coilrush_transport coilrush_protocol SQLite::SQLite3 Threads::Threads)
+# Rooms, matchmaking and the TCP front; the game embeds this on loopback. Documents live in
+# SQLite, or in PostgreSQL (libpq) when several nodes share them; owners' secrets are hashed
+# with libcrypto.
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+coilrush_library(coilrush_server_core DIRS server/core server/docs DEPS coilrush_transport coilrush_protocol SQLite::SQLite3
+  OpenSSL::Crypto PkgConfig::LIBPQ Threads::Threads)
 target_include_directories(coilrush_server_core PUBLIC ${CMAKE_SOURCE_DIR}/server)
 target_include_directories(coilrush_server_core SYSTEM PRIVATE ${COILRUSH_ASIO_INCLUDE_DIR})
 target_compile_definitions(coilrush_server_core PRIVATE ASIO_STANDALONE ASIO_NO_DEPRECATED)

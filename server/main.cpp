@@ -15,6 +15,7 @@
 #include "core/log_writer.h"
 #include "app/settings_sources.h"
 #include "core/room_server.h"
+#include "docs/document_store.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
                              "file whose first line is the app key (else $COILRUSH_APP_KEY; none: loopback-only local play)");
   std::string documents;
   auto* documentsOption = app.add_option("--documents", documents,
-                                         "SQLite file of the cloud document service (made if missing; none: no documents)");
+                                         "the cloud document service's SQLite file (made if missing) or postgresql:// URL; none: no documents");
   // Numbers are taken as text and checked by the same rules as the config file's.
   std::deque<std::pair<const SettingInfo*, std::string>> numbers;
   std::vector<std::pair<const SettingInfo*, CLI::Option*>> numberOptions;
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
 
   // A log reader that went away must not kill the server: writes then fail with EPIPE instead.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit must fail the write that passes it, as a full disk does, not kill us.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   ServerSettings settings;
   try {
@@ -79,7 +82,7 @@ int main(int argc, char** argv) {
     RoomServer server(settings, log);
     server.Listen();
     if (settings.appKey.empty()) std::cerr << "no app key configured: local play only (any key accepted)\n";
-    if (!settings.documentsPath.empty()) log("documents in " + settings.documentsPath);
+    if (!settings.documentsPath.empty()) log("documents in " + StoreName(settings.documentsPath));
     log("listening on " + server.Address() + ":" + std::to_string(server.Port()));
     server.Run(true);
     log("stopped");

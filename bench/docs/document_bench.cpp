@@ -30,6 +30,17 @@ coil::net::DocumentFields Record(int64_t coins) {
   return f;
 }
 
+coil::server::DocumentService::Request Write(std::string id, coil::net::DocumentFields fields) {
+  return {true, "Users", std::move(id), std::string(32, 'o'), "127.0.0.1", std::move(fields)};
+}
+
+// Every writer here is on one address: the per-address allowance would count them as one phone.
+coil::server::DocumentService::Limits Unbounded() {
+  coil::server::DocumentService::Limits limits;
+  limits.documentsPerHour = 1e12;
+  return limits;
+}
+
 struct Store {
   fs::path file = fs::temp_directory_path() / ("document-bench-" + std::to_string(getpid()) + ".db");
   Store() { Remove(); }
@@ -57,11 +68,11 @@ struct Acks {
 
 void BM_WriteOneAtATime(benchmark::State& state) {
   Store store;
-  coil::server::DocumentService service(store.file.string(), nullptr);
+  coil::server::DocumentService service(store.file.string(), Unbounded(), nullptr);
   Acks acks;
   int64_t asked = 0;
   for (auto _ : state) {
-    service.Set("Users", "device-" + std::to_string(asked % 1000), Record(asked), [&](auto) { acks.Add(); });
+    service.Ask(Write("device-" + std::to_string(asked % 1000), Record(asked)), [&](auto) { acks.Add(); });
     acks.WaitFor(++asked);
   }
   state.SetItemsProcessed(asked);
@@ -71,12 +82,12 @@ BENCHMARK(BM_WriteOneAtATime)->UseRealTime()->Unit(benchmark::kMillisecond);
 // `range(0)` phones write at once, as after a reward that changes seven values on many phones.
 void BM_WriteBursts(benchmark::State& state) {
   Store store;
-  coil::server::DocumentService service(store.file.string(), nullptr);
+  coil::server::DocumentService service(store.file.string(), Unbounded(), nullptr);
   Acks acks;
   int64_t asked = 0;
   for (auto _ : state) {
     for (int64_t i = 0; i < state.range(0); ++i) {
-      service.Set("Users", "device-" + std::to_string(i), Record(asked), [&](auto) { acks.Add(); });
+      service.Ask(Write("device-" + std::to_string(i), Record(asked)), [&](auto) { acks.Add(); });
       ++asked;
     }
     acks.WaitFor(asked);

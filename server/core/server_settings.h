@@ -18,7 +18,8 @@ struct ServerSettings {
   // Phones must present this key. Empty means local play: no key check, and the server refuses
   // to listen on anything but a loopback address. Never logged.
   std::string appKey;
-  // The document service's SQLite file; empty: no documents (requests are answered with an error).
+  // The document service's SQLite file or postgresql:// URL; empty: no documents (requests are
+  // answered with an error). A URL may hold a password: log only StoreName() of it.
   std::string documentsPath;
   size_t maxFrameBytes = 64 * 1024;        // payload bytes of one frame
   size_t maxQueuedBytes = 4 * 1024 * 1024;  // unsent bytes to one slow phone
@@ -33,6 +34,13 @@ struct ServerSettings {
   std::chrono::milliseconds handshakeTimeout{10000};  // from accept to an accepted Hello
   std::chrono::milliseconds joinFailDelay{250};       // answer delay of every join by name; doubles per recent miss
   std::chrono::milliseconds joinFailDelayMax{8000};   // its cap; also the quiet time that forgives one miss
+  // Documents: what one stored document may hold, what one connection and the whole server may
+  // have waiting, and how many documents one source address may make.
+  size_t maxDocumentBytes = 16 * 1024;              // names and values of one document
+  size_t maxDocumentFields = 64;                    // fields of one document
+  size_t maxDocumentRequests = 32;                  // asked and unanswered, per connection
+  size_t maxDocumentQueueBytes = 64 * 1024 * 1024;  // of every waiting request together
+  double maxDocumentsPerHour = 100;                 // documents made per source address
 };
 
 // One numeric setting: its names, its range, and how it reads and writes the struct. Every
