@@ -26,6 +26,14 @@ target_include_directories(coilrush_server_core PUBLIC ${CMAKE_SOURCE_DIR}/serve
 target_include_directories(coilrush_server_core SYSTEM PRIVATE ${COILRUSH_ASIO_INCLUDE_DIR})
 target_compile_definitions(coilrush_server_core PRIVATE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 
+# Where this installation's PostgreSQL programs are (initdb, pg_ctl), for the throwaway clusters
+# of the document tests and benchmark.
+find_program(COILRUSH_PG_CONFIG pg_config)
+set(COILRUSH_PG_BINDIR /usr/lib/postgresql/15/bin)
+if(COILRUSH_PG_CONFIG)
+  execute_process(COMMAND ${COILRUSH_PG_CONFIG} --bindir OUTPUT_VARIABLE COILRUSH_PG_BINDIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+
 file(GLOB COILRUSH_SERVER_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/server/app/*.cpp)
 add_executable(coilrush-server ${CMAKE_SOURCE_DIR}/server/main.cpp ${COILRUSH_SERVER_APP_SOURCES})
 target_link_libraries(coilrush-server PRIVATE coilrush_server_core CLI11::CLI11 nlohmann_json::nlohmann_json)

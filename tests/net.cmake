@@ -14,13 +14,7 @@ coilrush_tests(transport_tests transport coilrush_transport)
 # The cloud record through the real document service of coilrush-server.
 coilrush_server_tests(login_tests login coilrush_game coilrush_headless coilrush_local coilrush_net coilrush_server_core)
 
-# The document suites run over SQLite and over a throwaway PostgreSQL cluster made with this
-# installation's initdb.
-find_program(COILRUSH_PG_CONFIG pg_config)
-set(COILRUSH_PG_BINDIR /usr/lib/postgresql/15/bin)
-if(COILRUSH_PG_CONFIG)
-  execute_process(COMMAND ${COILRUSH_PG_CONFIG} --bindir OUTPUT_VARIABLE COILRUSH_PG_BINDIR OUTPUT_STRIP_TRAILING_WHITESPACE)
-endif()
+# The document suites run over SQLite and over a throwaway PostgreSQL cluster.
 foreach(suite net_tests login_tests)
   if(TARGET ${suite})
     target_compile_definitions(${suite} PRIVATE COILRUSH_PG_BINDIR="${COILRUSH_PG_BINDIR}")

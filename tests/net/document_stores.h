@@ -1,13 +1,10 @@
 #pragma once
 
 // The two stores coilrush-server keeps documents in, each made fresh for one test: a SQLite file
-// in a temporary folder, or a throwaway PostgreSQL cluster (initdb in a temporary folder,
-// reachable only on a Unix socket there, run as an unprivileged user: "nobody" when the tests
-// run as root, as CI's do).
+// in a temporary folder, or a throwaway PostgreSQL cluster (support/throwaway_postgres.h).
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -15,7 +12,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <memory>
 #include <string>
+
+#include "support/throwaway_postgres.h"
 
 namespace coil::net::testing {
 
@@ -31,11 +31,11 @@ class TestStore {
               ("coilrush-store-" + std::to_string(getpid()) + "-" + std::to_string(made++));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    if (kind_ == StoreKind::Postgres) StartCluster();
+    if (kind_ == StoreKind::Postgres) cluster_ = std::make_unique<coil::testing::ThrowawayPostgres>(folder_);
   }
   ~TestStore() {
     Release();
-    if (kind_ == StoreKind::Postgres && started_) Run(Bin("pg_ctl") + " -D " + Quoted(folder_ / "data") + " -m immediate -w stop >/dev/null");
+    cluster_.reset();
     std::filesystem::remove_all(folder_);
   }
   TestStore(const TestStore&) = delete;
@@ -44,7 +44,7 @@ class TestStore {
   // The --documents argument.
   std::string Where() const {
     if (kind_ == StoreKind::Sqlite) return (folder_ / "documents.db").string();
-    return "postgresql:///postgres?host=" + folder_.string() + "&user=coilrush";
+    return cluster_->Url();
   }
   StoreKind Kind() const { return kind_; }
 
@@ -113,28 +113,9 @@ class TestStore {
   }
 
   // Whether a PostgreSQL server is installed here; CI must have one (build.sh installs it).
-  static bool PostgresInstalled() { return std::filesystem::exists(std::string(COILRUSH_PG_BINDIR) + "/initdb"); }
+  static bool PostgresInstalled() { return coil::testing::ThrowawayPostgres::Installed(); }
 
  private:
-  static std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
-  static void Run(const std::string& command) {
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
-  }
-  // As the unprivileged owner of the cluster: PostgreSQL refuses to run as root.
-  std::string Bin(const std::string& program) const {
-    const std::string path = Quoted(std::string(COILRUSH_PG_BINDIR) + "/" + program);
-    return geteuid() == 0 ? "runuser -u nobody -- " + path : path;
-  }
-  void StartCluster() {
-    if (geteuid() == 0) {
-      const passwd* nobody = getpwnam("nobody");
-      if (!nobody || chown(folder_.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) throw std::runtime_error("cannot hand the cluster's folder to nobody");
-    }
-    Run(Bin("initdb") + " -D " + Quoted(folder_ / "data") + " -U coilrush --auth=trust --no-sync --no-locale -E UTF8 >/dev/null");
-    Run(Bin("pg_ctl") + " -D " + Quoted(folder_ / "data") + " -l " + Quoted(folder_ / "log") + " -w -o \"-k " +
-        folder_.string() + " -c listen_addresses='' -p 5432\" start >/dev/null");
-    started_ = true;
-  }
   void Exec(const char* sql) {
     PGresult* r = PQexec(pg_, sql);
     EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(pg_);
@@ -143,7 +124,7 @@ class TestStore {
 
   StoreKind kind_;
   std::filesystem::path folder_;
-  bool started_ = false;
+  std::unique_ptr<coil::testing::ThrowawayPostgres> cluster_;
   sqlite3* sqlite_ = nullptr;
   PGconn* pg_ = nullptr;
 };
