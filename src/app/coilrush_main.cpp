@@ -10,6 +10,7 @@
 #include "app/match_flags.h"
 #include "app/online_lobby.h"
 #include "app/online_setup.h"
+#include "backends/net/client_config.h"
 #include "backends/local/json_lines_analytics.h"
 #include "backends/local/house_ads.h"
 #include "backends/local/local_services.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     coil::Invitations& invitations = app.Shared<coil::Invitations>();
     invitations.sheet = std::make_shared<coil::ToastShareSheet>(
         app, [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+    invitations.storeLink = onlineSetup.config.storeLink;
     if (const char* link = std::getenv("COILRUSH_STORE_LINK"); link && *link) invitations.storeLink = link;
     coil::InstallLoginServices(app, login, onlineSetup.config.settings);
     // Refused before any window opens, as the menu refuses a stake the player cannot pay.
@@ -189,6 +191,10 @@ int main(int argc, char** argv) {
     }
     loop.Run();
     app.SetRenderer(nullptr);
+  } catch (const coil::net::ClientConfigError& error) {
+    // A setting to fix, like a bad flag.
+    std::cerr << "coilrush: error: " << error.what() << "\n";
+    return 2;
   } catch (const std::exception& error) {
     std::cerr << "coilrush: error: " << error.what() << "\n";
     return 1;

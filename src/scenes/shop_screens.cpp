@@ -46,6 +46,13 @@ std::string PriceText(int cents) {
   return text;
 }
 
+// "+100 coins $0.50"; built by appending, as GCC 12 at -O3 warns falsely of "+" + text.
+std::string PackLabel(const StorePack& pack, bool plus) {
+  std::string label = plus ? "+" : "";
+  label.append(std::to_string(pack.amount)).append(" ").append(pack.currency).append(" ");
+  return label.append(PriceText(pack.priceCents));
+}
+
 template <class Action>
 void OnTap(Button& button, Component& owner, Action action) {
   button.onClick.Add(action, owner.Watcher());
@@ -153,11 +160,11 @@ void BuildShop(MenuScene& scene, ShopManager& shop, IapManager& iap, Counters& c
   const StorePack& coinPack = *IapManager::FindPack(IapManager::coin100);
   const StorePack& gemPack = *IapManager::FindPack(IapManager::gems5);
   Button& coins = MakeButton(world, "ShopCoinsButton", at, {-1.1f, 0.0f}, {2.0f, 0.6f},
-                             "+" + std::to_string(coinPack.amount) + " coins " + PriceText(coinPack.priceCents),
+                             PackLabel(coinPack, true),
                              art::CHOICE_BUTTON, PANEL_ORDER + 2);
   OnTap(coins, iap, [&iap] { iap.BuyProduct(IapManager::coin100); });
   Button& gems = MakeButton(world, "ShopGemsButton", at, {1.1f, 0.0f}, {2.0f, 0.6f},
-                            "+" + std::to_string(gemPack.amount) + " gems " + PriceText(gemPack.priceCents),
+                            PackLabel(gemPack, true),
                             art::CHOICE_BUTTON, PANEL_ORDER + 2);
   OnTap(gems, iap, [&iap] { iap.BuyProduct(IapManager::gems5); });
   MakeText(world, "ShopPacksLabel", at, {0, -0.7f}, {4.6f, 0.4f}, "Coin and gem packs", 0.3f, PANEL_ORDER + 2, INK);
@@ -165,7 +172,7 @@ void BuildShop(MenuScene& scene, ShopManager& shop, IapManager& iap, Counters& c
     const StorePack& pack = IapManager::PACKS[i];
     float x = -1.55f + static_cast<float>(i % 3) * 1.55f;
     float y = i < 3 ? -1.35f : -2.15f;
-    std::string label = std::to_string(pack.amount) + " " + pack.currency + " " + PriceText(pack.priceCents);
+    std::string label = PackLabel(pack, false);
     std::string id = pack.productId;
     Button& buy = MakeButton(world, std::string("StorePack_") + pack.itemId, at, {x, y}, {1.5f, 0.65f}, label,
                              art::CHOICE_BUTTON, PANEL_ORDER + 2);
@@ -231,7 +238,7 @@ void BuildFreeRewards(MenuScene& scene, AdsClick_Button& ladder) {
   ladder.onGranted = [&world, &toast, &ladder, menu](int slotNumber) {
     const AdRung& rung = AdsClick_Button::REWARDS[static_cast<std::size_t>(slotNumber - 1)];
     bool coins = std::string_view(rung.currency) == "coins";
-    toast.text = "+" + std::to_string(rung.amount) + " " + rung.currency;
+    toast.text = std::string("+").append(std::to_string(rung.amount)).append(" ").append(rung.currency);
     toast.gameObject().SetActive(false);
     toast.gameObject().SetActive(true);  // a new showing restarts its two seconds
     Text* counter = coins ? menu->totalCoin_Txt : menu->totalGem_Txt;
