@@ -10,7 +10,7 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
-#include "match/move_rules.h"
+#include "rules/move_rules.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "online/network_manager.h"

@@ -6,7 +6,7 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
-#include "match/move_rules.h"
+#include "rules/move_rules.h"
 #include "match/sound_manager.h"
 #include "powerups/board_mode.h"
 #include "powerups/cobra_controller.h"

@@ -10,7 +10,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "match/move_rules.h"
+#include "rules/move_rules.h"
 #include "match/ui_manager.h"
 #include "online/network_manager.h"
 #include "powerups/powerup_catalogue.h"
