@@ -5,6 +5,7 @@
 #include "match/frontend_seams.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
+#include "match/match_feed.h"
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "powerups/board_mode.h"
@@ -26,6 +27,15 @@ void ManagerOfGame::Awake() {
   if (IsOfflineMatch()) {
     if (GameManager* gm = app().Instance<GameManager>()) gm->DisablePlayer(0);
   }
+  GameManager* gm = app().Instance<GameManager>();
+  MatchSetup setup;
+  setup.players = ludo.numberOfPlayers;
+  setup.board = static_cast<BoardKind>(ludo.boards);
+  setup.botMatch = gm && gm->DataTransferInfo.IsBotMatch;
+  setup.online = !IsOfflineMatch();
+  setup.snakesDisabled = isSnakeDisable;
+  setup.human = setup.online ? -1 : 0;
+  app().Shared<MatchRecorder>().Begin(app().seed(), setup);
 }
 
 void ManagerOfGame::Start() { StartCoroutine(StartRoutine()); }
@@ -64,6 +74,7 @@ void ManagerOfGame::InitBoard(int layout) {
   for (int i = 0; i < ludo.numberOfPlayers; ++i) activePlayers.push_back(i);
   int layouts = static_cast<int>(ladders.size());
   randomBoard = layout >= 0 && layout < layouts ? layout : 0;
+  app().Shared<MatchRecorder>().Setup().layout = randomBoard;
   if (layouts > 0 && ladders[randomBoard]) ladders[randomBoard]->SetActive(true);
   bool cobraBoard = board && board->currentBoard == Boards::Cobra;
   if (cobraBoard) {
@@ -80,6 +91,8 @@ void ManagerOfGame::InitBoard(int layout) {
     if (dicePlayers[i]) dicePlayers[i]->gameObject().SetActive(true);
   }
 }
+
+int ManagerOfGame::PlayerOnTurn() const { return app().Shared<LudoController>().whosTurn; }
 
 PlayerMovement* ManagerOfGame::GetPlayer(int multiplayerId) const {
   for (PlayerMovement* piece : dicePlayers) {

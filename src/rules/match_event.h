@@ -20,7 +20,13 @@ struct RerollEvent {
   int player = 0;
 };
 
-// The move of the face read plays out, ending with the end-of-move step.
+// The piece starts to walk the face read (at once for bots, after the re-roll window for the
+// player who rolled).
+struct WalkEvent {
+  int player = 0;
+};
+
+// The move of the face read has played out: the end-of-move step.
 struct MoveEvent {
   int player = 0;
 };
@@ -53,7 +59,8 @@ struct AttackEvent {
   int column = 0;
 };
 
-// A rattlesnake touched a piece: it goes back to square 1.
+// A piece a rattlesnake touched, or a cobra's strike reached, is back on square 1. A walk it had
+// set off on is lost; a face it had not walked yet is walked from there.
 struct HitEvent {
   int player = 0;
 };
@@ -74,7 +81,7 @@ struct FinishEvent {
 // The match ends now, whatever the ranking: too few players remain, or the room says so.
 struct GameOverEvent {};
 
-using MatchEvent = std::variant<RollEvent, RerollEvent, MoveEvent, PowerEvent, AttackEvent, HitEvent,
+using MatchEvent = std::variant<RollEvent, RerollEvent, WalkEvent, MoveEvent, PowerEvent, AttackEvent, HitEvent,
                                 SweepEndEvent, LeaveEvent, FinishEvent, GameOverEvent>;
 
 // The event's name in logs and errors: "roll", "move", ...

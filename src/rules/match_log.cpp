@@ -24,6 +24,7 @@ struct ToJson {
     return j;
   }
   Json operator()(const RerollEvent& e) const { return PlayerEvent("reroll", e.player); }
+  Json operator()(const WalkEvent& e) const { return PlayerEvent("walk", e.player); }
   Json operator()(const MoveEvent& e) const { return PlayerEvent("move", e.player); }
   Json operator()(const PowerEvent& e) const {
     Json j = PlayerEvent("power", e.player);
@@ -53,6 +54,7 @@ MatchEvent EventOf(const Json& j) {
   const std::string e = name->get<std::string>();
   if (e == "roll") return RollEvent{PlayerOf(j), IntField(j, "face")};
   if (e == "reroll") return RerollEvent{PlayerOf(j)};
+  if (e == "walk") return WalkEvent{PlayerOf(j)};
   if (e == "move") return MoveEvent{PlayerOf(j)};
   if (e == "power") {
     PowerEvent power;

@@ -93,8 +93,9 @@ void AdvanceTurn(MatchState& s) {
     }
   }
   if (s.whosTurn >= count) s.whosTurn = 0;
-  // Finished players are skipped until everyone is ranked.
-  while (s.pieces[s.whosTurn].finished && static_cast<int>(s.ranking.size()) < count) {
+  // Finished players are skipped until everyone is ranked; once round, whoever is there.
+  for (int tries = 0; tries < count && s.pieces[s.whosTurn].finished && static_cast<int>(s.ranking.size()) < count;
+       ++tries) {
     if (++s.whosTurn >= count) s.whosTurn = 0;
   }
 }
@@ -136,7 +137,6 @@ MatchStep ApplyRoll(const MatchState& state, const RollEvent& e) {
   if (std::string why = OnTurn(state, e.player, "rolls"); !why.empty()) return Refuse(state, why);
   if (e.face < 0 || e.face > 5) return Refuse(state, "face " + std::to_string(e.face) + " is not 0..5");
   if (state.pieces[e.player].rolled) return Refuse(state, Name(e.player) + " rolls again before moving");
-  if (state.sweeping) return Refuse(state, "a rattlesnake sweep is under way");
   MatchStep step;
   step.state = state;
   MatchState& s = step.state;
@@ -148,7 +148,17 @@ MatchStep ApplyRoll(const MatchState& state, const RollEvent& e) {
   }
   if (s.AnyPowerInForce()) piece.hasPower = true;
   piece.rolled = true;
+  piece.walking = false;
   piece.steps = step.roll.steps;
+  return step;
+}
+
+MatchStep ApplyWalk(const MatchState& state, const WalkEvent& e) {
+  if (std::string why = OnTurn(state, e.player, "walks"); !why.empty()) return Refuse(state, why);
+  if (!state.pieces[e.player].rolled) return Refuse(state, Name(e.player) + " walks with no face read");
+  MatchStep step;
+  step.state = state;
+  step.state.pieces[e.player].walking = true;
   return step;
 }
 
@@ -180,7 +190,7 @@ MatchStep ApplyMove(const MatchState& state, const MoveEvent& e) {
   } else {
     step.move.walkEnd = step.move.end = piece.at;
   }
-  piece.rolled = false;
+  piece.rolled = piece.walking = false;
   piece.steps = 0;
   ++s.moves;
   if (piece.at == MatchState::LAST_WAYPOINT && !piece.finished) Finish(s, e.player, step);
@@ -195,7 +205,7 @@ MatchStep ApplyReroll(const MatchState& state, const RerollEvent& e) {
   if (!state.pieces[e.player].rolled) return Refuse(state, Name(e.player) + " re-rolls with no face read");
   MatchStep step;
   step.state = state;
-  step.state.pieces[e.player].rolled = false;
+  step.state.pieces[e.player].rolled = step.state.pieces[e.player].walking = false;
   step.state.pieces[e.player].steps = 0;
   return step;
 }
@@ -253,22 +263,38 @@ MatchStep ApplyAttack(const MatchState& state, const AttackEvent& e) {
     // A finished piece has left the board, and nothing strikes it.
     squares.push_back(piece.finished ? 0 : piece.at + 1);
   }
+  // Each strike reaches its piece after a delay, as a hit; a piece two cobras strike goes home once.
   for (int cobra : s.setup.cobras) {
     for (int p : FindCobraStrike(cobra, squares).struck) {
+      s.strikes.push_back(p);
       if (std::find(step.struck.begin(), step.struck.end(), p) == step.struck.end()) step.struck.push_back(p);
     }
   }
-  for (int p : step.struck) s.pieces[p].at = 0;
   return step;
 }
 
 MatchStep ApplyHit(const MatchState& state, const HitEvent& e) {
   if (!ValidPlayer(state, e.player)) return Refuse(state, Name(e.player) + " is not in this match");
-  if (!state.sweeping) return Refuse(state, "no rattlesnake sweep is under way");
-  if (state.pieces[e.player].at >= MatchState::LAST_WAYPOINT) return Refuse(state, Name(e.player) + " has finished");
   MatchStep step;
   step.state = state;
-  step.state.pieces[e.player].at = 0;
+  MatchState& s = step.state;
+  if (s.setup.board == BoardKind::Cobra) {
+    auto strike = std::find(s.strikes.begin(), s.strikes.end(), e.player);
+    if (strike == s.strikes.end()) return Refuse(state, "no cobra strike is on its way to " + Name(e.player));
+    s.strikes.erase(strike);
+  } else if (!s.sweeping) {
+    return Refuse(state, "no rattlesnake sweep is under way");
+  } else if (s.pieces[e.player].at >= MatchState::LAST_WAYPOINT) {
+    return Refuse(state, Name(e.player) + " has finished");
+  }
+  PieceState& piece = s.pieces[e.player];
+  piece.at = 0;
+  // A piece hit on its walk, or set off while on its way home, has lost the move: its player
+  // rolls again. One hit before it sets off (in the re-roll window) walks the face from square 1.
+  if (piece.walking) {
+    piece.rolled = piece.walking = false;
+    piece.steps = 0;
+  }
   return step;
 }
 
@@ -314,6 +340,7 @@ MatchStep Apply(const MatchState& state, const MatchEvent& event) {
     const MatchState& s;
     MatchStep operator()(const RollEvent& e) const { return ApplyRoll(s, e); }
     MatchStep operator()(const RerollEvent& e) const { return ApplyReroll(s, e); }
+    MatchStep operator()(const WalkEvent& e) const { return ApplyWalk(s, e); }
     MatchStep operator()(const MoveEvent& e) const { return ApplyMove(s, e); }
     MatchStep operator()(const PowerEvent& e) const { return ApplyPower(s, e); }
     MatchStep operator()(const AttackEvent& e) const { return ApplyAttack(s, e); }
@@ -327,7 +354,7 @@ MatchStep Apply(const MatchState& state, const MatchEvent& event) {
 }
 
 std::string_view EventName(const MatchEvent& event) {
-  static constexpr std::string_view NAMES[] = {"roll", "reroll", "move",  "power", "attack",
+  static constexpr std::string_view NAMES[] = {"roll", "reroll",    "walk",  "move",   "power",    "attack",
                                                "hit",  "sweep_end", "leave", "finish", "game_over"};
   static_assert(std::size(NAMES) == std::variant_size_v<MatchEvent>);
   return NAMES[event.index()];

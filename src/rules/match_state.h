@@ -38,6 +38,7 @@ struct PieceState {
   bool magnetPull = false;  // a magnet will pull the piece's next move back
   bool hasPower = false;    // the piece moves with the power-up in force
   bool rolled = false;      // a face is read and its move has not played yet
+  bool walking = false;     // ... and the piece has set off
   int steps = 0;            // the steps of that face
   bool operator==(const PieceState&) const = default;
 };
@@ -65,6 +66,7 @@ struct MatchState {
   int boardTurn = 0;                  // ends of moves since the last attack
   bool attackDue = false;             // the last end of a move starts an attack
   bool sweeping = false;              // a rattlesnake sweep is under way
+  std::vector<int> strikes;           // cobra strikes on their way, one entry per cobra and piece
 
   bool AnyPowerInForce() const { return shield || swap || freeze || magnet || reroll || catapult; }
   int ActivePlayers() const;  // players still in the room

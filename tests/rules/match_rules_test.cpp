@@ -149,7 +149,7 @@ TEST(MatchRules, EventsTakeTheMatchFromStateToState) {
        {Roll(0, 1), Move(0), Roll(1, 5), Move(1)}, {22, 15}, 0, {}, false,
        [](const MatchState& s) { EXPECT_FALSE(s.attackDue); }},
       {"a cobra strikes the pieces one square from it", cobra, [](MatchState& s) { Put(s, {21, 40}); },
-       {Roll(0, 1), Move(0), Roll(1, 5), Move(1), AttackEvent{}}, {22, 1}, 0, {}, false,
+       {Roll(0, 1), Move(0), Roll(1, 5), Move(1), AttackEvent{}, HitEvent{1}}, {22, 1}, 0, {}, false,
        [](const MatchState& s) {
          EXPECT_TRUE(s.attacksBegun);
          EXPECT_EQ(s.boardTurn, 0);
@@ -179,8 +179,26 @@ TEST(MatchRules, EventsTakeTheMatchFromStateToState) {
       {"a second roll before the move", classic2, none, {Roll(0, 2), Roll(0, 3)}, {1, 1}, 0, {}, false, nullptr,
        "rolls again"},
       {"an attack that is not due", cobra, none, {AttackEvent{}}, {1, 1}, 0, {}, false, nullptr, "no attack is due"},
-      {"a roll while the rattlesnakes sweep", Board(BoardKind::Rattlesnake),
-       [](MatchState& s) { s.sweeping = true; }, {Roll(0, 3)}, {1, 1}, 0, {}, false, nullptr, "sweep"},
+      {"a piece touched on its walk rolls again", Board(BoardKind::Rattlesnake),
+       [](MatchState& s) {
+         Put(s, {40, 50});
+         s.sweeping = true;
+       },
+       {Roll(0, 3), WalkEvent{0}, HitEvent{0}, SweepEndEvent{}, Roll(0, 2), Move(0)}, {3, 50}, 1},
+      {"a hit before the walk walks the face from square 1", Board(BoardKind::Rattlesnake),
+       [](MatchState& s) {
+         Put(s, {40, 50});
+         s.sweeping = true;
+       },
+       {Roll(0, 2), HitEvent{0}, SweepEndEvent{}, WalkEvent{0}, Move(0)}, {3, 50}, 1},
+      {"a cobra's strike reaches only the piece it struck", cobra,
+       [](MatchState& s) {
+         Put(s, {48, 30});
+         s.attackDue = true;
+       },
+       {AttackEvent{}, HitEvent{1}}, {48, 30}, 0, {}, false, nullptr, "no cobra strike"},
+      {"a touch with no sweep", Board(BoardKind::Rattlesnake), none, {HitEvent{1}}, {1, 1}, 0, {}, false, nullptr,
+       "no rattlesnake sweep"},
       {"a roll after the match", classic2, [](MatchState& s) { s.gameOver = true; }, {Roll(0, 3)}, {1, 1}, 0, {},
        true, nullptr, "over"},
   };
@@ -216,7 +234,11 @@ TEST(MatchRules, ACobraStrikesEveryPieceWithinReachOnceAndSaysWhom) {
   MatchStep step = Apply(state, AttackEvent{});
   ASSERT_EQ(step.refused, "");
   EXPECT_EQ(step.struck, (std::vector<int>{0, 1}));
+  EXPECT_EQ(step.state.strikes, (std::vector<int>{0, 1, 0, 1})) << "both cobras reach both pieces";
+  for (int hit : {0, 1, 0, 1}) step = Apply(step.state, HitEvent{hit});
+  ASSERT_EQ(step.refused, "");
   EXPECT_EQ(step.state.pieces[0].at, 0);
+  EXPECT_EQ(step.state.pieces[1].at, 0);
   EXPECT_EQ(step.state.pieces[2].at, 59);
 }
 
