@@ -24,10 +24,11 @@ void ManagerOfGame::Awake() {
   if (ludo.numberOfPlayers < 3) ludo.numberOfPlayers = 2;
   // More seats than the scene has would index past the pieces.
   if (ludo.numberOfPlayers > MAX_PLAYERS) ludo.numberOfPlayers = MAX_PLAYERS;
-  if (IsOfflineMatch()) {
-    if (GameManager* gm = app().Instance<GameManager>()) gm->DisablePlayer(0);
-  }
   GameManager* gm = app().Instance<GameManager>();
+  if (IsOfflineMatch() && gm) {
+    gm->PrepareOfflineMatch();
+    gm->DisablePlayer(0);
+  }
   MatchSetup setup;
   setup.players = ludo.numberOfPlayers;
   setup.board = static_cast<BoardKind>(ludo.boards);
