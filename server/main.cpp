@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
       if (numberOptions[i].second->count()) ApplyText(settings, *numbers[i].first, numbers[i].second);
     }
     if (std::string error = CheckSettings(settings); !error.empty()) throw SettingsError(error);
+    if (std::error_code ec; !settings.webDir.empty() && !std::filesystem::is_directory(settings.webDir, ec)) {
+      throw SettingsError("setting webDir (--web) must be a folder, not " + settings.webDir);
+    }
   } catch (const SettingsError& e) {
     std::cerr << "coilrush-server: " << e.what() << '\n';
     return SETTINGS_ERROR;
