@@ -14,6 +14,7 @@
 
 #include "core/log_writer.h"
 #include "app/settings_sources.h"
+#include "cluster/redis_room_directory.h"
 #include "core/room_server.h"
 
 namespace {
@@ -38,6 +39,12 @@ int main(int argc, char** argv) {
   std::string documents;
   auto* documentsOption = app.add_option("--documents", documents,
                                          "SQLite file of the cloud document service (made if missing; none: no documents)");
+  std::string directory;
+  auto* directoryOption = app.add_option("--directory", directory,
+                                         "redis://HOST:PORT: join the cluster of nodes that share this room directory");
+  std::string nodeAddress;
+  auto* nodeAddressOption = app.add_option("--node-address", nodeAddress,
+                                           "HOST:PORT where phones reach this node (default: the listening one)");
   // Numbers are taken as text and checked by the same rules as the config file's.
   std::deque<std::pair<const SettingInfo*, std::string>> numbers;
   std::vector<std::pair<const SettingInfo*, CLI::Option*>> numberOptions;
@@ -64,6 +71,8 @@ int main(int argc, char** argv) {
     if (addressOption->count()) settings.address = address;
     if (key->count()) settings.appKey = ReadKeyFile(keyFile);
     if (documentsOption->count()) settings.documentsPath = documents;
+    if (directoryOption->count()) settings.directory = directory;
+    if (nodeAddressOption->count()) settings.nodeAddress = nodeAddress;
     for (size_t i = 0; i < numberOptions.size(); ++i) {
       if (numberOptions[i].second->count()) ApplyText(settings, *numbers[i].first, numbers[i].second);
     }
@@ -76,7 +85,9 @@ int main(int argc, char** argv) {
   try {
     LogWriter logWriter(STDOUT_FILENO);
     auto log = [&](std::string_view line) { logWriter.Write(line); };
-    RoomServer server(settings, log);
+    std::unique_ptr<RoomDirectory> directory;
+    if (!settings.directory.empty()) directory = std::make_unique<RedisRoomDirectory>(settings, IoThreadCount(settings), log);
+    RoomServer server(settings, log, std::move(directory));
     server.Listen();
     if (settings.appKey.empty()) std::cerr << "no app key configured: local play only (any key accepted)\n";
     if (!settings.documentsPath.empty()) log("documents in " + settings.documentsPath);

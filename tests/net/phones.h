@@ -57,6 +57,20 @@ struct Phone : platform::MultiplayerCallbacks {
   platform::DisconnectCause cause = platform::DisconnectCause::None;
 };
 
+// Steps every phone's dispatch until the condition holds, sleeping only on the I/O thread's
+// event signal; false when the deadline passes first.
+inline bool PumpPhones(std::deque<Phone>& phones, NetRuntime& runtime, const std::function<bool()>& done,
+                       std::chrono::seconds timeout = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    const uint64_t seen = runtime.EventCount();
+    for (Phone& p : phones) p.client.Dispatch();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    runtime.WaitForEvents(seen, deadline);
+  }
+}
+
 class OnlineTest : public ::testing::Test {
  protected:
   OnlineTest() = default;
@@ -73,17 +87,8 @@ class OnlineTest : public ::testing::Test {
     return p;
   }
 
-  // Steps every phone's dispatch until the condition holds, sleeping only on the I/O thread's
-  // event signal; false when the deadline passes first.
   bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-      const uint64_t seen = runtime->EventCount();
-      for (Phone& p : phones) p.client.Dispatch();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      runtime->WaitForEvents(seen, deadline);
-    }
+    return PumpPhones(phones, *runtime, done, timeout);
   }
 
   Phone& Host(const std::string& name, int maxPlayers, platform::Properties props = {}, bool visible = true) {

@@ -171,6 +171,32 @@ class ServerProcess {
     return exitStatus;
   }
 
+  // SIGKILL: the node dies with no goodbye to anyone.
+  void Kill() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = 0;
+    if (reader.joinable()) reader.join();
+    close(logFd);
+  }
+
+  size_t CountLinesContaining(const std::string& text) {
+    std::lock_guard lock(mutex);
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find(text) != std::string::npos;
+    }));
+  }
+
+  // Waits, up to the deadline, for a log line containing `text`.
+  bool WaitForLineContaining(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, timeout, [&] {
+      return ended || std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }) && !ended;
+  }
+
   int Pid() const { return pid; }
 
   uint16_t port = 0;
