@@ -46,19 +46,25 @@ bool Link::Connect(std::string& error) {
 }
 
 Link::Outcome Link::Call(const std::vector<std::string_view>& args, Reply& reply, std::string& error) {
-  if (!Connect(error)) return Outcome::Unreachable;
   std::vector<const char*> argv;
   std::vector<size_t> lengths;
   for (std::string_view a : args) {
     argv.push_back(a.data());
     lengths.push_back(a.size());
   }
-  auto* r = static_cast<redisReply*>(redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data()));
-  if (!r) {
+  redisReply* r = nullptr;
+  // A connection idle since before Redis restarted fails its first command: one more try, on a new one.
+  for (int attempt = 0; attempt < 2 && !r; ++attempt) {
+    const bool fresh = !context;
+    if (!Connect(error)) return Outcome::Unreachable;
+    r = static_cast<redisReply*>(redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+    if (r) break;
     error = context->err ? context->errstr : "no reply";
     Close();  // a broken or timed-out connection is never reused
-    return Outcome::Unreachable;
+    const bool timedOut = error.find("imeout") != std::string::npos || error.find("temporarily unavailable") != std::string::npos;
+    if (fresh || timedOut) return Outcome::Unreachable;
   }
+  if (!r) return Outcome::Unreachable;
   reply.items.clear();
   Outcome outcome = Outcome::Done;
   if (r->type == REDIS_REPLY_ERROR) {

@@ -192,6 +192,10 @@ void RedisRoomDirectory::Beat() {
       return;
     }
     if (outcome == redis::Link::Outcome::Refused) log("room directory: " + error);
+    for (size_t i = 1; outcome == redis::Link::Outcome::Done && i + 1 < reply.size(); i += 2) {
+      log("node " + reply[i] + " gave no heartbeat for " + std::to_string(settings.nodeTimeout.count() * 3 / 4) +
+          " ms: it and its " + reply[i + 1] + " rooms left the directory");
+    }
     // "0": Redis lost this node (it restarted, or gave the node up as dead): list it and its rooms again.
     if (outcome != redis::Link::Outcome::Done || reply.items.empty() || reply[0] != "0") return;
   }

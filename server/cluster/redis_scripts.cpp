@@ -78,11 +78,17 @@ if redis.call('HGET', P .. 'nodes', id) ~= address then return 0 end
 redis.call('SET', P .. 'node:' .. id, '1', 'PX', ttl)
 redis.call('HSET', P .. 'connections', id, connections)
 -- Every node sweeps: a dead node's rooms leave within a beat of its heartbeat lapsing.
-local nodes = redis.call('HKEYS', P .. 'nodes')
-for _, other in ipairs(nodes) do
-  if other ~= id and not alive(other) then dropNode(other) end
+local swept = {1}
+local nodes = redis.call('HGETALL', P .. 'nodes')
+for i = 1, #nodes, 2 do
+  local other = nodes[i]
+  if other ~= id and not alive(other) then
+    table.insert(swept, nodes[i + 1])
+    table.insert(swept, redis.call('SCARD', P .. 'node:' .. other .. ':rooms'))
+    dropNode(other)
+  end
 end
-return 1
+return swept
 )lua")};
 
 const Script NODE_DOWN{"node down", WithPrelude(R"lua(

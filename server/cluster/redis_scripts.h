@@ -15,7 +15,8 @@ struct Script {
 
 // nodeId address ttlMs: this node is up; any earlier node at its address is swept first.
 extern const Script NODE_UP;
-// nodeId address ttlMs connections -> 1, or 0 when this node is unknown (Redis lost it: resync).
+// nodeId address ttlMs connections -> {1, {address rooms}...} with the dead nodes swept, or 0 when
+// this node is unknown (Redis lost it: resync).
 extern const Script HEARTBEAT;
 // nodeId: this node leaves, with its rooms.
 extern const Script NODE_DOWN;

@@ -134,7 +134,7 @@ void RoomService::EnterHeld(Participant& p, Peer& peer, RoomPlace place, Operati
     Send(p, net::Redirect{op, place.node, place.seat});
     return;
   }
-  peer.seat = place.seat;
+  if (!place.seat.empty()) peer.seat = place.seat;  // a phone arriving from another thread has it already
   if (place.thread != thread) {
     // The room lives on another thread: the phone goes there, seat in hand. `peer` is gone after this.
     Arrival arrival{std::move(peer), place.id, op};

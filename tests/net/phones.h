@@ -34,9 +34,9 @@ struct Phone : platform::MultiplayerCallbacks {
     Record("disconnected");
   }
   void OnJoinedRoom() override { Record("joined"); }
-  void OnJoinRandomFailed(int code, std::string_view) override { Failed("random failed", code); }
-  void OnCreateRoomFailed(int code, std::string_view) override { Failed("create failed", code); }
-  void OnJoinRoomFailed(int code, std::string_view) override { Failed("join failed", code); }
+  void OnJoinRandomFailed(int code, std::string_view m) override { Failed("random failed", code, m); }
+  void OnCreateRoomFailed(int code, std::string_view m) override { Failed("create failed", code, m); }
+  void OnJoinRoomFailed(int code, std::string_view m) override { Failed("join failed", code, m); }
   void OnLeftRoom() override { Record("left"); }
   void OnPlayerEnteredRoom(const platform::Player& p) override { Record("entered " + std::to_string(p.actorNumber)); }
   void OnPlayerLeftRoom(const platform::Player& p) override { Record("gone " + std::to_string(p.actorNumber)); }
@@ -44,8 +44,9 @@ struct Phone : platform::MultiplayerCallbacks {
   void OnOperationRefused(int code, std::string_view) override { Failed("refused", code); }
 
   void Record(std::string what) { reports.push_back(std::move(what)); }
-  void Failed(std::string what, int code) {
+  void Failed(std::string what, int code, std::string_view message = {}) {
     lastFailure = code;
+    lastMessage = message;
     Record(std::move(what));
   }
   bool Got(const std::string& what) const { return std::find(reports.begin(), reports.end(), what) != reports.end(); }
@@ -54,6 +55,7 @@ struct Phone : platform::MultiplayerCallbacks {
   platform::CallbackRegistration registration;
   std::vector<std::string> reports;
   int lastFailure = 0;
+  std::string lastMessage;
   platform::DisconnectCause cause = platform::DisconnectCause::None;
 };
 

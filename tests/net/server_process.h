@@ -96,7 +96,8 @@ class ServerProcess {
   // `readLog` false: after the "listening on" line nobody reads the server's stdout, as when it
   // logs into a pipe whose reader has stalled.
   explicit ServerProcess(std::vector<std::string> extraArgs = {}, bool readLog = true) {
-    std::vector<std::string> args = {"--port", "0"};
+    std::vector<std::string> args;
+    if (std::find(extraArgs.begin(), extraArgs.end(), "--port") == extraArgs.end()) args = {"--port", "0"};
     const bool ownJoinDelay = std::find(extraArgs.begin(), extraArgs.end(), "--join-fail-delay-ms") != extraArgs.end();
     if (!ownJoinDelay) args.insert(args.end(), {"--join-fail-delay-ms", "20"});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
