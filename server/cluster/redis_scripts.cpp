@@ -13,7 +13,7 @@ constexpr std::string_view PRELUDE = R"lua(
 local P = ARGV[1]
 local function now()
   local t = redis.call('TIME')
-  return tonumber(t[1]) * 1000 + math.floor(tonumber(t[2]) / 1000)
+  return tonumber(t[1]) * 1000 + tonumber(t[2]) / 1000  -- ms, to the microsecond
 end
 local function alive(id) return redis.call('EXISTS', P .. 'node:' .. id) == 1 end
 local function dropRoom(rid)
@@ -207,7 +207,7 @@ local due = start + delay
 free = math.max(free, due)
 redis.call('HSET', key, 'misses', misses, 'last', last, 'free', free)
 redis.call('PEXPIRE', key, math.floor(free - t + forget * 31))
-return math.floor(due - t)
+return math.ceil(due - t)  -- never early: a whole ms rounded up
 )lua")};
 
 const Script PACE_MISS{"pace miss", WithPrelude(R"lua(

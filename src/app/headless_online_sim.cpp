@@ -8,6 +8,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "app/lockstep_server.h"
 #include "app/online_match.h"
 #include "app/online_phones.h"
 #include "core/room_server.h"
@@ -16,20 +17,6 @@
 namespace coil {
 
 namespace {
-
-// Lockstep plays many simulated seconds per real one; the flood limit of a hosted server is
-// per real second, so this one's is set far above what a run sends.
-std::unique_ptr<server::RoomServer> HostServer() {
-  server::ServerSettings settings;
-  settings.address = "127.0.0.1";
-  settings.port = 0;
-  settings.ioThreads = 1;
-  settings.maxCallsPerSecond = 1e6;
-  auto hosted = std::make_unique<server::RoomServer>(settings, [](std::string_view) {});
-  hosted->Listen();
-  hosted->Start();
-  return hosted;
-}
 
 net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
   net::ClientSettings settings;
@@ -58,7 +45,7 @@ net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
 int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostream& err) {
   if (!options.server.empty() && !options.servers.empty()) throw std::invalid_argument("give --server or --servers, not both");
   const bool external = !options.server.empty() || !options.servers.empty();
-  std::unique_ptr<server::RoomServer> hosted = external ? nullptr : HostServer();
+  std::unique_ptr<server::RoomServer> hosted = external ? nullptr : HostLockstepServer();
   net::ClientSettings target = Target(options.servers.empty() ? options.server : options.servers.front(),
                                       hosted ? hosted->Port() : 0);
   std::vector<net::ClientSettings> nodes;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/online_match.h"
 #include "powerups/board_mode.h"
 
 namespace coil {
@@ -20,7 +21,7 @@ struct OnlineSimOptions {
   // HOST:PORT of the nodes of one cluster: the phones of each match are dealt over them in turn,
   // match m starting at node m.
   std::vector<std::string> servers;
-  std::int64_t maxFrames = 60 * 60 * 60;  // a match past this is stuck
+  std::int64_t maxFrames = OnlineMatch::STUCK_FRAMES;  // a match past this is stuck
   bool perMatchLines = true;
   bool progress = true;
 };

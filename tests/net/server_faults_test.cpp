@@ -237,6 +237,8 @@ TEST(ServerSettingsTest, SettingsThatMakeNoSenseAreRefusedNamingTheSetting) {
       {{"--config", write("text.json", R"({"maxConnections": "10"})")}, "maxConnections"},
       {{"--config", write("unknown.json", R"({"maxConection": 10})")}, "maxConection"},
       {{"--app-key-file", write("empty.key", "\r\n")}, "app key file"},
+      {{"--config", ::testing::TempDir()}, "--config"},
+      {{"--app-key-file", ::testing::TempDir()}, "app key file"},
   };
   for (const Case& c : cases) {
     const RunResult run = RunServerToEnd(c.args);

@@ -75,8 +75,9 @@ class EventQueue {
       events.push_back(std::move(event));
     }
     arrived.notify_all();
-    signal.Notify();
+    // The frame loop's wake first: a waiter on the signal may look at what the wake did at once.
     if (wake) wake();
+    signal.Notify();
   }
   std::deque<ClientEvent> TakeAll() {
     std::lock_guard lock(mutex);
@@ -85,6 +86,11 @@ class EventQueue {
   bool Wait(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex);
     return arrived.wait_until(lock, deadline, [&] { return !events.empty(); });
+  }
+  // Until something is queued: a thread that only answers events never wakes for nothing.
+  void Wait() {
+    std::unique_lock lock(mutex);
+    arrived.wait(lock, [&] { return !events.empty(); });
   }
   bool Empty() const {
     std::lock_guard lock(mutex);
