@@ -109,6 +109,8 @@ class RedisProcess {
     logFd = -1;
   }
 
+  int Pid() const { return pid; }
+
   uint16_t port = 0;
 
  private:
