@@ -30,7 +30,7 @@ Link::~Link() { Close(); }
 void Link::Close() {
   if (context) redisFree(context);
   context = nullptr;
-  loaded.clear();
+  // The scripts stay loaded in Redis for a new connection; a Redis that restarted says NOSCRIPT.
 }
 
 bool Link::Connect(std::string& error) {
@@ -82,10 +82,10 @@ Link::Outcome Link::Run(const Script& script, const std::vector<std::string>& ar
     if (!loaded.contains(script.name)) {
       Reply sha;
       if (Outcome o = Call({"SCRIPT", "LOAD", script.body}, sha, error); o != Outcome::Done) return o;
-      if (!context) return Outcome::Unreachable;
       loaded[script.name] = sha.items.empty() ? std::string() : sha[0];
     }
-    std::vector<std::string_view> argv = {"EVALSHA", loaded[script.name], "0"};
+    const std::string sha = loaded[script.name];
+    std::vector<std::string_view> argv = {"EVALSHA", sha, "0"};
     for (const std::string& a : args) argv.push_back(a);
     const Outcome o = Call(argv, reply, error);
     // A Redis that restarted has forgotten its scripts: load again, once.
