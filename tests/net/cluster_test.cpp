@@ -118,6 +118,21 @@ TEST_F(ClusterTest, PhonesOnThreeNodesFindEachOtherByRandomMatchAndByCode) {
   EXPECT_TRUE(PumpUntil([&] { return host.Got("entered 2") && host.Got("entered 3"); }));
 }
 
+TEST_F(ClusterTest, ARandomJoinTakesTheOldestMatchingRoomOfAnyNode) {
+  for (int i = 0; i < 3; ++i) AddNode();
+  const platform::Properties other{{"map", 3}, {"bet", 500}};
+  HostOn(nodes[2], "older-but-another-board", 4, true, other);
+  HostOn(nodes[0], "oldest", 4);
+  HostOn(nodes[1], "younger-here", 4);
+  HostOn(nodes[2], "youngest", 4);
+  for (const char* expected : {"oldest", "oldest", "oldest", "younger-here"}) {
+    Phone& searcher = PhoneOn(nodes[1]);
+    searcher.client.JoinRandomRoom(LOBBY, 4);
+    ASSERT_TRUE(PumpUntil([&] { return searcher.client.InRoom(); }));
+    EXPECT_EQ(searcher.client.CurrentRoom()->name, expected);
+  }
+}
+
 TEST_F(ClusterTest, TwoNodesRacingForTheLastSeatLetOneIn) {
   for (int i = 0; i < 3; ++i) AddNode();
   struct Case {

@@ -239,6 +239,13 @@ TEST(ServerSettingsTest, SettingsThatMakeNoSenseAreRefusedNamingTheSetting) {
       {{"--app-key-file", write("empty.key", "\r\n")}, "app key file"},
       {{"--config", ::testing::TempDir()}, "--config"},
       {{"--app-key-file", ::testing::TempDir()}, "app key file"},
+      {{"--directory", "http://127.0.0.1:6379"}, "directory"},
+      {{"--directory", "redis://127.0.0.1"}, "directory"},
+      {{"--directory", "redis://user:secret@127.0.0.1:6379"}, "directory"},
+      {{"--directory", "redis://127.0.0.1:6379", "--node-address", "game1"}, "nodeAddress"},
+      {{"--directory", "redis://127.0.0.1:6379", "--node-address", "game1:0"}, "nodeAddress"},
+      {{"--node-address", "game1:7350"}, "nodeAddress"},
+      {{"--directory", "redis://127.0.0.1:6379", "--node-timeout-ms", "10"}, "nodeTimeoutMs"},
   };
   for (const Case& c : cases) {
     const RunResult run = RunServerToEnd(c.args);
