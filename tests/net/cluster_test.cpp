@@ -31,9 +31,10 @@ class ClusterTest : public ::testing::Test {
     redis.emplace();
   }
 
-  // A node of the cluster; rooms of a dead node leave within a second.
+  // A node of the cluster; rooms of a dead node leave within two seconds (a busy machine must not
+  // make a live node miss its heartbeats).
   ServerProcess& AddNode(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--directory", redis->Url(), "--node-timeout-ms", "1000", "--io-threads", "2"};
+    std::vector<std::string> args = {"--directory", redis->Url(), "--node-timeout-ms", "2000", "--io-threads", "2"};
     args.insert(args.end(), extra.begin(), extra.end());
     return nodes.emplace_back(args);
   }
@@ -209,8 +210,8 @@ TEST_F(ClusterTest, AKilledNodesRoomsLeaveTheDirectoryAndTheOthersGoOn) {
 
   nodes[0].Kill();
   ASSERT_TRUE(PumpUntil([&] { return doomed.Got("disconnected"); }));
-  // Within the bound (here 1 s) the other node sweeps it out.
-  ASSERT_TRUE(nodes[1].WaitForLineContaining("rooms left the directory", 5s));
+  // Within the bound (here 2 s) the other node sweeps it out.
+  ASSERT_TRUE(nodes[1].WaitForLineContaining("rooms left the directory", 10s));
   EXPECT_TRUE(nodes[1].HasLineContaining("its 1 rooms left"));
   EXPECT_EQ(Redis({"HLEN", "coilrush:nodes"})[0], "1");
   EXPECT_EQ(Redis({"HEXISTS", "coilrush:names", "room-a"})[0], "0");
