@@ -117,10 +117,12 @@ struct DocumentSet {
   DocumentFields fields;
   std::string secret;
 };
+// After a Redirect: takes the seat that the ticket holds on this node (op: JoinRandom or JoinByName).
+struct ClaimSeat { Operation op = Operation::JoinRandom; std::string ticket; };
 
 using ClientMessage = std::variant<Hello, Ping, JoinRandom, CreateRoom, JoinByName, Leave,
                                    SetPlayerProperties, SetMaster, SetRoomOpen, CloseConnection,
-                                   CallRequest, LoadLevel, DocumentGet, DocumentSet>;
+                                   CallRequest, LoadLevel, DocumentGet, DocumentSet, ClaimSeat>;
 
 // ---- server to phone ----
 struct Welcome { int32_t version = 0; };
@@ -157,10 +159,14 @@ struct LeftRoom {};
 // once it is durable.
 struct DocumentRead { int32_t requestId = 0; std::string error; bool exists = false; DocumentFields fields; };
 struct DocumentWritten { int32_t requestId = 0; std::string error; };
+// The room a join found lives on another node: the phone connects to `address` (HOST:PORT) and
+// sends ClaimSeat with the ticket, which holds its seat there for a few seconds.
+struct Redirect { Operation op = Operation::JoinRandom; std::string address; std::string ticket; };
+inline constexpr size_t MAX_TICKET_BYTES = 128;
 
 using ServerMessage = std::variant<Welcome, Pong, Bye, Joined, OperationFailed, PlayerEntered,
                                    PlayerLeft, MasterChanged, PlayerPropertiesChanged,
                                    RoomOpenChanged, Call, LevelChanged, LeftRoom,
-                                   DocumentRead, DocumentWritten>;
+                                   DocumentRead, DocumentWritten, Redirect>;
 
 }  // namespace coil::net
