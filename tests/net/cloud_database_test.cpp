@@ -192,10 +192,10 @@ TEST_P(DocumentStores, DocumentsBeyondTheQuotasAreRefused) {
 
 TEST_P(DocumentStores, RequestsPastTheConnectionsBoundAreAnsweredBusyAtOnce) {
   ServerProcess server(Args({"--max-document-requests", "4"}));
+  std::vector<std::promise<WriteResult>> answers(6);  // outlives the client, whose completions set them
   CloudDatabaseClient db(SettingsFor(server.port));
   ASSERT_EQ(Write(db, DEVICE, RECORD).status, TaskStatus::Done);  // the store exists
   store->Hold();
-  std::vector<std::promise<WriteResult>> answers(6);
   for (size_t i = 0; i < answers.size(); ++i) {
     db.Set(Doc(DEVICE, MINE), {{"TotalCoins", std::int64_t(i)}}, [&answers, i](WriteResult r) { answers[i].set_value(std::move(r)); });
   }
@@ -281,29 +281,39 @@ TEST_P(DocumentStores, AcknowledgedWritesSurviveTheServerBeingKilled) {
   std::vector<int64_t> acknowledged(DOCUMENTS, -1);
   {
     ServerProcess server(Args({"--max-calls-per-second", "1000000"}));
-    CloudDatabaseClient db(SettingsFor(server.port));
     std::mutex mutex;
     std::condition_variable changed;
     int acks = 0;
+    bool killed = false;  // from then on, failures are the kill's
+    auto db = std::make_unique<CloudDatabaseClient>(SettingsFor(server.port));
     // Each document is written over and over, the next write asked as the last is acknowledged.
     std::function<void(int, int64_t)> writeNext = [&](int d, int64_t value) {
-      db.Set(Doc("device-" + std::to_string(d), MINE), {{"TotalCoins", value}, {"Pad", std::string(200, 'p')}},
-             [&, d, value](WriteResult r) {
-               std::lock_guard lock(mutex);
-               if (r.status != TaskStatus::Done) {
-                 ADD_FAILURE() << "document " << d << ": " << r.exception;
-                 return;
-               }
-               acknowledged[d] = value;
-               ++acks;
-               changed.notify_all();
-               if (acks < KILL_AFTER * 10) writeNext(d, value + 1);
-             });
+      db->Set(Doc("device-" + std::to_string(d), MINE), {{"TotalCoins", value}, {"Pad", std::string(200, 'p')}},
+              [&, d, value](WriteResult r) {
+                std::lock_guard lock(mutex);
+                if (killed) return;
+                if (r.status != TaskStatus::Done) {
+                  ADD_FAILURE() << "document " << d << ": " << r.exception;
+                  return;
+                }
+                acknowledged[d] = value;
+                ++acks;
+                changed.notify_all();
+                writeNext(d, value + 1);
+              });
     };
+    // Gone first, however this block ends: no completion may run once what it touches is gone.
+    struct Stop {
+      std::unique_ptr<CloudDatabaseClient>& db;
+      ~Stop() { db.reset(); }
+    } stop{db};
     for (int d = 0; d < DOCUMENTS; ++d) writeNext(d, 0);
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, 3 * ANSWER_WITHIN, [&] { return acks >= KILL_AFTER; }));
-    kill(server.Pid(), SIGKILL);  // during the writes: only what was committed remains
+    {
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, 3 * ANSWER_WITHIN, [&] { return acks >= KILL_AFTER; }));
+      killed = true;
+      kill(server.Pid(), SIGKILL);  // during the writes: only what was committed remains
+    }
   }
   ServerProcess restarted(Args());
   CloudDatabaseClient db(SettingsFor(restarted.port));
