@@ -92,9 +92,12 @@ struct Acks {
   int64_t count = 0;
   int64_t failed = 0;
   void Add(const DocumentService::Result& r) {
-    std::lock_guard lock(mutex);
-    ++count;
-    if (!r.error.empty()) ++failed;
+    {
+      std::lock_guard lock(mutex);
+      ++count;
+      if (!r.error.empty()) ++failed;
+    }
+    // After unlocking, so the woken waiter does not block on the lock at once.
     done.notify_all();
   }
   void WaitFor(int64_t n) {

@@ -123,7 +123,7 @@ DocumentService::Result DocumentService::Serve(const Request& r) {
     result.error = TOO_MANY_NEW;
     return result;
   }
-  store_->Write(r.collection, r.id, r.owner, r.fields);
+  if (!store_->Write(r.collection, r.id, r.owner, r.fields)) result.error = NOT_OWNER;
   return result;
 }
 

@@ -28,8 +28,10 @@ class DocumentStore {
   virtual std::optional<std::string> Owner(std::string_view collection, std::string_view id) = 0;
   // The fields of a document that exists.
   virtual net::DocumentFields Read(std::string_view collection, std::string_view id) = 0;
-  // Replaces the whole document and its owner, creating it when missing.
-  virtual void Write(std::string_view collection, std::string_view id, std::string_view owner,
+  // Replaces the whole document and sets its owner, creating it when missing; false, with
+  // nothing written, when the document has an owner other than `owner` (another node may have
+  // claimed it since Owner was asked).
+  virtual bool Write(std::string_view collection, std::string_view id, std::string_view owner,
                      const net::DocumentFields& fields) = 0;
 };
 

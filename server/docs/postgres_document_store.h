@@ -24,7 +24,7 @@ class PostgresDocumentStore final : public DocumentStore {
   void Rollback() noexcept override;
   std::optional<std::string> Owner(std::string_view collection, std::string_view id) override;
   net::DocumentFields Read(std::string_view collection, std::string_view id) override;
-  void Write(std::string_view collection, std::string_view id, std::string_view owner,
+  bool Write(std::string_view collection, std::string_view id, std::string_view owner,
              const net::DocumentFields& fields) override;
 
  private:

@@ -140,7 +140,8 @@ SqliteDocumentStore::SqliteDocumentStore(const std::string& path) : path_(path) 
     read_ = std::make_unique<Statement>(*this, "SELECT name, kind, value FROM fields WHERE collection = ?1 AND id = ?2");
     putDocument_ = std::make_unique<Statement>(
         *this, "INSERT INTO documents (collection, id, owner) VALUES (?1, ?2, ?3)"
-               " ON CONFLICT (collection, id) DO UPDATE SET owner = excluded.owner");
+               " ON CONFLICT (collection, id) DO UPDATE SET owner = excluded.owner"
+               " WHERE documents.owner IS NULL OR documents.owner = excluded.owner");
     clearFields_ = std::make_unique<Statement>(*this, "DELETE FROM fields WHERE collection = ?1 AND id = ?2");
     putField_ = std::make_unique<Statement>(*this, "INSERT INTO fields (collection, id, name, kind, value) VALUES (?1, ?2, ?3, ?4, ?5)");
   } catch (const std::exception& e) {
@@ -208,9 +209,10 @@ net::DocumentFields SqliteDocumentStore::Read(std::string_view collection, std::
   return fields;
 }
 
-void SqliteDocumentStore::Write(std::string_view collection, std::string_view id, std::string_view owner,
+bool SqliteDocumentStore::Write(std::string_view collection, std::string_view id, std::string_view owner,
                                 const net::DocumentFields& fields) {
   putDocument_->Start().Text(1, collection).Text(2, id).Blob(3, owner).Step();
+  if (sqlite3_changes(db_) == 0) return false;
   clearFields_->Start().Text(1, collection).Text(2, id).Step();
   for (const auto& [name, value] : fields) {
     Statement& put = putField_->Start().Text(1, collection).Text(2, id).Text(3, name);
@@ -227,6 +229,7 @@ void SqliteDocumentStore::Write(std::string_view collection, std::string_view id
     }
     put.Step();
   }
+  return true;
 }
 
 }  // namespace coil::server
