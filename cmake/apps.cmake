@@ -23,6 +23,7 @@ if(TARGET coilrush_game)
     ${CMAKE_SOURCE_DIR}/src/app/headless_replay.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_run.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_phones.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/lockstep_server.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_match.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_agreement.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_online_sim.cpp

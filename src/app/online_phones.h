@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/headless/headless_runner.h"
 #include "backends/net/client_settings.h"
@@ -43,6 +44,9 @@ class OnlinePhones {
   OnlinePhones(net::ClientSettings server, Mode mode = Mode::Lockstep,
                double frameTime = HeadlessRunner::DEFAULT_FRAME_TIME);
 
+  // Phones added from now on are dealt over these servers in turn (the nodes of one cluster).
+  void DealOver(std::vector<net::ClientSettings> servers);
+
   // RealTime: the most wall-clock time a frame waits for the network (default the frame time).
   void SetRealTimeWait(std::chrono::microseconds wait) { realTimeWait_ = wait; }
   ~OnlinePhones();
@@ -70,6 +74,10 @@ class OnlinePhones {
   // the network between frames, until `done` holds or the wall-clock timeout passes.
   bool SettleUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+  // Waits until the server has answered all this phone has sent, connecting included (a
+  // phone's Hello does not count as its frames): the next frame dispatches the answers.
+  void AwaitServer(std::size_t phone);
+
   // Thrown when the server does not answer a barrier in time.
   static constexpr std::chrono::seconds BARRIER_TIMEOUT{10};
 
@@ -79,7 +87,9 @@ class OnlinePhones {
   std::vector<std::size_t> goingAway_;
   bool AwaitProbes(const std::vector<std::pair<net::RoomClient*, std::uint64_t>>& probes);
 
-  net::ClientSettings server_;
+  net::ClientSettings ForThisRun(net::ClientSettings server) const;
+
+  std::vector<net::ClientSettings> servers_;
   Mode mode_;
   double frameTime_;
   std::shared_ptr<net::NetRuntime> runtime_;
