@@ -63,20 +63,21 @@ struct ClientEvent {
 // Hands events from the I/O thread to the main thread.
 class EventQueue {
  public:
-  // `wake`, when set, is called on the I/O thread after each event: it ends an idle wait of the
-  // frame loop.
+  // `wake`, when set, is called on the I/O thread after each event but a Pong (which the game
+  // never hears): it ends an idle wait of the frame loop.
   explicit EventQueue(EventSignal& signal, std::function<void()> wake = {}) : signal(signal), wake(std::move(wake)) {}
   void Push(ClientEvent event) {
+    const auto* message = std::get_if<ServerMessage>(&event.what);
+    const bool pong = message && std::holds_alternative<Pong>(*message);
     {
       std::lock_guard lock(mutex);
-      const auto* message = std::get_if<ServerMessage>(&event.what);
-      if (message && std::holds_alternative<Pong>(*message)) ++pongs;
+      if (pong) ++pongs;
       if (std::holds_alternative<ConnectionClosed>(event.what)) ++closes;
       events.push_back(std::move(event));
     }
     arrived.notify_all();
     signal.Notify();
-    if (wake) wake();
+    if (wake && !pong) wake();
   }
   std::deque<ClientEvent> TakeAll() {
     std::lock_guard lock(mutex);
