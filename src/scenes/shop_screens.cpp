@@ -1,6 +1,7 @@
 #include "scenes/shop_screens.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "engine/app/app.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "frontend/currency.h"
+#include "frontend/currency_counters.h"
 #include "frontend/iap_manager.h"
 #include "frontend/loadout.h"
 #include "frontend/menu_manager.h"
@@ -37,9 +39,19 @@ constexpr Vec2 POPUP_SIZE{5.0f, 7.6f};
 
 // The gem price of each power-up in the shop, by id − 1.
 constexpr std::array<int, 5> SHOP_PRICES = {5, 6, 6, 8, 8};
-// The shop's coin and gem buttons.
-constexpr int SHOP_COINS = 50;
-constexpr int SHOP_GEMS = 5;
+// "$0.99" of 99 US cents, as the store reports its prices.
+std::string PriceText(int cents) {
+  char text[24];
+  std::snprintf(text, sizeof text, "$%d.%02d", cents / 100, cents % 100);
+  return text;
+}
+
+// "+100 coins $0.50"; built by appending, as GCC 12 at -O3 warns falsely of "+" + text.
+std::string PackLabel(const StorePack& pack, bool plus) {
+  std::string label = plus ? "+" : "";
+  label.append(std::to_string(pack.amount)).append(" ").append(pack.currency).append(" ");
+  return label.append(PriceText(pack.priceCents));
+}
 
 template <class Action>
 void OnTap(Button& button, Component& owner, Action action) {
@@ -143,19 +155,24 @@ void BuildShop(MenuScene& scene, ShopManager& shop, IapManager& iap, Counters& c
     MakeText(world, "ShopPrice_" + word, at, {x, 0.75f}, {0.8f, 0.4f}, std::to_string(price), 0.3f, PANEL_ORDER + 2,
              INK);
   }
+  // Currency is sold, never given away: these two start the store's purchase of the smallest
+  // pack, with its price on the button.
+  const StorePack& coinPack = *IapManager::FindPack(IapManager::coin100);
+  const StorePack& gemPack = *IapManager::FindPack(IapManager::gems5);
   Button& coins = MakeButton(world, "ShopCoinsButton", at, {-1.1f, 0.0f}, {2.0f, 0.6f},
-                             "+" + std::to_string(SHOP_COINS) + " coins", art::CHOICE_BUTTON, PANEL_ORDER + 2);
-  OnTap(coins, shop, [&shop] { shop.BuyCoins(SHOP_COINS); });
+                             PackLabel(coinPack, true),
+                             art::CHOICE_BUTTON, PANEL_ORDER + 2);
+  OnTap(coins, iap, [&iap] { iap.BuyProduct(IapManager::coin100); });
   Button& gems = MakeButton(world, "ShopGemsButton", at, {1.1f, 0.0f}, {2.0f, 0.6f},
-                            "+" + std::to_string(SHOP_GEMS) + " gems", art::CHOICE_BUTTON, PANEL_ORDER + 2);
-  OnTap(gems, shop, [&shop] { shop.BuyGems(SHOP_GEMS); });
+                            PackLabel(gemPack, true),
+                            art::CHOICE_BUTTON, PANEL_ORDER + 2);
+  OnTap(gems, iap, [&iap] { iap.BuyProduct(IapManager::gems5); });
   MakeText(world, "ShopPacksLabel", at, {0, -0.7f}, {4.6f, 0.4f}, "Coin and gem packs", 0.3f, PANEL_ORDER + 2, INK);
-  const std::array<const char*, 6> prices = {"$0.99", "$0.75", "$0.50", "$0.99", "$0.75", "$0.50"};
   for (std::size_t i = 0; i < IapManager::PACKS.size(); ++i) {
     const StorePack& pack = IapManager::PACKS[i];
     float x = -1.55f + static_cast<float>(i % 3) * 1.55f;
     float y = i < 3 ? -1.35f : -2.15f;
-    std::string label = std::to_string(pack.amount) + " " + pack.currency + " " + prices[i];
+    std::string label = PackLabel(pack, false);
     std::string id = pack.productId;
     Button& buy = MakeButton(world, std::string("StorePack_") + pack.itemId, at, {x, y}, {1.5f, 0.65f}, label,
                              art::CHOICE_BUTTON, PANEL_ORDER + 2);
@@ -221,7 +238,7 @@ void BuildFreeRewards(MenuScene& scene, AdsClick_Button& ladder) {
   ladder.onGranted = [&world, &toast, &ladder, menu](int slotNumber) {
     const AdRung& rung = AdsClick_Button::REWARDS[static_cast<std::size_t>(slotNumber - 1)];
     bool coins = std::string_view(rung.currency) == "coins";
-    toast.text = "+" + std::to_string(rung.amount) + " " + rung.currency;
+    toast.text = std::string("+").append(std::to_string(rung.amount)).append(" ").append(rung.currency);
     toast.gameObject().SetActive(false);
     toast.gameObject().SetActive(true);  // a new showing restarts its two seconds
     Text* counter = coins ? menu->totalCoin_Txt : menu->totalGem_Txt;
@@ -313,19 +330,16 @@ void BuildShopScreens(MenuScene& scene) {
   BuildSettings(scene, switches);
   BuildTutorial(scene);
 
-  // Every trade refreshes every counter of the menu at once.
-  App& app = world.app();
-  MenuManager* menu = &scene.menu;
-  LifeToken::Watch menuAlive = menu->Watcher();
-  auto refresh = [&app, counters, menu, menuAlive] {
-    // Display only: reading through the settings creates no key.
-    std::string coins = std::to_string(app.settings().GetInt(Currency::TOTAL_COINS, 0));
-    std::string gems = std::to_string(app.settings().GetInt(Currency::TOTAL_GEMS, 0));
-    if (counters->shopCoins) counters->shopCoins->text = "Coins: " + coins;
-    if (counters->shopGems) counters->shopGems->text = "Gems: " + gems;
-    if (menuAlive.expired()) return;
-    if (menu->totalCoin_Txt) menu->totalCoin_Txt->text = coins;
-    if (menu->totalGem_Txt) menu->totalGem_Txt->text = gems;
+  // Every counter of the menu follows the store, whoever changed it; a trade shows at once.
+  auto& followers = screens.AddComponent<CurrencyCounters>();
+  followers.Follow(counters->shopCoins, Currency::TOTAL_COINS, "Coins: ");
+  followers.Follow(counters->shopGems, Currency::TOTAL_GEMS, "Gems: ");
+  followers.Follow(scene.menu.totalCoin_Txt, Currency::TOTAL_COINS);
+  followers.Follow(scene.menu.totalGem_Txt, Currency::TOTAL_GEMS);
+  LifeToken::Watch alive = followers.Watcher();
+  CurrencyCounters* follower = &followers;
+  auto refresh = [follower, alive] {
+    if (!alive.expired()) follower->Refresh();
   };
   shop.refreshCounters = refresh;
   iap.refreshCounters = refresh;

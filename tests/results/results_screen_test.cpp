@@ -174,7 +174,17 @@ TEST_F(ResultsScreen, RestartPlaysTheMatchSceneAgainForANewStake) {
   PlayTo({.players = 3, .bet = 500, .playerAuto = true}, {95, 95, 1}, {5, 4, 0, 4});
   ASSERT_EQ(Coins(), START_COINS - 500 + 250);
   Ref<ManagerOfGame> finished(Manager());
+  // Restart asks before it takes the stake again; Cancel keeps the results.
   Tap("RestartButton");
+  EXPECT_TRUE(Shown("RestartPopup"));
+  EXPECT_EQ(TextOf("RestartQuestion"), "Play again for 500 coins?");
+  EXPECT_EQ(Coins(), START_COINS - 500 + 250);
+  Tap("RestartNoButton");
+  EXPECT_FALSE(Shown("RestartPopup"));
+  EXPECT_TRUE(Shown("ResultsPanel"));
+  EXPECT_EQ(Coins(), START_COINS - 500 + 250);
+  Tap("RestartButton");
+  Tap("RestartYesButton");
   runner->Step();
   EXPECT_EQ(app->world().activeSceneName(), "MainScene");
   ASSERT_NE(Manager(), nullptr);
@@ -183,6 +193,23 @@ TEST_F(ResultsScreen, RestartPlaysTheMatchSceneAgainForANewStake) {
   EXPECT_FALSE(Shown("ResultsPanel"));
   EXPECT_EQ(Ludo().numberOfPlayers, 3);
   EXPECT_EQ(Coins(), START_COINS - 1000 + 250);
+}
+
+TEST_F(ResultsScreen, TheLeaveDialogSaysWhatLeavingCosts) {
+  struct Case {
+    int bet;
+    std::string question;
+  };
+  for (const Case& c : {Case{500, "Leave the match? Your 500 coins are lost."}, Case{0, "Leave the match?"}}) {
+    app.reset();
+    Boot();
+    app->settings().SetInt("TotalCoins", START_COINS);
+    Launch({.players = 2, .bet = c.bet});
+    Tap("LeaveButton");
+    EXPECT_TRUE(Shown("LeavePopup"));
+    EXPECT_EQ(TextOf("LeaveQuestion"), c.question) << c.bet;
+    Tap("LeaveNoButton");
+  }
 }
 
 TEST_F(ResultsScreen, RestartNeedsTheCoinsOfTheStake) {
