@@ -102,7 +102,8 @@ void RedisRoomDirectory::Start(std::string_view address) {
 }
 
 std::string RedisRoomDirectory::UnavailableReason() const {
-  return "the room directory (" + settings.directory + ") is unreachable, try later";
+  // Phones read this: the log names the Redis server, this does not.
+  return "the room directory is unreachable, try later";
 }
 
 // ---- Redis calls ----
