@@ -51,6 +51,8 @@ void ApplyConfigFile(ServerSettings& settings, const std::string& path) {
       settings.appKey = ReadKeyFile(TextSetting(value, key, where));
     } else if (key == "documentsFile") {
       settings.documentsPath = TextSetting(value, key, where);
+    } else if (key == "webDir") {
+      settings.webDir = TextSetting(value, key, where);
     } else if (key == "directory") {
       settings.directory = TextSetting(value, key, where);
     } else if (key == "nodeAddress") {

@@ -1,5 +1,7 @@
 #include "core/room_server.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +14,9 @@
 #include "core/io_thread.h"
 #include "core/local_room_directory.h"
 #include "core/session.h"
+#include "core/tcp_phone_stream.h"
+#include "core/web_link.h"
+#include "core/web_phone_stream.h"
 #include "docs/document_service.h"
 
 namespace coil::server {
@@ -47,6 +52,7 @@ struct RoomServer::Impl {
   }
 
   void Accept();
+  void Serve(IoThread& target, std::unique_ptr<PhoneStream> stream);
   void StopNow();
   void RunOthers();
   void JoinOthers();
@@ -57,6 +63,8 @@ struct RoomServer::Impl {
   std::vector<std::unique_ptr<IoThread>> threads;
   IoThread& first() { return *threads.front(); }
   std::optional<tcp::acceptor> acceptor;  // on the first thread
+  tcp protocol = tcp::v4();               // of the listening address
+  Front front;
   std::optional<asio::steady_timer> acceptRetry;
   std::optional<asio::signal_set> signals;
   size_t nextThread = 0;  // accepted phones are dealt round the threads
@@ -85,14 +93,24 @@ void RoomServer::Impl::Accept() {
       }
       return;
     }
-    asio::post(target.io, [&target, socket = std::move(socket)]() mutable {
-      if (target.stopping) return;
-      auto session = std::make_shared<Session>(target, std::move(socket));
-      target.sessions.emplace(session.get(), session);
-      session->Begin();
-    });
+    if (front) {
+      asio::error_code ignored;
+      const int fd = socket.release(ignored);
+      if (fd >= 0) front(fd, target.index);
+    } else {
+      asio::post(target.io, [this, &target, socket = std::move(socket)]() mutable {
+        if (target.stopping) return;
+        Serve(target, std::make_unique<TcpPhoneStream>(target, std::move(socket)));
+      });
+    }
     Accept();
   });
+}
+
+void RoomServer::Impl::Serve(IoThread& target, std::unique_ptr<PhoneStream> stream) {
+  auto session = std::make_shared<Session>(target, std::move(stream));
+  target.sessions.emplace(session.get(), session);
+  session->Begin();
 }
 
 void RoomServer::Impl::StopNow() {
@@ -137,6 +155,7 @@ void RoomServer::Listen() {
     throw std::runtime_error("no app key configured: refusing to listen beyond loopback (" + impl->settings.address + ")");
   }
   const tcp::endpoint endpoint(address, impl->settings.port);
+  impl->protocol = endpoint.protocol();
   impl->acceptor->open(endpoint.protocol());
   impl->acceptor->set_option(tcp::acceptor::reuse_address(true));
   impl->acceptor->bind(endpoint, ec);
@@ -155,6 +174,43 @@ void RoomServer::Listen() {
     }
     impl->directory->Start(advertised);
   }
+}
+
+void RoomServer::SetFront(Front front) { impl->front = std::move(front); }
+
+int RoomServer::ThreadCount() const { return static_cast<int>(impl->threads.size()); }
+
+void RoomServer::AddPhone(int fd, int thread) {
+  IoThread& target = *impl->threads.at(static_cast<size_t>(thread));
+  // Closes the descriptor unless a socket took it, so a handler that never runs leaks nothing.
+  struct OwnedFd {
+    explicit OwnedFd(int fd) : fd(fd) {}
+    OwnedFd(const OwnedFd&) = delete;
+    ~OwnedFd() {
+      if (fd >= 0) ::close(fd);
+    }
+    int fd;
+  };
+  asio::post(target.io, [impl = impl.get(), &target, owned = std::make_shared<OwnedFd>(fd)] {
+    if (target.stopping) return;
+    tcp::socket socket(target.io);
+    asio::error_code ec;
+    socket.assign(impl->protocol, owned->fd, ec);
+    if (ec) return;
+    owned->fd = -1;
+    impl->Serve(target, std::make_unique<TcpPhoneStream>(target, std::move(socket)));
+  });
+}
+
+void RoomServer::AddWebPhone(std::shared_ptr<WebLink> link, int thread) {
+  IoThread& target = *impl->threads.at(static_cast<size_t>(thread));
+  asio::post(target.io, [impl = impl.get(), &target, link = std::move(link)] {
+    if (target.stopping) {
+      link->Close();
+      return;
+    }
+    impl->Serve(target, std::make_unique<WebPhoneStream>(target, link));
+  });
 }
 
 uint16_t RoomServer::Port() const { return impl->acceptor->local_endpoint().port(); }
