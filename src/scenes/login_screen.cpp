@@ -105,6 +105,11 @@ void BuildRewardPanels(MenuScene& scene) {
   Bind(MakeButton(world, "WelcomeRewardPanelCollectButton", &welcome, {0, -1.35f}, {2.2f, 0.6f}, "Collect",
                   art::MENU_BUTTON, WELCOME_ORDER + 2),
        &rewards, &RewardManager::RewardDay);
+  // The daily panel under it has nothing of its own when the welcome took the day's place: the
+  // x closes both, as Collect does, rather than uncovering an empty reward.
+  if (GameObject* close = world.FindObject("WelcomeRewardPanelCloseButton", true)) {
+    Bind(*close->GetComponent<Button>(), &rewards, &RewardManager::RewardDay);
+  }
 }
 
 }  // namespace coil

@@ -291,10 +291,12 @@ void BuildSettings(MenuScene& scene, SoundSwitches& switches) {
 void BuildTutorial(MenuScene& scene) {
   World& world = scene.world;
   GameObject& prompt = MakeObject(world, "TutorialPrompt", scene.home, {0, 0}, {5.4f, 9.6f});
-  Image& blocker = MakeImage(world, "TutorialBlocker", &prompt.transform(), {-1.75f, ROW_Y}, {1.9f, 0.85f}, "",
-                             Color::Hex(0xffd54a, 0.35f), HOME_ORDER - 1);
+  // A gold rim round the Power-ups button: the button's own shape, a little larger, behind it.
+  Image& blocker = MakeImage(world, "TutorialBlocker", &prompt.transform(), {-1.75f, ROW_Y}, {1.85f, 0.8f},
+                             art::CHOICE_BUTTON, Color::Hex(0xffd54a), HOME_ORDER - 1);
   blocker.raycastTarget = false;
-  Text& hint = MakeText(world, "TutorialHint", &prompt.transform(), {-1.25f, ROW_Y - 1.15f}, {2.9f, 0.4f},
+  // Inside the screen, under the arrow's tip.
+  Text& hint = MakeText(world, "TutorialHint", &prompt.transform(), {-0.75f, ROW_Y - 1.15f}, {3.6f, 0.4f},
                         "Pick your power-ups here", 0.26f, HOME_ORDER + 1);
   hint.raycastTarget = false;
   // Below the button, pointing up at it.
@@ -308,6 +310,12 @@ void BuildTutorial(MenuScene& scene) {
   tutorial.tutorialMenu = world.FindObject("LoadoutPanel", true);
   tutorial.tutorialPrompt = &prompt;
   tutorial.visualBlocker = &blocker.gameObject();
+  Tutorial* dismiss = &tutorial;
+  for (const char* opener : {"LoadoutButton", "PowerupChooseButton"}) {
+    if (GameObject* button = world.FindObject(opener, true)) {
+      button->GetComponent<Button>()->onClick.Add([dismiss] { dismiss->Dismiss(); }, tutorial.Watcher());
+    }
+  }
 }
 
 }  // namespace
