@@ -213,8 +213,9 @@ void BuildFreeRewards(MenuScene& scene, AdsClick_Button& ladder) {
     OnTap(button, ladder, [&ladder, method] { (ladder.*method)(); });
     ladder.myButton[i] = &button;
     Transform* b = &button.transform();
-    ladder.Disable[i] = &MakeImage(world, "AdSlotDisable_" + n, b, {0, 0}, {4.0f, 0.8f}, "",
-                                   Color::Hex(0x000000, 0.35f), PANEL_ORDER + 4)
+    // The button's own shape, dimmed, rather than a box over its rounded ends.
+    ladder.Disable[i] = &MakeImage(world, "AdSlotDisable_" + n, b, {0, 0}, {4.0f, 0.8f}, art::CHOICE_BUTTON,
+                                   Color::Hex(0x1d2a3a, 0.35f), PANEL_ORDER + 4)
                              .gameObject();
     ladder.Disable[i]->GetComponent<Image>()->raycastTarget = false;
     ladder.Lock[i] = &MakeText(world, "AdSlotLock_" + n, b, {1.5f, 0}, {0.9f, 0.5f}, "Locked", 0.24f,
@@ -223,12 +224,16 @@ void BuildFreeRewards(MenuScene& scene, AdsClick_Button& ladder) {
     ladder.Collect[i] = &MakeText(world, "AdSlotCollect_" + n, b, {1.5f, 0}, {0.9f, 0.5f}, "Watch", 0.26f,
                                   PANEL_ORDER + 5, Color::Hex(0x2f8f4e))
                              .gameObject();
+    ladder.Claimed[i] = &MakeText(world, "AdSlotClaimed_" + n, b, {1.45f, 0}, {1.0f, 0.5f}, "Collected", 0.22f,
+                                  PANEL_ORDER + 5, Color::White())
+                             .gameObject();
   }
   MakeCloseButton(world, panel, "CloseFreeRewardsButton", "Close", {0, -3.1f});
 
   // A granted reward: "+40 coins" for two seconds, and a coin flying from the slot to the
   // home screen's counter.
-  Text& toast = MakeText(world, "RewardToast", at, {0, -2.72f}, {4.0f, 0.45f}, "", 0.36f, PANEL_ORDER + 6,
+  // Between the last slot and Close, clear of both.
+  Text& toast = MakeText(world, "RewardToast", at, {0, -2.6f}, {4.0f, 0.36f}, "", 0.3f, PANEL_ORDER + 6,
                          Color::Hex(0x2f8f4e));
   toast.bold = true;
   toast.raycastTarget = false;
