@@ -70,10 +70,10 @@ void BuildLobby(MenuScene& scene) {
   launcher.shareButton =
       &MakeButton(world, "ShareButton", card, {1.15f, -3.35f}, {2.0f, 0.7f}, "Invite", art::MENU_BUTTON, ORDER + 2);
   launcher.startButton =
-      &MakeButton(world, "LobbyStartButton", root, {0, -4.1f}, {2.4f, 0.75f}, "Start", art::MENU_BUTTON, ORDER + 2);
+      &MakeButton(world, "LobbyStartButton", root, {0, -3.95f}, {2.4f, 0.7f}, "Start", art::MENU_BUTTON, ORDER + 2);
   // Only a joiner sees it, and never together with the host's Start.
   launcher.readyButton =
-      &MakeButton(world, "LobbyReadyButton", root, {0, -4.1f}, {2.4f, 0.75f}, "Ready", art::MENU_BUTTON, ORDER + 2);
+      &MakeButton(world, "LobbyReadyButton", root, {0, -3.95f}, {2.4f, 0.7f}, "Ready", art::MENU_BUTTON, ORDER + 2);
   launcher.readyButton->onClick.Add([controller] { controller->OnReadyButtonPressed(); }, launcher.Watcher());
   launcher.readyButton->gameObject().SetActive(false);
 
