@@ -26,7 +26,8 @@ constexpr Vec2 PANEL_SIZE{2.5f, 1.7f};
 constexpr Vec2 DICE_AT{0.6f, 0.04f};  // in the panel
 constexpr Vec2 BAND_SIZE{0.94f, 0.94f};
 constexpr Vec2 REROLL_SIZE{0.7f, 0.28f};
-constexpr Vec2 LOCAL_REROLL_SIZE{1.1f, 0.28f};
+constexpr Vec2 LOCAL_REROLL_SIZE{0.95f, 0.28f};
+constexpr std::size_t NAME_CHARACTERS = 12;
 constexpr Color TEXT_DARK = Color::Hex(0x1d2a3a);
 constexpr Color REROLL_LIT = Color::Hex(0x37d3e6, 0.6f);
 
@@ -111,6 +112,7 @@ void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manage
   std::string n = std::to_string(seat);
   const bool local = seat == 0;
   const Vec2 size = local ? LOCAL_REROLL_SIZE : REROLL_SIZE;
+  // The local badge sits right of "Your turn".
   GameObject& object = widgets::MakeObject(world, "Reroll_" + n, &panel, {0.6f, 0.67f}, size);
   AddImage(object, art::BUTTON);
   auto& button = object.AddComponent<Button>();
@@ -126,7 +128,7 @@ void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manage
   GameObject& timer = widgets::MakeObject(world, "RerollTimer_" + n, &object.transform(), {}, size);
   controller.timerImage = &AddImage(timer, art::BUTTON, REROLL_LIT);
   controller.timerImage->fillMethod = Image::FillMethod::Horizontal;
-  const float gemX = local ? 0.2f : -0.13f;
+  const float gemX = local ? 0.17f : -0.13f;
   GameObject& gem = widgets::MakeObject(world, "RerollGem_" + n, &object.transform(), {gemX, 0}, {0.22f, 0.22f});
   Image& gemIcon = AddImage(gem, art::GEM_ICON);
   gemIcon.preserveAspect = true;
@@ -135,7 +137,7 @@ void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manage
   controller.gemsCount->bold = true;
   controller.gemsCount->color = TEXT_DARK;
   if (local) {
-    Text& label = AddText(world, "RerollLabel_" + n, object.transform(), {-0.2f, 0}, "Re-roll", 0.16f, 0.62f);
+    Text& label = AddText(world, "RerollLabel_" + n, object.transform(), {-0.17f, 0}, "Re-roll", 0.16f, 0.56f);
     label.bold = true;
     label.color = TEXT_DARK;
   } else {
@@ -200,7 +202,9 @@ void BuildPanels(World& world, ManagerOfGame& manager) {
     ui.avatarBg->disabledColor = Color::White();
     avatar.AddComponent<Animator>();
     controller.avatarObj = &avatar;
-    ui.playerName = &AddText(world, "Name_" + n, t, {-0.6f, -0.6f}, "");
+    // Inside the panel's rim; a long name is cut rather than shrunk past reading.
+    ui.playerName = &AddText(world, "Name_" + n, t, {-0.6f, -0.6f}, "", 0.22f, 1.1f);
+    ui.playerName->maxCharacters = NAME_CHARACTERS;
 
     DiceParts dice = BuildDice(world, t, seat, manager);
     BuildReroll(world, t, seat, manager, *dice.controller);
