@@ -73,8 +73,15 @@ int main(int argc, char** argv) {
         setup.seed = static_cast<std::uint64_t>(1 + m);
         coil::OnlineMatch match(phones, setup);
         match.Start();
-        if (!match.RunToEnd(60 * 60 * 60) || match.divergence()) {
-          std::cerr << "match " << m << " did not end in agreement\n";
+        const bool ended = match.RunToEnd(coil::OnlineMatch::STUCK_FRAMES);
+        if (const auto& d = match.divergence()) {
+          std::cerr << players << " phones, " << coil::BoardName(board) << ", seed " << setup.seed << ": phone "
+                    << d->phone + 1 << " disagrees at turn " << d->turn << " on " << d->field << "\n";
+          return 1;
+        }
+        if (!ended) {
+          std::cerr << players << " phones, " << coil::BoardName(board) << ", seed " << setup.seed
+                    << ": no game over within " << coil::OnlineMatch::STUCK_FRAMES << " frames\n";
           return 1;
         }
         frames += phones.frames();

@@ -51,6 +51,8 @@ void ApplyConfigFile(ServerSettings& settings, const std::string& path) {
       settings.appKey = ReadKeyFile(TextSetting(value, key, where));
     } else if (key == "documentsFile") {
       settings.documentsPath = TextSetting(value, key, where);
+    } else if (key == "webDir") {
+      settings.webDir = TextSetting(value, key, where);
     } else if (const SettingInfo* info = FindSetting(key); info && info->key == key) {
       if (!value.is_number()) throw SettingsError(where + "setting " + key + " must be a number");
       Apply(settings, *info, value.get<double>(), where);

@@ -10,8 +10,11 @@
 
 namespace coil::server {
 
+class WebLink;
+
 // coilrush-server's TCP front: accepts phones, frames bytes, enforces the transport's limits and
-// feeds the room service, all on one I/O thread. The game embeds it on loopback when no server
+// feeds the room service, on its I/O threads; a web front may take the accepted connections
+// and hand phones back. The game embeds it on loopback when no server
 // is configured; asio stays behind the pimpl.
 class RoomServer {
  public:
@@ -28,6 +31,16 @@ class RoomServer {
   void Listen();
   uint16_t Port() const;
   std::string Address() const;
+
+  // Hands every accepted connection to `front` instead of serving it as a phone: its descriptor
+  // (the front owns it now) and the I/O thread it was dealt to. Set before Run or Start.
+  using Front = std::function<void(int fd, int thread)>;
+  void SetFront(Front front);
+  // Serves a connection the front was handed as a TCP phone after all. Safe from any thread.
+  void AddPhone(int fd, int thread);
+  // Serves a WebSocket phone of the front, through its link. Safe from any thread.
+  void AddWebPhone(std::shared_ptr<WebLink> link, int thread);
+  int ThreadCount() const;
 
   // Runs the I/O loop on the calling thread until Stop(), or until SIGTERM or SIGINT when
   // `stopOnSignals` (the program's main uses that).

@@ -20,6 +20,8 @@ struct ServerSettings {
   std::string appKey;
   // The document service's SQLite file; empty: no documents (requests are answered with an error).
   std::string documentsPath;
+  // The browser build's folder, served over HTTP on the same port; empty: no web page.
+  std::string webDir;
   size_t maxFrameBytes = 64 * 1024;        // payload bytes of one frame
   size_t maxQueuedBytes = 4 * 1024 * 1024;  // unsent bytes to one slow phone
   size_t maxConnections = 10000;

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "app/lockstep_server.h"
 #include "app/online_match.h"
 #include "app/online_phones.h"
 #include "core/room_server.h"
@@ -15,20 +16,6 @@
 namespace coil {
 
 namespace {
-
-// Lockstep plays many simulated seconds per real one; the flood limit of a hosted server is
-// per real second, so this one's is set far above what a run sends.
-std::unique_ptr<server::RoomServer> HostServer() {
-  server::ServerSettings settings;
-  settings.address = "127.0.0.1";
-  settings.port = 0;
-  settings.ioThreads = 1;
-  settings.maxCallsPerSecond = 1e6;
-  auto hosted = std::make_unique<server::RoomServer>(settings, [](std::string_view) {});
-  hosted->Listen();
-  hosted->Start();
-  return hosted;
-}
 
 net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
   net::ClientSettings settings;
@@ -55,7 +42,7 @@ net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
 }  // namespace
 
 int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostream& err) {
-  std::unique_ptr<server::RoomServer> hosted = options.server.empty() ? HostServer() : nullptr;
+  std::unique_ptr<server::RoomServer> hosted = options.server.empty() ? HostLockstepServer() : nullptr;
   net::ClientSettings target = Target(options.server, hosted ? hosted->Port() : 0);
   int errors = 0;
   std::int64_t frames = 0;

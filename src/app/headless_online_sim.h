@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/online_match.h"
 #include "powerups/board_mode.h"
 
 namespace coil {
@@ -17,7 +18,7 @@ struct OnlineSimOptions {
   std::uint64_t seed = 1;
   int matches = 1;
   std::string server;  // HOST:PORT; empty: a server core in this process on a free loopback port
-  std::int64_t maxFrames = 60 * 60 * 60;  // a match past this is stuck
+  std::int64_t maxFrames = OnlineMatch::STUCK_FRAMES;  // a match past this is stuck
   bool perMatchLines = true;
   bool progress = true;
 };

@@ -108,6 +108,13 @@ void OnlinePhones::Barrier() {
   for (std::size_t i = 0; i < phones_.size(); ++i) sentAtBarrier_[i] = phones_[i].client->FramesSent();
 }
 
+void OnlinePhones::AwaitServer(std::size_t phone) {
+  net::RoomClient& client = *phones_[phone].client;
+  client.Flush();
+  if (!AwaitProbes({{&client, client.SendProbe()}})) throw std::runtime_error("the server did not answer within 10 s");
+  sentAtBarrier_[phone] = client.FramesSent();
+}
+
 bool OnlinePhones::RunUntil(const std::function<bool()>& done, std::int64_t maxFrames) {
   for (std::int64_t i = 0; i < maxFrames; ++i) {
     if (done()) return true;

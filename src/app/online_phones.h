@@ -70,6 +70,10 @@ class OnlinePhones {
   // the network between frames, until `done` holds or the wall-clock timeout passes.
   bool SettleUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+  // Waits until the server has answered all this phone has sent, connecting included (a
+  // phone's Hello does not count as its frames): the next frame dispatches the answers.
+  void AwaitServer(std::size_t phone);
+
   // Thrown when the server does not answer a barrier in time.
   static constexpr std::chrono::seconds BARRIER_TIMEOUT{10};
 

@@ -239,6 +239,9 @@ TEST(ServerSettingsTest, SettingsThatMakeNoSenseAreRefusedNamingTheSetting) {
       {{"--app-key-file", write("empty.key", "\r\n")}, "app key file"},
       {{"--config", ::testing::TempDir()}, "--config"},
       {{"--app-key-file", ::testing::TempDir()}, "app key file"},
+      {{"--web", ::testing::TempDir() + "/no-such-page"}, "webDir"},
+      {{"--web", write("page.txt", "not a folder")}, "webDir"},
+      {{"--config", write("web.json", R"({"webDir": 5})")}, "webDir"},
   };
   for (const Case& c : cases) {
     const RunResult run = RunServerToEnd(c.args);

@@ -10,9 +10,6 @@ using platform::WriteResult;
 
 namespace {
 
-// The completion thread waits this long at most between checks of its stop flag.
-constexpr std::chrono::milliseconds WAKE{500};
-
 ReadResult ReadFailure(std::string why) { return {TaskStatus::Faulted, std::move(why), {}}; }
 WriteResult WriteFailure(std::string why) { return {TaskStatus::Faulted, std::move(why)}; }
 
@@ -80,7 +77,8 @@ void CloudDatabaseClient::Send(int32_t id, Pending pending, const std::function<
 
 void CloudDatabaseClient::Complete() {
   for (;;) {
-    events_->Wait(std::chrono::steady_clock::now() + WAKE);
+    // The destructor queues an event to end this wait: no timed wake-ups while nothing happens.
+    events_->Wait();
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;

@@ -84,6 +84,11 @@ class EventQueue {
     std::unique_lock lock(mutex);
     return arrived.wait_until(lock, deadline, [&] { return !events.empty(); });
   }
+  // Until something is queued: a thread that only answers events never wakes for nothing.
+  void Wait() {
+    std::unique_lock lock(mutex);
+    arrived.wait(lock, [&] { return !events.empty(); });
+  }
   bool Empty() const {
     std::lock_guard lock(mutex);
     return events.empty();
