@@ -137,7 +137,7 @@ void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manage
   controller.gemsCount->bold = true;
   controller.gemsCount->color = TEXT_DARK;
   if (local) {
-    Text& label = AddText(world, "RerollLabel_" + n, object.transform(), {-0.17f, 0}, "Re-roll", 0.16f, 0.56f);
+    Text& label = AddText(world, "RerollLabel_" + n, object.transform(), {-0.21f, 0}, "Re-roll", 0.16f, 0.48f);
     label.bold = true;
     label.color = TEXT_DARK;
   } else {
