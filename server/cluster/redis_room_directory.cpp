@@ -102,7 +102,8 @@ void RedisRoomDirectory::Start(std::string_view address) {
 }
 
 std::string RedisRoomDirectory::UnavailableReason() const {
-  return "the room directory (" + settings.directory + ") is unreachable, try later";
+  // Phones read this: the log names the Redis server, this does not.
+  return "the room directory is unreachable, try later";
 }
 
 // ---- Redis calls ----
@@ -110,18 +111,30 @@ std::string RedisRoomDirectory::UnavailableReason() const {
 bool RedisRoomDirectory::Run(const redis::Script& script, std::vector<std::string> args, redis::Reply& reply) {
   if (!up) return false;
   args.insert(args.begin(), std::string(PREFIX));
-  // Threads spread over the pool by id; one that finds its link busy waits for it.
-  PooledLink& pooled = *pool[std::hash<std::thread::id>{}(std::this_thread::get_id()) % pool.size()];
-  std::string error;
-  redis::Link::Outcome outcome;
-  {
-    std::lock_guard lock(pooled.mutex);
-    outcome = pooled.link.Run(script, args, reply, error);
+  // The first free link from this thread's own on; when all are busy, wait for its own.
+  const size_t own = std::hash<std::thread::id>{}(std::this_thread::get_id()) % pool.size();
+  PooledLink* pooled = nullptr;
+  std::unique_lock<std::mutex> lock;
+  for (size_t i = 0; i < pool.size() && !pooled; ++i) {
+    PooledLink& candidate = *pool[(own + i) % pool.size()];
+    lock = std::unique_lock(candidate.mutex, std::try_to_lock);
+    if (lock.owns_lock()) pooled = &candidate;
   }
-  if (outcome == redis::Link::Outcome::Done) return true;
+  if (!pooled) {
+    pooled = pool[own].get();
+    lock = std::unique_lock(pooled->mutex);
+  }
+  std::string error;
+  const redis::Link::Outcome outcome = pooled->link.Run(script, args, reply, error);
+  lock.unlock();
+  if (outcome == redis::Link::Outcome::Done) {
+    refusing = false;
+    return true;
+  }
   if (outcome == redis::Link::Outcome::Unreachable) {
     MarkDown(error);
-  } else {
+  } else if (!refusing.exchange(true)) {
+    // Redis answers but refuses (out of memory, a script fault): logged once until it complies again.
     log("room directory: " + error);
   }
   return false;

@@ -167,6 +167,38 @@ TEST_F(ClusterTest, TwoNodesRacingForTheLastSeatLetOneIn) {
   }
 }
 
+TEST_F(ClusterTest, ATicketLetsOnePhoneInOnceAndAForgedOneNobody) {
+  AddNode();
+  AddNode();
+  HostOn(nodes[0], "4455", 4, false);
+  RawConnection asker(nodes[1].port);
+  asker.Send(Hello() + FrameOf(JoinByName{"4455"}));
+  ASSERT_TRUE(asker.WaitFor<Redirect>(10s));
+  const Redirect hop = *asker.Find<Redirect>();
+  EXPECT_EQ(hop.address, "127.0.0.1:" + std::to_string(nodes[0].port));
+  struct Case {
+    const char* what;
+    std::string ticket;
+    bool enters;
+  };
+  const Case cases[] = {
+      {"the ticket, first use", hop.ticket, true},
+      {"the same ticket again", hop.ticket, false},
+      {"a forged tag on the room's id", hop.ticket.substr(0, hop.ticket.rfind('/') + 1) + std::string(32, '0'), false},
+      {"garbage", "not-a-ticket", false},
+  };
+  for (const Case& c : cases) {
+    RawConnection claimer(nodes[0].port);
+    claimer.Send(Hello() + FrameOf(ClaimSeat{Operation::JoinByName, c.ticket}));
+    if (c.enters) {
+      EXPECT_TRUE(claimer.WaitFor<Joined>(10s)) << c.what;
+    } else {
+      ASSERT_TRUE(claimer.WaitFor<OperationFailed>(10s)) << c.what;
+      EXPECT_EQ(claimer.Find<OperationFailed>()->code, FailCode::RoomMissing) << c.what;
+    }
+  }
+}
+
 class ClusterGuessingTest : public ClusterTest {
  protected:
   void SetUp() override {
