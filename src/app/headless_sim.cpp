@@ -13,6 +13,7 @@
 #include "app/ordered_jobs.h"
 #include "app/scenario/game_probe.h"
 #include "app/scenario/stuck_watch.h"
+#include "app/match_log_file.h"
 #include "frontend/currency.h"
 
 namespace coil {
@@ -60,6 +61,7 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
     }
   }
   record.ended = probe::IsGameOver(app);
+  if (!options.recordDir.empty()) WriteMatchLog(app, options.recordDir, seed);
   record.frames = runner.frames() - firstFrame;
   record.seconds = app.time().unscaledTime - startTime;
   record.ranking = probe::PlayerRanking(app);
@@ -211,6 +213,8 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
       ->check(CLI::Range(1, 256));
   sim->add_flag("!--no-match-lines", options->perMatchLines, "print only error lines and the summary");
   sim->add_flag("!--no-progress", options->progress, "no progress lines on stderr");
+  sim->add_option("--record", options->recordDir,
+                  "write each match's log into this folder as match-SEED.jsonl (coilrush-headless replay reads it)");
   // Online: several phones of one room through a server, in lockstep, compared turn by turn.
   auto online = std::make_shared<OnlineSimOptions>();
   auto isOnline = std::make_shared<bool>(false);

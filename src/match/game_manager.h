@@ -53,6 +53,9 @@ class GameManager : public Component, public platform::MultiplayerCallbacks {
   void GenerateGuestProfile() { profile_->GenerateGuestProfile(); }
 
   void DisablePlayer(int seat);
+  // An offline match scene has just been built (from the menu or by Restart): its first turn is
+  // the human's, and the seats are set up again for its new pieces.
+  void PrepareOfflineMatch();
   void GoHome();
   // Online roster and turn order (src/match/game_manager_online.cpp).
   void Init();

@@ -80,8 +80,9 @@ std::vector<int> GameManager::SetPlayersId() {
 void GameManager::OnDisconnected(platform::DisconnectCause cause) {
   const int scene = world().activeSceneBuildIndex();
   if (scene == MENU_SCENE) {
+    // The lobby tells the player and marks it told (`done`); marking it here too would make the
+    // lobby's no-internet path depend on which of the two hears of it first.
     if (!done) app().log().Log("connection to the game server lost");
-    done = true;
     return;
   }
   coil::ManagerOfGame* manager = app().Instance<coil::ManagerOfGame>();

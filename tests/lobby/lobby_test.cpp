@@ -6,6 +6,7 @@
 #include "match/ludo_controller.h"
 #include "online/facebook_service.h"
 #include "scenes/art_ids.h"
+#include "scenes/match_launch.h"
 #include "social/scripted_social.h"
 
 namespace coil::testing {
@@ -241,6 +242,25 @@ TEST_F(LobbyTest, ALostConnectionTurnsTheOnlineButtonsOffAndRetriesOnceASecond) 
   const double start = a.time().unscaledTime;
   ASSERT_TRUE(Until([&] { return a.log().Count("Connecting to master server...") >= before + 3; }));
   EXPECT_GE(a.time().unscaledTime - start, 2.0) << "three attempts take at least two seconds";
+}
+
+// After a match and the way home, the lobby still hears of a lost connection first-hand.
+TEST_F(LobbyTest, ALostConnectionAfterAMatchStillEndsTheSearch) {
+  App& a = Phone();
+  LaunchMatch(a, {.players = 2});
+  ASSERT_TRUE(Until([&] { return a.world().activeSceneName() == "MainScene" && Shown(a, "LeaveButton"); }));
+  Tap(a, "LeaveButton");
+  Tap(a, "LeaveYesButton");
+  ASSERT_TRUE(Until([&] { return Shown(a, "MenuHome") && Lobby(a).multiplayerButtons[0]->interactable; }));
+  Search(a, "FourPlayerModeButton");
+  ASSERT_TRUE(Until([&] { return InLobby(a); }));
+  server.Terminate();
+  ASSERT_TRUE(Until([&] { return !Service(a).IsConnected(); }));
+  Seconds(0.1);
+  EXPECT_FALSE(Lobby(a).isMatchmaking);
+  EXPECT_FALSE(Shown(a, "Lobby"));
+  EXPECT_FALSE(Lobby(a).multiplayerButtons[0]->interactable);
+  EXPECT_TRUE(Lobby(a).offlineButtons[0]->interactable);
 }
 
 TEST_F(LobbyTest, InviteFriendsSharesTheGameWithTheStoreLink) {

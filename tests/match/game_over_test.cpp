@@ -46,6 +46,25 @@ TEST_F(MatchGameOver, OfflineRankingRules) {
   }
 }
 
+// The match before ended on the human's finish with the turn passed on to Player_2.
+TEST_F(MatchGameOver, ARestartAfterTheHumansFinishBeginsWithTheHumansTurn) {
+  LaunchLayout({.players = 4}, 0);
+  WaitForTurn(0);
+  PlaceAt(0, 95);
+  HumanRolls(4);
+  ASSERT_TRUE(Manager()->isGameOver);
+  app->TapObject("RestartButton");
+  ASSERT_TRUE(Step([&] { return Manager() && !Manager()->isGameOver && Piece(0).Square() == 1; }));
+  // Long enough for any bot to have rolled, short of the human's countdown running out.
+  runner->AdvanceSeconds(3);
+  EXPECT_EQ(Turn(), 0);
+  for (int bot = 1; bot < 4; ++bot) EXPECT_EQ(Piece(bot).Square(), 1) << "Player_" << bot + 1 << " moved first";
+  EXPECT_TRUE(Piece(0).isPlayer);
+  HumanRolls(2);
+  EXPECT_EQ(Piece(0).Square(), 4);
+  EXPECT_EQ(Turn(), 1);
+}
+
 TEST_F(MatchGameOver, RanksBeyondThirdReadFourth) {
   EXPECT_EQ(RankLabel(1), "1st");
   EXPECT_EQ(RankLabel(2), "2nd");
