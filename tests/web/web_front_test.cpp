@@ -35,10 +35,17 @@ struct PageFolder {
     Write("page/coilrush.wasm", std::string("\0asm", 4));
     Write("page/sounds/roll.ogg", "ogg");
     Write("page/.env", "hidden");
+    Write("page/coilrush.data", BigData());
     Write("secret.txt", "outside the page");
     fs::create_symlink(root / "secret.txt", root / "page/sounds/out.ogg");
   }
   ~PageFolder() { fs::remove_all(root); }
+  // Far more than a socket buffer holds, so that the answer goes out in many writes.
+  static std::string BigData() {
+    std::string data(3 << 20, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 % 251);
+    return data;
+  }
   void Write(const std::string& name, const std::string& text) {
     fs::create_directories((root / name).parent_path());
     std::ofstream(root / name, std::ios::binary) << text;
@@ -112,6 +119,9 @@ TEST_F(WebFrontTest, ServesThePageFilesWithTheirTypesAndIsolationHeaders) {
   const HttpAnswer head = HttpRequest(server.port, "HEAD", "/coilrush.html");
   EXPECT_EQ(head.status, 200);
   EXPECT_EQ(head.Header("content-length"), "17");
+  const HttpAnswer big = HttpRequest(server.port, "GET", "/coilrush.data");
+  EXPECT_EQ(big.Header("content-type"), "application/octet-stream");
+  EXPECT_TRUE(big.body == PageFolder::BigData()) << big.body.size() << " bytes";
   EXPECT_EQ(HttpRequest(server.port, "POST", "/coilrush.html").status, 405);
   EXPECT_EQ(HttpRequest(server.port, "GET", "/ws").status, 426);
 }
