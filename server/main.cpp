@@ -16,6 +16,7 @@
 
 #include "core/log_writer.h"
 #include "app/settings_sources.h"
+#include "cluster/redis_room_directory.h"
 #include "core/room_server.h"
 #include "web/web_front.h"
 
@@ -44,6 +45,12 @@ int main(int argc, char** argv) {
   std::string webDir;
   auto* webOption = app.add_option("--web", webDir,
                                    "folder of the browser build to serve on the same port (HTTP and WebSocket at /ws)");
+  std::string directory;
+  auto* directoryOption = app.add_option("--directory", directory,
+                                         "redis://HOST:PORT: join the cluster of nodes that share this room directory");
+  std::string nodeAddress;
+  auto* nodeAddressOption = app.add_option("--node-address", nodeAddress,
+                                           "HOST:PORT where phones reach this node (default: the listening one)");
   // Numbers are taken as text and checked by the same rules as the config file's.
   std::deque<std::pair<const SettingInfo*, std::string>> numbers;
   std::vector<std::pair<const SettingInfo*, CLI::Option*>> numberOptions;
@@ -71,6 +78,8 @@ int main(int argc, char** argv) {
     if (key->count()) settings.appKey = ReadKeyFile(keyFile);
     if (documentsOption->count()) settings.documentsPath = documents;
     if (webOption->count()) settings.webDir = webDir;
+    if (directoryOption->count()) settings.directory = directory;
+    if (nodeAddressOption->count()) settings.nodeAddress = nodeAddress;
     for (size_t i = 0; i < numberOptions.size(); ++i) {
       if (numberOptions[i].second->count()) ApplyText(settings, *numbers[i].first, numbers[i].second);
     }
@@ -86,7 +95,9 @@ int main(int argc, char** argv) {
   try {
     LogWriter logWriter(STDOUT_FILENO);
     auto log = [&](std::string_view line) { logWriter.Write(line); };
-    RoomServer server(settings, log);
+    std::unique_ptr<RoomDirectory> directory;
+    if (!settings.directory.empty()) directory = std::make_unique<RedisRoomDirectory>(settings, IoThreadCount(settings), log);
+    RoomServer server(settings, log, std::move(directory));
     server.Listen();
     std::optional<web::WebFront> webFront;
     if (!settings.webDir.empty()) {

@@ -1,7 +1,7 @@
 # Room logic with fake participants, and online suites against the real coilrush-server binary.
 coilrush_tests(server_tests server coilrush_server_core)
 
-coilrush_server_tests(net_tests net coilrush_net coilrush_server_core)
+coilrush_server_tests(net_tests net coilrush_net coilrush_server_core coilrush_server_cluster)
 
 # The room logic's fuzz harness, replayed on its seeds and on seeded random scripts; fuzz/run.sh
 # runs the same harness under libFuzzer.

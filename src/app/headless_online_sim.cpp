@@ -1,5 +1,6 @@
 #include "app/headless_online_sim.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -24,13 +25,13 @@ net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
     return settings;
   }
   const auto colon = address.rfind(':');
-  if (colon == std::string::npos || colon == 0) throw std::invalid_argument("--server must be HOST:PORT, not " + address);
+  if (colon == std::string::npos || colon == 0) throw std::invalid_argument("--server and --servers take HOST:PORT, not " + address);
   settings.host = address.substr(0, colon);
   const std::string digits = address.substr(colon + 1);
   int port = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
   if (error != std::errc() || end != digits.data() + digits.size() || port <= 0 || port > 65535) {
-    throw std::invalid_argument("--server port must be a whole number from 1 to 65535, not " + address);
+    throw std::invalid_argument("the port of --server or --servers must be a whole number from 1 to 65535, not " + address);
   }
   settings.port = static_cast<uint16_t>(port);
   // A server reachable from elsewhere asks for the operator's key, which comes from the
@@ -42,8 +43,13 @@ net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
 }  // namespace
 
 int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostream& err) {
-  std::unique_ptr<server::RoomServer> hosted = options.server.empty() ? HostLockstepServer() : nullptr;
-  net::ClientSettings target = Target(options.server, hosted ? hosted->Port() : 0);
+  if (!options.server.empty() && !options.servers.empty()) throw std::invalid_argument("give --server or --servers, not both");
+  const bool external = !options.server.empty() || !options.servers.empty();
+  std::unique_ptr<server::RoomServer> hosted = external ? nullptr : HostLockstepServer();
+  net::ClientSettings target = Target(options.servers.empty() ? options.server : options.servers.front(),
+                                      hosted ? hosted->Port() : 0);
+  std::vector<net::ClientSettings> nodes;
+  for (const std::string& node : options.servers) nodes.push_back(Target(node, 0));
   int errors = 0;
   std::int64_t frames = 0;
   std::size_t turns = 0;
@@ -53,6 +59,10 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
     Json line{{"match", m}, {"seed", seed}, {"phones", options.phones}, {"board", BoardName(options.board)}};
     try {
       OnlinePhones phones(target);
+      // Match m starts its dealing at node m, so that every node hosts rooms.
+      std::vector<net::ClientSettings> dealt = nodes;
+      if (!dealt.empty()) std::rotate(dealt.begin(), dealt.begin() + m % static_cast<int>(dealt.size()), dealt.end());
+      phones.DealOver(std::move(dealt));
       OnlineMatchSetup setup;
       setup.players = options.phones;
       setup.board = options.board;
@@ -91,6 +101,7 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   Json summary{{"summary", true},  {"online", true},      {"phones", options.phones}, {"board", BoardName(options.board)},
+               {"servers", std::max<std::size_t>(1, options.servers.size())},
                {"matches", options.matches}, {"errors", errors}, {"turnsCompared", turns}, {"frames", frames},
                {"wallSeconds", wall}, {"matchesPerSecond", wall > 0 ? options.matches / wall : 0.0}};
   out << summary.dump() << "\n";

@@ -10,14 +10,25 @@ namespace coil {
 using std::chrono::steady_clock;
 
 OnlinePhones::OnlinePhones(net::ClientSettings server, Mode mode, double frameTime)
-    : server_(std::move(server)), mode_(mode), frameTime_(frameTime), runtime_(std::make_shared<net::NetRuntime>()) {
+    : mode_(mode), frameTime_(frameTime), runtime_(std::make_shared<net::NetRuntime>()) {
+  servers_.push_back(ForThisRun(std::move(server)));
+}
+
+net::ClientSettings OnlinePhones::ForThisRun(net::ClientSettings server) const {
   if (mode_ == Mode::Lockstep) {
-    server_.heartbeatInterval = std::chrono::hours(24);
-    server_.holdSendsUntilFlush = true;
+    server.heartbeatInterval = std::chrono::hours(24);
+    server.holdSendsUntilFlush = true;
   }
   // The game's own rules (the 10-second background rule, a dying server's closed socket) decide;
   // a slow sanitizer build must not time a phone out between two frames.
-  server_.serverTimeout = std::max<std::chrono::milliseconds>(server_.serverTimeout, std::chrono::hours(24));
+  server.serverTimeout = std::max<std::chrono::milliseconds>(server.serverTimeout, std::chrono::hours(24));
+  return server;
+}
+
+void OnlinePhones::DealOver(std::vector<net::ClientSettings> servers) {
+  if (servers.empty()) return;
+  servers_.clear();
+  for (auto& s : servers) servers_.push_back(ForThisRun(std::move(s)));
 }
 
 OnlinePhones::~OnlinePhones() {
@@ -29,7 +40,7 @@ OnlinePhone& OnlinePhones::Add(AppOptions options) {
   OnlinePhone& phone = phones_.emplace_back();
   phone.app = std::make_unique<App>(std::move(options));
   App& app = *phone.app;
-  net::ClientSettings settings = server_;
+  net::ClientSettings settings = servers_[(phones_.size()) % servers_.size()];
   settings.log = [&app](std::string_view line) { app.log().Log(std::string(line)); };
   phone.client = &app.Shared<MultiplayerService>().Install(app, std::make_unique<net::RoomClient>(settings, runtime_));
   phone.runner = std::make_unique<HeadlessRunner>(app, frameTime_);

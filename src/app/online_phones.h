@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/headless/headless_runner.h"
 #include "backends/net/client_settings.h"
@@ -42,6 +43,9 @@ class OnlinePhones {
   // would pass a barrier early) and the client's own timeout is left to the game's rules.
   OnlinePhones(net::ClientSettings server, Mode mode = Mode::Lockstep,
                double frameTime = HeadlessRunner::DEFAULT_FRAME_TIME);
+
+  // Phones added from now on are dealt over these servers in turn (the nodes of one cluster).
+  void DealOver(std::vector<net::ClientSettings> servers);
 
   // RealTime: the most wall-clock time a frame waits for the network (default the frame time).
   void SetRealTimeWait(std::chrono::microseconds wait) { realTimeWait_ = wait; }
@@ -83,7 +87,9 @@ class OnlinePhones {
   std::vector<std::size_t> goingAway_;
   bool AwaitProbes(const std::vector<std::pair<net::RoomClient*, std::uint64_t>>& probes);
 
-  net::ClientSettings server_;
+  net::ClientSettings ForThisRun(net::ClientSettings server) const;
+
+  std::vector<net::ClientSettings> servers_;
   Mode mode_;
   double frameTime_;
   std::shared_ptr<net::NetRuntime> runtime_;

@@ -242,6 +242,13 @@ TEST(ServerSettingsTest, SettingsThatMakeNoSenseAreRefusedNamingTheSetting) {
       {{"--web", ::testing::TempDir() + "/no-such-page"}, "webDir"},
       {{"--web", write("page.txt", "not a folder")}, "webDir"},
       {{"--config", write("web.json", R"({"webDir": 5})")}, "webDir"},
+      {{"--directory", "http://127.0.0.1:6379"}, "directory"},
+      {{"--directory", "redis://127.0.0.1"}, "directory"},
+      {{"--directory", "redis://user:secret@127.0.0.1:6379"}, "directory"},
+      {{"--directory", "redis://127.0.0.1:6379", "--node-address", "game1"}, "nodeAddress"},
+      {{"--directory", "redis://127.0.0.1:6379", "--node-address", "game1:0"}, "nodeAddress"},
+      {{"--node-address", "game1:7350"}, "nodeAddress"},
+      {{"--directory", "redis://127.0.0.1:6379", "--node-timeout-ms", "10"}, "nodeTimeoutMs"},
   };
   for (const Case& c : cases) {
     const RunResult run = RunServerToEnd(c.args);

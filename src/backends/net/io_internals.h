@@ -68,13 +68,16 @@ class EventQueue {
     {
       std::lock_guard lock(mutex);
       const auto* message = std::get_if<ServerMessage>(&event.what);
-      if (message && std::holds_alternative<Pong>(*message)) ++pongs;
-      if (std::holds_alternative<ConnectionClosed>(event.what)) ++closes;
+      if (event.connectionId >= countFrom) {
+        if (message && std::holds_alternative<Pong>(*message)) ++pongs;
+        if (std::holds_alternative<ConnectionClosed>(event.what)) ++closes;
+      }
       events.push_back(std::move(event));
     }
     arrived.notify_all();
-    signal.Notify();
+    // The frame loop's wake first: a waiter on the signal may look at what the wake did at once.
     if (wake) wake();
+    signal.Notify();
   }
   std::deque<ClientEvent> TakeAll() {
     std::lock_guard lock(mutex);
@@ -93,10 +96,16 @@ class EventQueue {
     std::lock_guard lock(mutex);
     return events.empty();
   }
-  // Pongs and connection ends queued so far, dispatched or not.
+  // Pongs and connection ends queued so far, dispatched or not, of the connections counted.
   std::pair<uint64_t, uint64_t> Arrivals() const {
     std::lock_guard lock(mutex);
     return {pongs, closes};
+  }
+  // Counts afresh, only connection `id` and later ones: an earlier one's late Pongs count for nothing.
+  void CountFrom(uint64_t id) {
+    std::lock_guard lock(mutex);
+    countFrom = id;
+    pongs = closes = 0;
   }
 
  private:
@@ -107,6 +116,7 @@ class EventQueue {
   std::deque<ClientEvent> events;
   uint64_t pongs = 0;
   uint64_t closes = 0;
+  uint64_t countFrom = 0;
 };
 
 // One TCP connection to the server, living on the I/O thread, on the same framed stream as the
