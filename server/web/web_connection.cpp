@@ -306,7 +306,14 @@ void WebConnection::Pump() {
   if (!link || shut) return;
   auto taken = link->TakeForWeb();
   for (auto& frame : taken.frames) outgoing.push_back(std::move(frame));
-  if (taken.close) closeWanted = true;
+  if (taken.close && !closeWanted) {
+    closeWanted = true;
+    // A phone that reads nothing must not hold its socket open with frames it never takes.
+    deadline.expires_after(CLOSE_LINGER);
+    deadline.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+      if (!ec) self->Shut();
+    });
+  }
   if (taken.resume) {
     paused = false;
     ReadPart();
@@ -344,10 +351,6 @@ void WebConnection::WriteNext() {
 
 void WebConnection::CloseWebSocket() {
   closing = true;
-  deadline.expires_after(CLOSE_LINGER);
-  deadline.async_wait([self = shared_from_this()](boost::system::error_code ec) {
-    if (!ec) self->Shut();
-  });
   ws->async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) { self->Shut(); });
 }
 

@@ -178,6 +178,57 @@ TEST_F(WebFrontTest, WebSocketAndTcpPhonesShareRoomsAndCalls) {
   ASSERT_TRUE(PumpUntil([&] { return host.Got("gone 2"); }));
 }
 
+class WebDocumentsTest : public WebFrontTest {
+ protected:
+  WebDocumentsTest() : WebFrontTest({"--documents", folder.root.string() + "/documents.sqlite"}) {}
+};
+
+TEST_F(WebDocumentsTest, AWebSocketPhoneWritesAndReadsItsDocuments) {
+  WsPhone phone(server.port);
+  phone.Send(HELLO);
+  ASSERT_TRUE(phone.WaitFor<Welcome>());
+  phone.Send(DocumentSet{1, "Users", "device-1", {{"TotalCoins", int64_t{1200}}, {"PlayerName", std::string("Ana")}}});
+  const DocumentWritten* written = phone.WaitFor<DocumentWritten>([](const DocumentWritten& w) { return w.requestId == 1; });
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->error, "");
+  phone.Send(DocumentGet{2, "Users", "device-1"});
+  const DocumentRead* read = phone.WaitFor<DocumentRead>([](const DocumentRead& r) { return r.requestId == 2; });
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->exists);
+  EXPECT_EQ(read->fields.at("TotalCoins"), DocumentValue(int64_t{1200}));
+  EXPECT_EQ(read->fields.at("PlayerName"), DocumentValue(std::string("Ana")));
+}
+
+class WebSlowReaderTest : public WebFrontTest {
+ protected:
+  WebSlowReaderTest()
+      : WebFrontTest({"--max-frame-bytes", "1024", "--max-queued-bytes", "1048576", "--max-buffered-bytes", "4096",
+                      "--max-calls-per-second", "1000000"}) {}
+};
+
+TEST_F(WebSlowReaderTest, AWebSocketPhoneThatReadsNothingIsDroppedAndItsSocketClosed) {
+  RawConnection host(server.port);
+  host.Send(FrameOf(HELLO) + FrameOf(CreateRoom{"slow", true, true, 4, {}, {}}));
+  ASSERT_TRUE(host.WaitFor<Joined>(10s));
+  WsPhone sleeper(server.port);
+  sleeper.Send(HELLO);
+  sleeper.Send(JoinByName{"slow"});
+  ASSERT_TRUE(sleeper.WaitFor<Joined>());
+  // Far more than the socket buffers between the server and a phone that stopped reading.
+  const std::string call = FrameOf(CallRequest{7, "Big", {std::string(900, 'z')}, Recipients::Others, false});
+  std::string burst;
+  for (int i = 0; i < 100; ++i) burst += call;
+  for (int i = 0; i < 4000 && !host.Find<PlayerLeft>(); ++i) {
+    ASSERT_TRUE(host.TrySend(burst));
+    host.ReadSome(0s);
+  }
+  ASSERT_TRUE(host.WaitFor<PlayerLeft>(10s));
+  EXPECT_EQ(host.Find<PlayerLeft>()->actor, 2);
+  // Closed too, whether or not its Bye could still be written.
+  sleeper.WaitForClose();
+  EXPECT_TRUE(sleeper.closed);
+}
+
 class WebLimitsTest : public WebFrontTest {
  protected:
   WebLimitsTest()
