@@ -129,7 +129,10 @@ void Connection::Tick() {
     lastPing = now;
     Enqueue(EncodeFrame(ClientMessage{Ping{}}));
   }
-  ticker.expires_after(std::min(heartbeatInterval, serverTimeout) / 2);
+  // Sleeps until the next ping or the timeout can be due (sends and answers only put both off,
+  // so waking on these times is never late), not every half interval while all is quiet.
+  const auto pingDue = std::max(lastPing, std::min(lastSent, lastHeard)) + heartbeatInterval;
+  ticker.expires_at(std::min(pingDue, lastHeard + serverTimeout));
   ticker.async_wait([self = shared_from_this()](asio::error_code ec) {
     if (!ec && !self->ended) self->Tick();
   });
