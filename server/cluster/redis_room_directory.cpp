@@ -218,6 +218,8 @@ void RedisRoomDirectory::Beat() {
     }
     // "0": Redis lost this node (it restarted, or gave the node up as dead): list it and its rooms again.
     if (outcome != redis::Link::Outcome::Done || reply.items.empty() || reply[0] != "0") return;
+    log("room directory " + settings.directory + " no longer lists node " + advertised +
+        " (Redis restarted, the node missed its heartbeats, or another node claims its address): listing it again");
   }
   const bool wasUp = up;
   if (!Resync(error)) {
