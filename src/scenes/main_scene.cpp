@@ -1,4 +1,5 @@
 #include "scenes/main_scene.h"
+#include "scenes/shared_square_look.h"
 
 #include "engine/app/app.h"
 #include "engine/audio/audio_source.h"
@@ -66,6 +67,8 @@ void BuildMainScene(World& world) {
   BuildPowerupPanel(world, manager);
 
   BuildMatchFrontend(world);
+  // After the pieces: each frame it sees where they came to rest.
+  world.CreateObject("SharedSquares").AddComponent<SharedSquareLook>().manager = &manager;
 
   GameObject& loading = world.CreateObject("Loading");
   loading.transform().size = SCREEN_SIZE;
