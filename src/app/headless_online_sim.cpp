@@ -6,13 +6,16 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "app/lockstep_server.h"
+#include "app/match_log_file.h"
 #include "app/online_match.h"
 #include "app/online_phones.h"
 #include "core/room_server.h"
 #include "match/manager_of_game.h"
+#include "rules/match_recorder.h"
 
 namespace coil {
 
@@ -38,6 +41,32 @@ net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
   // environment, never from a flag (it would show in the process list).
   if (const char* key = std::getenv("COILRUSH_APP_KEY"); key && *key) settings.appKey = key;
   return settings;
+}
+
+// Writes each phone's log; "" when they are all the same, else what differs.
+std::string RecordPhones(OnlinePhones& phones, int count, const std::string& folder, std::uint64_t seed) {
+  std::string first;
+  std::string differ;
+  for (int k = 0; k < count; ++k) {
+    App& app = *phones.phones()[static_cast<std::size_t>(k)].app;
+    std::ostringstream text;
+    WriteLog(app.Shared<MatchRecorder>().Log(), text);
+    WriteMatchLog(app, folder, seed, "-phone-" + std::to_string(k + 1));
+    if (k == 0) {
+      first = text.str();
+    } else if (differ.empty() && text.str() != first) {
+      std::istringstream a(first), b(text.str());
+      std::string la, lb;
+      int number = 0;
+      while (true) {
+        bool moreA = static_cast<bool>(std::getline(a, la)), moreB = static_cast<bool>(std::getline(b, lb));
+        ++number;
+        if (!moreA || !moreB || la != lb) break;
+      }
+      differ = "the logs of phone 1 and phone " + std::to_string(k + 1) + " differ at line " + std::to_string(number);
+    }
+  }
+  return differ;
 }
 
 }  // namespace
@@ -88,6 +117,11 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
         line["error"] = "no game over within " + std::to_string(options.maxFrames) + " frames";
       } else {
         line["ranking"] = match.phone(0).app->Instance<ManagerOfGame>()->playerRanking;
+      }
+      if (!options.recordDir.empty()) {
+        if (std::string differ = RecordPhones(phones, options.phones, options.recordDir, seed); !differ.empty()) {
+          if (!line.contains("error")) line["error"] = differ;
+        }
       }
     } catch (const std::exception& e) {
       line["error"] = e.what();

@@ -24,6 +24,9 @@ struct OnlineSimOptions {
   std::int64_t maxFrames = OnlineMatch::STUCK_FRAMES;  // a match past this is stuck
   bool perMatchLines = true;
   bool progress = true;
+  // When set, every phone's log of match i is written there as match-SEED-phone-K.jsonl; logs of
+  // one match that differ are an error line.
+  std::string recordDir;
 };
 
 // Plays `matches` seeded online matches of `phones` phones in lockstep through a server (match

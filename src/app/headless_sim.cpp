@@ -244,6 +244,7 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
     online->matches = options->matches;
     online->perMatchLines = options->perMatchLines;
     online->progress = options->progress;
+    online->recordDir = options->recordDir;
     try {
       exitCode = RunOnlineSim(*online, std::cout, std::cerr);
     } catch (const std::exception& e) {

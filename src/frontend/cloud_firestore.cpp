@@ -94,8 +94,10 @@ platform::DocumentRef CloudFirestore::Document(const std::string& id) const {
 }
 
 void CloudFirestore::Load() {
-  StartCoroutine(SaveCurrency());
+  // With no cloud database no answer ever comes: a wait for one would keep an idle window
+  // running frames for nothing.
   if (!database_) return;
+  StartCoroutine(SaveCurrency());
   downloading_ = true;
   Ask(DocumentId());
 }

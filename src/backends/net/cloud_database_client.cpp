@@ -77,6 +77,7 @@ void CloudDatabaseClient::Send(int32_t id, Pending pending, const std::function<
 }
 
 void CloudDatabaseClient::Complete() {
+  std::vector<ClientEvent> taken;
   for (;;) {
     // The destructor queues an event to end this wait: no timed wake-ups while nothing happens.
     events_->Wait();
@@ -84,7 +85,8 @@ void CloudDatabaseClient::Complete() {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
     }
-    for (ClientEvent& event : events_->TakeAll()) {
+    events_->TakeAll(taken);
+    for (ClientEvent& event : taken) {
       std::vector<Pending> failed;
       Pending found;
       bool have = false;
