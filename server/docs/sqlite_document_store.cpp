@@ -209,10 +209,12 @@ net::DocumentFields SqliteDocumentStore::Read(std::string_view collection, std::
   return fields;
 }
 
-bool SqliteDocumentStore::Write(std::string_view collection, std::string_view id, std::string_view owner,
-                                const net::DocumentFields& fields) {
+DocumentStore::Written SqliteDocumentStore::Write(std::string_view collection, std::string_view id, std::string_view owner,
+                                                  const net::DocumentFields& fields) {
+  // In-process, so asking first costs little; the statement below still decides the owner.
+  const bool existed = owner_->Start().Text(1, collection).Text(2, id).Step();
   putDocument_->Start().Text(1, collection).Text(2, id).Blob(3, owner).Step();
-  if (sqlite3_changes(db_) == 0) return false;
+  if (sqlite3_changes(db_) == 0) return Written::Refused;
   clearFields_->Start().Text(1, collection).Text(2, id).Step();
   for (const auto& [name, value] : fields) {
     Statement& put = putField_->Start().Text(1, collection).Text(2, id).Text(3, name);
@@ -229,7 +231,7 @@ bool SqliteDocumentStore::Write(std::string_view collection, std::string_view id
     }
     put.Step();
   }
-  return true;
+  return existed ? Written::Replaced : Written::Created;
 }
 
 }  // namespace coil::server
