@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <vector>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -82,9 +83,12 @@ class EventQueue {
     if (wake && !pong) wake();
     signal.Notify();
   }
-  std::deque<ClientEvent> TakeAll() {
+  // Moves what is queued into `into`, emptied first. The two buffers trade places, so a
+  // dispatch every frame with nothing queued allocates nothing.
+  void TakeAll(std::vector<ClientEvent>& into) {
+    into.clear();
     std::lock_guard lock(mutex);
-    return std::exchange(events, {});
+    if (!events.empty()) std::swap(events, into);
   }
   bool Wait(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex);
@@ -116,7 +120,7 @@ class EventQueue {
   const std::function<void()> wake;
   mutable std::mutex mutex;
   std::condition_variable arrived;
-  std::deque<ClientEvent> events;
+  std::vector<ClientEvent> events;
   uint64_t pongs = 0;
   uint64_t closes = 0;
   uint64_t countFrom = 0;
