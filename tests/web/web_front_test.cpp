@@ -187,11 +187,12 @@ TEST_F(WebDocumentsTest, AWebSocketPhoneWritesAndReadsItsDocuments) {
   WsPhone phone(server.port);
   phone.Send(HELLO);
   ASSERT_TRUE(phone.WaitFor<Welcome>());
-  phone.Send(DocumentSet{1, "Users", "device-1", {{"TotalCoins", int64_t{1200}}, {"PlayerName", std::string("Ana")}}});
+  const std::string secret = "a-secret-of-this-install";
+  phone.Send(DocumentSet{1, "Users", "device-1", {{"TotalCoins", int64_t{1200}}, {"PlayerName", std::string("Ana")}}, secret});
   const DocumentWritten* written = phone.WaitFor<DocumentWritten>([](const DocumentWritten& w) { return w.requestId == 1; });
   ASSERT_TRUE(written);
   EXPECT_EQ(written->error, "");
-  phone.Send(DocumentGet{2, "Users", "device-1"});
+  phone.Send(DocumentGet{2, "Users", "device-1", secret});
   const DocumentRead* read = phone.WaitFor<DocumentRead>([](const DocumentRead& r) { return r.requestId == 2; });
   ASSERT_TRUE(read);
   EXPECT_TRUE(read->exists);
