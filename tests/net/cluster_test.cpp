@@ -291,6 +291,7 @@ TEST_F(ClusterTest, WhileRedisIsAwayNewRoomsAreRefusedAndTheRoomsInPlayGoOn) {
   ASSERT_TRUE(PumpUntil([&] { return !guest.client.CurrentRoom()->isOpen; }));
   host.client.SetRoomOpen(true);
   ASSERT_TRUE(PumpUntil([&] { return guest.client.CurrentRoom()->isOpen; }));
+  ASSERT_TRUE(node.WaitForLineContaining("unreachable"));  // the log comes by a path of its own
   EXPECT_EQ(node.CountLinesContaining("unreachable"), 1u);
 
   ASSERT_TRUE(redis->Start());
@@ -321,10 +322,11 @@ TEST_F(ClusterTest, AHungRedisCostsATimeoutOnceAndTheRoomsInPlayGoOn) {
   }
   host.client.SetRoomOpen(false);
   ASSERT_TRUE(PumpUntil([&] { return !guest.client.CurrentRoom()->isOpen; }));
-  EXPECT_EQ(node.CountLinesContaining("unreachable"), 1u);
+  ASSERT_TRUE(node.WaitForLineContaining("unreachable"));
 
   redis->Thaw();
   ASSERT_TRUE(node.WaitForLineContaining("reachable again"));
+  EXPECT_EQ(node.CountLinesContaining("unreachable"), 1u);
   late.client.CreateRoom("room-hung", {});
   EXPECT_TRUE(PumpUntil([&] { return late.client.InRoom(); }));
 }
