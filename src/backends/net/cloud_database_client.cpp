@@ -43,7 +43,7 @@ void CloudDatabaseClient::GetSnapshot(const platform::DocumentRef& document, std
     id = nextRequest_++;
   }
   Send(id, std::move(onDone), [&](int32_t request) {
-    return *EncodeFrame(ClientMessage{DocumentGet{request, document.collection, document.id}});
+    return *EncodeFrame(ClientMessage{DocumentGet{request, document.collection, document.id, document.owner.Reveal()}});
   });
 }
 
@@ -55,7 +55,8 @@ void CloudDatabaseClient::Set(const platform::DocumentRef& document, platform::F
     id = nextRequest_++;
   }
   Send(id, std::move(onDone), [&](int32_t request) {
-    return *EncodeFrame(ClientMessage{DocumentSet{request, document.collection, document.id, std::move(fields)}});
+    return *EncodeFrame(
+        ClientMessage{DocumentSet{request, document.collection, document.id, std::move(fields), document.owner.Reveal()}});
   });
 }
 
@@ -143,6 +144,9 @@ void CloudDatabaseClient::Complete() {
       // stepping frames until the answer shows), as the answer's arrival was.
       runtime_->Internals().signal.Notify();
     }
+    // Told again once the completions have run: a frame loop that woke at the arrival may have
+    // looked before the completion had handed its result over.
+    runtime_->Internals().signal.Notify();
   }
 }
 
