@@ -16,7 +16,9 @@
 
 #include "core/log_writer.h"
 #include "app/settings_sources.h"
+#include "cluster/redis_room_directory.h"
 #include "core/room_server.h"
+#include "docs/document_store.h"
 #include "web/web_front.h"
 
 namespace {
@@ -40,10 +42,16 @@ int main(int argc, char** argv) {
                              "file whose first line is the app key (else $COILRUSH_APP_KEY; none: loopback-only local play)");
   std::string documents;
   auto* documentsOption = app.add_option("--documents", documents,
-                                         "SQLite file of the cloud document service (made if missing; none: no documents)");
+                                         "the cloud document service's SQLite file (made if missing) or postgresql:// URL; none: no documents");
   std::string webDir;
   auto* webOption = app.add_option("--web", webDir,
                                    "folder of the browser build to serve on the same port (HTTP and WebSocket at /ws)");
+  std::string directory;
+  auto* directoryOption = app.add_option("--directory", directory,
+                                         "redis://HOST:PORT: join the cluster of nodes that share this room directory");
+  std::string nodeAddress;
+  auto* nodeAddressOption = app.add_option("--node-address", nodeAddress,
+                                           "HOST:PORT where phones reach this node (default: the listening one)");
   // Numbers are taken as text and checked by the same rules as the config file's.
   std::deque<std::pair<const SettingInfo*, std::string>> numbers;
   std::vector<std::pair<const SettingInfo*, CLI::Option*>> numberOptions;
@@ -62,6 +70,8 @@ int main(int argc, char** argv) {
 
   // A log reader that went away must not kill the server: writes then fail with EPIPE instead.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit must fail the write that passes it, as a full disk does, not kill us.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   ServerSettings settings;
   try {
@@ -71,6 +81,8 @@ int main(int argc, char** argv) {
     if (key->count()) settings.appKey = ReadKeyFile(keyFile);
     if (documentsOption->count()) settings.documentsPath = documents;
     if (webOption->count()) settings.webDir = webDir;
+    if (directoryOption->count()) settings.directory = directory;
+    if (nodeAddressOption->count()) settings.nodeAddress = nodeAddress;
     for (size_t i = 0; i < numberOptions.size(); ++i) {
       if (numberOptions[i].second->count()) ApplyText(settings, *numbers[i].first, numbers[i].second);
     }
@@ -86,7 +98,9 @@ int main(int argc, char** argv) {
   try {
     LogWriter logWriter(STDOUT_FILENO);
     auto log = [&](std::string_view line) { logWriter.Write(line); };
-    RoomServer server(settings, log);
+    std::unique_ptr<RoomDirectory> directory;
+    if (!settings.directory.empty()) directory = std::make_unique<RedisRoomDirectory>(settings, IoThreadCount(settings), log);
+    RoomServer server(settings, log, std::move(directory));
     server.Listen();
     std::optional<web::WebFront> webFront;
     if (!settings.webDir.empty()) {
@@ -94,7 +108,7 @@ int main(int argc, char** argv) {
       webFront->Start();
     }
     if (settings.appKey.empty()) std::cerr << "no app key configured: local play only (any key accepted)\n";
-    if (!settings.documentsPath.empty()) log("documents in " + settings.documentsPath);
+    if (!settings.documentsPath.empty()) log("documents in " + StoreName(settings.documentsPath));
     const std::string where = server.Address() + ":" + std::to_string(server.Port());
     log("listening on " + where);
     if (webFront) log("web page at http://" + where + "/");

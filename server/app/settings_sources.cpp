@@ -53,6 +53,10 @@ void ApplyConfigFile(ServerSettings& settings, const std::string& path) {
       settings.documentsPath = TextSetting(value, key, where);
     } else if (key == "webDir") {
       settings.webDir = TextSetting(value, key, where);
+    } else if (key == "directory") {
+      settings.directory = TextSetting(value, key, where);
+    } else if (key == "nodeAddress") {
+      settings.nodeAddress = TextSetting(value, key, where);
     } else if (const SettingInfo* info = FindSetting(key); info && info->key == key) {
       if (!value.is_number()) throw SettingsError(where + "setting " + key + " must be a number");
       Apply(settings, *info, value.get<double>(), where);

@@ -12,6 +12,7 @@
 #include <asio.hpp>
 
 #include "core/io_thread.h"
+#include "core/local_room_directory.h"
 #include "core/session.h"
 #include "core/tcp_phone_stream.h"
 #include "core/web_link.h"
@@ -27,20 +28,26 @@ namespace {
 
 constexpr milliseconds ACCEPT_RETRY{100};
 
-int ThreadsFor(const ServerSettings& settings) {
+}  // namespace
+
+int IoThreadCount(const ServerSettings& settings) {
   return settings.ioThreads > 0 ? settings.ioThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-}  // namespace
-
 struct RoomServer::Impl {
-  Impl(ServerSettings s, Log l) : settings(std::move(s)), log(std::move(l)), directory(settings, ThreadsFor(settings)) {
-    const int count = ThreadsFor(settings);
-    for (int i = 0; i < count; ++i) threads.push_back(std::make_unique<IoThread>(i, settings, log, directory, threads));
+  Impl(ServerSettings s, Log l, std::unique_ptr<RoomDirectory> shared)
+      : settings(std::move(s)),
+        log(std::move(l)),
+        directory(shared ? std::move(shared) : std::make_unique<LocalRoomDirectory>(settings, IoThreadCount(settings))) {
+    const int count = IoThreadCount(settings);
+    for (int i = 0; i < count; ++i) threads.push_back(std::make_unique<IoThread>(i, settings, log, *directory, threads));
     acceptor.emplace(first().io);
     acceptRetry.emplace(first().io);
     if (!settings.documentsPath.empty()) {
-      documents = std::make_unique<DocumentService>(settings.documentsPath, log);
+      DocumentService::Limits limits;
+      limits.maxWaitingBytes = settings.maxDocumentQueueBytes;
+      limits.documentsPerHour = settings.maxDocumentsPerHour;
+      documents = std::make_unique<DocumentService>(settings.documentsPath, limits, log);
       for (auto& t : threads) {
         t->service.ServeDocuments(*documents, [io = &t->io](std::function<void()> answer) { asio::post(*io, std::move(answer)); });
       }
@@ -55,7 +62,7 @@ struct RoomServer::Impl {
 
   ServerSettings settings;
   Log log;
-  RoomDirectory directory;
+  std::unique_ptr<RoomDirectory> directory;  // outlives the threads, which use it
   std::vector<std::unique_ptr<IoThread>> threads;
   IoThread& first() { return *threads.front(); }
   std::optional<tcp::acceptor> acceptor;  // on the first thread
@@ -130,8 +137,12 @@ void RoomServer::Impl::JoinOthers() {
   }
 }
 
-RoomServer::RoomServer(ServerSettings settings, Log log)
-    : impl(std::make_shared<Impl>(std::move(settings), std::move(log))) {}
+RoomServer::RoomServer(ServerSettings settings, Log log, std::unique_ptr<RoomDirectory> directory) {
+  if (!settings.directory.empty() && !directory) {
+    throw std::invalid_argument("setting directory (--directory) needs coilrush-server; an embedded server is alone");
+  }
+  impl = std::make_shared<Impl>(std::move(settings), std::move(log), std::move(directory));
+}
 
 RoomServer::~RoomServer() {
   Stop();
@@ -154,6 +165,18 @@ void RoomServer::Listen() {
   // asio's own category does not compare with std::errc; its values are errno values.
   if (ec) throw std::system_error(std::error_code(ec.value(), std::system_category()), "cannot listen on " + impl->settings.address + ":" + std::to_string(impl->settings.port));
   impl->acceptor->listen();
+  if (!impl->settings.directory.empty()) {
+    std::string advertised = impl->settings.nodeAddress;
+    if (advertised.empty()) {
+      if (address.is_unspecified()) {
+        throw std::runtime_error("listening on " + impl->settings.address +
+                                 ": give --node-address, the HOST:PORT where phones reach this node");
+      }
+      const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+      advertised = host + ":" + std::to_string(Port());
+    }
+    impl->directory->Start(advertised);
+  }
 }
 
 void RoomServer::SetFront(Front front) { impl->front = std::move(front); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/room_directory.h"
 #include "core/server_settings.h"
 
 namespace coil::server {
@@ -16,18 +17,23 @@ class WebLink;
 // feeds the room service, on its I/O threads; a web front may take the accepted connections
 // and hand phones back. The game embeds it on loopback when no server
 // is configured; asio stays behind the pimpl.
+// The I/O threads a server with these settings runs.
+int IoThreadCount(const ServerSettings& settings);
+
 class RoomServer {
  public:
   using Log = std::function<void(std::string_view)>;
 
-  RoomServer(ServerSettings settings, Log log);
+  // `directory`: the room directory shared with other nodes (settings.directory names it); none:
+  // this node's own, in-process.
+  RoomServer(ServerSettings settings, Log log, std::unique_ptr<RoomDirectory> directory = nullptr);
   ~RoomServer();
   RoomServer(const RoomServer&) = delete;
   RoomServer& operator=(const RoomServer&) = delete;
 
-  // Binds and listens; throws std::system_error when the port cannot be bound (its code tells a
-  // port in use), std::runtime_error when the address is unusable or, without an app key, not a
-  // loopback address.
+  // Binds and listens, then announces the node to a shared directory; throws std::system_error
+  // when the port cannot be bound (its code tells a port in use), std::runtime_error when the
+  // address is unusable or, without an app key, not a loopback address.
   void Listen();
   uint16_t Port() const;
   std::string Address() const;

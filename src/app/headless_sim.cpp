@@ -226,6 +226,11 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
   sim->add_option("--server", online->server,
                   "with --online: HOST:PORT of a coilrush-server (started with a high --max-calls-per-second: "
                   "lockstep sends faster than real time); default: a server core in this process");
+  sim->add_option("--servers", online->servers,
+                  "with --online: HOST:PORT,HOST:PORT,... of the nodes of one coilrush-server cluster (--directory); "
+                  "the phones of each match are dealt over them in turn, match m starting at node m")
+      ->delimiter(',')
+      ->excludes("--server");
   sim->callback([options, online, isOnline, &exitCode] {
     if (!*isOnline) {
       exitCode = RunSim(*options, std::cout, std::cerr);
@@ -239,6 +244,7 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
     online->matches = options->matches;
     online->perMatchLines = options->perMatchLines;
     online->progress = options->progress;
+    online->recordDir = options->recordDir;
     try {
       exitCode = RunOnlineSim(*online, std::cout, std::cerr);
     } catch (const std::exception& e) {

@@ -17,11 +17,11 @@ void WriteMatchLogFile(App& app, const std::string& path) {
   if (!out) throw std::runtime_error("cannot write the match log " + path);
 }
 
-std::string WriteMatchLog(App& app, const std::string& folder, std::uint64_t seed) {
+std::string WriteMatchLog(App& app, const std::string& folder, std::uint64_t seed, const std::string& suffix) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) throw std::runtime_error("cannot make the folder " + folder + " for match logs: " + error.message());
-  std::string path = (std::filesystem::path(folder) / ("match-" + std::to_string(seed) + ".jsonl")).string();
+  std::string path = (std::filesystem::path(folder) / ("match-" + std::to_string(seed) + suffix + ".jsonl")).string();
   WriteMatchLogFile(app, path);
   return path;
 }

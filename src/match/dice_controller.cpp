@@ -144,7 +144,8 @@ void DiceController::StartMove() {
   if (!human) {
     manager->isRolling = false;
     manager->isBotRolling = false;
-    FeedMatch(app(), WalkEvent{piece.playerId});
+    // Online every phone sets off when the mover's steps come ("RerollTimerFinished").
+    if (manager->IsOfflineMatch()) FeedMatch(app(), WalkEvent{piece.playerId});
     piece.isMoveAllow = true;
   } else if (rollController && rollController->reRollDone) {
     manager->isRolling = false;

@@ -9,6 +9,7 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "match/ui_manager.h"
@@ -113,6 +114,7 @@ void GameManager::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
   PlayerMovement* leaver = manager->GetPlayer(actor);
   if (!leaver || actor == 0) return;
   const int leaverIndex = leaver->playerId;
+  FeedMatch(app(), LeaveEvent{leaverIndex});
   std::vector<int>& ranking = manager->playerRanking;
   const LudoController& ludo = app().Shared<LudoController>();
   int inPlay = ludo.numberOfPlayers;

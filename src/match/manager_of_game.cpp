@@ -36,7 +36,8 @@ void ManagerOfGame::Awake() {
   setup.online = !IsOfflineMatch();
   setup.snakesDisabled = isSnakeDisable;
   setup.human = setup.online ? -1 : 0;
-  app().Shared<MatchRecorder>().Begin(app().seed(), setup);
+  // Online every draw that decides the match is in the events, and the phones' seeds differ.
+  app().Shared<MatchRecorder>().Begin(setup.online ? 0 : app().seed(), setup);
 }
 
 void ManagerOfGame::Start() { StartCoroutine(StartRoutine()); }
@@ -115,6 +116,8 @@ DiceController* ManagerOfGame::DiceAtSeat(int seat) const {
 
 void ManagerOfGame::GameOver(int /*_playerID*/, int currentPlayer, const std::string& message) {
   const LudoController& ludo = app().Shared<LudoController>();
+  // Offline the rules end the match with the finish that ends it; online the room may end it.
+  if (!IsOfflineMatch() && !app().Shared<MatchRecorder>().State().gameOver) FeedMatch(app(), GameOverEvent{});
   // Every end completes the ranking, also the offline human's early finish: the players not yet
   // ranked take the last places in the order of their player indexes, so the results list all.
   for (int i = 0; i < ludo.numberOfPlayers; ++i) {

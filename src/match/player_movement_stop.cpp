@@ -96,7 +96,7 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   manager->EndMovePowerups(*this);
 
   ArrangeSharedSquare();
-  CheckTurnPassed(app(), ludo.whosTurn);
+  if (offline) CheckTurnPassed(app(), ludo.whosTurn);
 
   // Online the mover's phone hands the turn on once its own move has ended.
   GameManager* gm = app().Instance<GameManager>();

@@ -39,7 +39,8 @@ enum class PowerChange {
   MagnetMark,    // target: the piece the magnet will pull
   MagnetUnmark,  // target: a mark dropped before activation
   MagnetOn,
-  FreezeOn,      // target: the frozen piece, or -1 when none was chosen
+  FreezeOn,      // the freeze is in force
+  Frozen,        // target: the frozen piece
   Unfreeze,      // target
   SwapOn,
   Swapped,       // player and target exchange squares
@@ -73,16 +74,27 @@ struct LeaveEvent {
   int player = 0;
 };
 
+// Online: the mover's phone hands the turn on ("ChangeTurn"), also after a move that could not
+// be played.
+struct TurnEvent {
+  int player = 0;  // the player on turn now
+  int last = 0;    // the player whose turn it was
+  // The ends of moves since the last attack as the mover's phone counted them when it handed
+  // the turn on; a finisher hands it on before its own end is counted.
+  int boardTurn = 0;
+};
+
 // Online: the room ranks a finisher ("GameFinished").
 struct FinishEvent {
   int player = 0;
 };
 
-// The match ends now, whatever the ranking: too few players remain, or the room says so.
+// The match ends now, whatever the ranking: too few players remain, or the room says so. The
+// players still in the room are ranked before those who left.
 struct GameOverEvent {};
 
 using MatchEvent = std::variant<RollEvent, RerollEvent, WalkEvent, MoveEvent, PowerEvent, AttackEvent, HitEvent,
-                                SweepEndEvent, LeaveEvent, FinishEvent, GameOverEvent>;
+                                SweepEndEvent, LeaveEvent, TurnEvent, FinishEvent, GameOverEvent>;
 
 // The event's name in logs and errors: "roll", "move", ...
 std::string_view EventName(const MatchEvent& event);

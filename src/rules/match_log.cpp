@@ -36,6 +36,12 @@ struct ToJson {
   Json operator()(const HitEvent& e) const { return PlayerEvent("hit", e.player); }
   Json operator()(const SweepEndEvent&) const { return Json{{"e", "sweep_end"}}; }
   Json operator()(const LeaveEvent& e) const { return PlayerEvent("leave", e.player); }
+  Json operator()(const TurnEvent& e) const {
+    Json j = PlayerEvent("turn", e.player);
+    j["last"] = e.last;
+    j["boardTurn"] = e.boardTurn;
+    return j;
+  }
   Json operator()(const FinishEvent& e) const { return PlayerEvent("finish", e.player); }
   Json operator()(const GameOverEvent&) const { return Json{{"e", "game_over"}}; }
 };
@@ -70,6 +76,7 @@ MatchEvent EventOf(const Json& j) {
   if (e == "hit") return HitEvent{PlayerOf(j)};
   if (e == "sweep_end") return SweepEndEvent{};
   if (e == "leave") return LeaveEvent{PlayerOf(j)};
+  if (e == "turn") return TurnEvent{PlayerOf(j), IntField(j, "last"), IntField(j, "boardTurn")};
   if (e == "finish") return FinishEvent{PlayerOf(j)};
   if (e == "game_over") return GameOverEvent{};
   throw MatchLogError("unknown event \"" + e + "\"");

@@ -42,13 +42,17 @@ bool ValidPlayer(const MatchState& s, int player) { return player >= 0 && player
 
 std::string Name(int player) { return "player " + std::to_string(player); }
 
-// The match ends: when at most one player is left unranked, the rest follow in index order.
-void EndMatch(MatchState& s, MatchStep& step) {
-  int ranked = static_cast<int>(s.ranking.size());
-  if (ranked + 1 >= s.ActivePlayers() && ranked != s.setup.players) {
+// The match ends and every end completes the ranking, also the offline human's early finish:
+// the players not yet ranked follow in index order (after those still in the room, when
+// `inRoomFirst`), so the results list all.
+void EndMatch(MatchState& s, MatchStep& step, bool inRoomFirst = false) {
+  if (inRoomFirst) {
     for (int p = 0; p < s.setup.players; ++p) {
-      if (!Ranked(s, p)) s.ranking.push_back(p);
+      if (!s.pieces[p].left && !Ranked(s, p)) s.ranking.push_back(p);
     }
+  }
+  for (int p = 0; p < s.setup.players; ++p) {
+    if (!Ranked(s, p)) s.ranking.push_back(p);
   }
   s.gameOver = true;
   step.endedMatch = true;
@@ -81,17 +85,21 @@ void CountAttackRhythm(MatchState& s, int player) {
   }
 }
 
+// Counts an end of move towards the next attack.
+void CountEndOfMove(MatchState& s) {
+  if (!s.setup.HasAttacks() || !s.attacksBegun) return;
+  if (s.attackStartedThisEnd) {
+    // The end that began the attacks is not one of the ten before the next.
+    s.attackStartedThisEnd = false;
+  } else if (++s.boardTurn % MatchState::ATTACK_EVERY == 0 && !s.gameOver) {
+    s.attackDue = true;
+  }
+}
+
 void AdvanceTurn(MatchState& s) {
   int count = s.setup.players;
   ++s.whosTurn;
-  if (s.setup.HasAttacks() && s.attacksBegun) {
-    if (s.attackStartedThisEnd) {
-      // The end that began the attacks is not one of the ten before the next.
-      s.attackStartedThisEnd = false;
-    } else if (++s.boardTurn % MatchState::ATTACK_EVERY == 0 && !s.gameOver) {
-      s.attackDue = true;
-    }
-  }
+  CountEndOfMove(s);
   if (s.whosTurn >= count) s.whosTurn = 0;
   // Finished players are skipped until everyone is ranked; once round, whoever is there.
   for (int tries = 0; tries < count && s.pieces[s.whosTurn].finished && static_cast<int>(s.ranking.size()) < count;
@@ -195,8 +203,30 @@ MatchStep ApplyMove(const MatchState& state, const MoveEvent& e) {
   ++s.moves;
   if (piece.at == MatchState::LAST_WAYPOINT && !piece.finished) Finish(s, e.player, step);
   CountAttackRhythm(s, e.player);
-  AdvanceTurn(s);
+  // Online the mover's phone hands the turn on with a message of its own.
+  if (s.setup.online) {
+    CountEndOfMove(s);
+  } else {
+    AdvanceTurn(s);
+  }
   EndMovePowerups(s, e.player);
+  return step;
+}
+
+MatchStep ApplyTurn(const MatchState& state, const TurnEvent& e) {
+  if (!ValidPlayer(state, e.player) || !ValidPlayer(state, e.last)) return Refuse(state, "no such player");
+  if (!state.setup.online) return Refuse(state, "offline the rules pass the turn themselves");
+  if (e.last != state.whosTurn) return Refuse(state, Name(e.last) + " hands on " + Name(state.whosTurn) + "'s turn");
+  MatchStep step;
+  step.state = state;
+  MatchState& s = step.state;
+  // A face that could not be played is dropped with the turn.
+  s.pieces[e.last].rolled = s.pieces[e.last].walking = false;
+  s.pieces[e.last].steps = 0;
+  s.whosTurn = e.player;
+  s.catapult = false;
+  s.swap = false;
+  s.boardTurn = e.boardTurn;
   return step;
 }
 
@@ -214,7 +244,8 @@ MatchStep ApplyPower(const MatchState& state, const PowerEvent& e) {
   if (state.gameOver) return Refuse(state, "the match is over");
   if (!ValidPlayer(state, e.player)) return Refuse(state, Name(e.player) + " is not in this match");
   bool needsTarget = e.change == PowerChange::MagnetMark || e.change == PowerChange::MagnetUnmark ||
-                     e.change == PowerChange::Unfreeze || e.change == PowerChange::Swapped;
+                     e.change == PowerChange::Unfreeze || e.change == PowerChange::Swapped ||
+                     e.change == PowerChange::Frozen;
   if ((needsTarget || e.target >= 0) && !ValidPlayer(state, e.target)) {
     return Refuse(state, "target " + std::to_string(e.target) + " is not in this match");
   }
@@ -228,10 +259,8 @@ MatchStep ApplyPower(const MatchState& state, const PowerEvent& e) {
     case PowerChange::MagnetMark: s.pieces[e.target].magnetPull = true; break;
     case PowerChange::MagnetUnmark: s.pieces[e.target].magnetPull = false; break;
     case PowerChange::MagnetOn: s.magnet = true; break;
-    case PowerChange::FreezeOn:
-      s.freeze = true;
-      if (e.target >= 0) s.pieces[e.target].frozen = true;
-      break;
+    case PowerChange::FreezeOn: s.freeze = true; break;
+    case PowerChange::Frozen: s.pieces[e.target].frozen = true; break;
     case PowerChange::Unfreeze:
       s.pieces[e.target].frozen = false;
       s.freeze = false;
@@ -320,8 +349,11 @@ MatchStep ApplyFinish(const MatchState& state, const FinishEvent& e) {
   if (Ranked(state, e.player)) return Refuse(state, Name(e.player) + " is already ranked");
   MatchStep step;
   step.state = state;
-  step.state.ranking.push_back(e.player);
-  step.state.pieces[e.player].finished = true;
+  MatchState& s = step.state;
+  s.ranking.push_back(e.player);
+  s.pieces[e.player].finished = true;
+  step.finished = true;
+  if (static_cast<int>(s.ranking.size()) >= s.ActivePlayers() - 1 && !s.gameOver) EndMatch(s, step);
   return step;
 }
 
@@ -329,7 +361,7 @@ MatchStep ApplyGameOver(const MatchState& state) {
   if (state.gameOver) return Refuse(state, "the match is already over");
   MatchStep step;
   step.state = state;
-  EndMatch(step.state, step);
+  EndMatch(step.state, step, true);
   return step;
 }
 
@@ -347,6 +379,7 @@ MatchStep Apply(const MatchState& state, const MatchEvent& event) {
     MatchStep operator()(const HitEvent& e) const { return ApplyHit(s, e); }
     MatchStep operator()(const SweepEndEvent&) const { return ApplySweepEnd(s); }
     MatchStep operator()(const LeaveEvent& e) const { return ApplyLeave(s, e); }
+    MatchStep operator()(const TurnEvent& e) const { return ApplyTurn(s, e); }
     MatchStep operator()(const FinishEvent& e) const { return ApplyFinish(s, e); }
     MatchStep operator()(const GameOverEvent&) const { return ApplyGameOver(s); }
   };
@@ -354,16 +387,16 @@ MatchStep Apply(const MatchState& state, const MatchEvent& event) {
 }
 
 std::string_view EventName(const MatchEvent& event) {
-  static constexpr std::string_view NAMES[] = {"roll", "reroll",    "walk",  "move",   "power",    "attack",
-                                               "hit",  "sweep_end", "leave", "finish", "game_over"};
+  static constexpr std::string_view NAMES[] = {"roll",      "reroll", "walk", "move",   "power",    "attack",
+                                               "hit",       "sweep_end", "leave", "turn", "finish", "game_over"};
   static_assert(std::size(NAMES) == std::variant_size_v<MatchEvent>);
   return NAMES[event.index()];
 }
 
 namespace {
-constexpr std::string_view CHANGE_NAMES[] = {"shield",  "catapult", "catapult_off", "magnet_mark",
-                                             "magnet_unmark", "magnet", "freeze", "unfreeze",
-                                             "swap", "swapped", "swap_end", "reroll"};
+constexpr std::string_view CHANGE_NAMES[] = {"shield", "catapult", "catapult_off", "magnet_mark", "magnet_unmark",
+                                             "magnet", "freeze",   "frozen",       "unfreeze",    "swap",
+                                             "swapped", "swap_end", "reroll"};
 }  // namespace
 
 std::string_view PowerChangeName(PowerChange change) { return CHANGE_NAMES[static_cast<int>(change)]; }

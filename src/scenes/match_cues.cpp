@@ -67,7 +67,7 @@ void MatchCues::OnApplied(const MatchEvent& event, const MatchStep& step) {
       case PowerChange::ShieldOn: CuePlayer(power->player, "Shield!"); break;
       case PowerChange::CatapultOn: CuePlayer(power->player, "Catapult: double steps"); break;
       case PowerChange::MagnetMark: CuePlayer(power->target, "Magnet: next move goes back"); break;
-      case PowerChange::FreezeOn: CuePlayer(power->target, "Frozen until a six"); break;
+      case PowerChange::Frozen: CuePlayer(power->target, "Frozen until a six"); break;
       case PowerChange::Unfreeze: CuePlayer(power->target, "A six: free again"); break;
       case PowerChange::Swapped:
         CuePlayer(power->player, "Swapped with " + NameOf(power->target));

@@ -233,6 +233,11 @@ TEST(ServerSettingsTest, SettingsThatMakeNoSenseAreRefusedNamingTheSetting) {
       {{"--max-frame-bytes", "0"}, "maxFrameBytes"},
       {{"--max-players", "-3"}, "maxPlayersPerRoom"},
       {{"--max-buffered-bytes", "4194304"}, "maxBufferedBytes"},
+      {{"--max-document-fields", "300"}, "maxDocumentFields"},
+      {{"--max-document-bytes", "10"}, "maxDocumentBytes"},
+      {{"--max-document-requests", "0"}, "maxDocumentRequests"},
+      {{"--max-document-queue-bytes", "65536", "--max-document-bytes", "65536"}, "maxDocumentQueueBytes"},
+      {{"--max-documents-per-hour", "0.5"}, "maxDocumentsPerHour"},
       {{"--config", write("port.json", R"({"port": 70000})")}, "port"},
       {{"--config", write("text.json", R"({"maxConnections": "10"})")}, "maxConnections"},
       {{"--config", write("unknown.json", R"({"maxConection": 10})")}, "maxConection"},
@@ -242,6 +247,13 @@ TEST(ServerSettingsTest, SettingsThatMakeNoSenseAreRefusedNamingTheSetting) {
       {{"--web", ::testing::TempDir() + "/no-such-page"}, "webDir"},
       {{"--web", write("page.txt", "not a folder")}, "webDir"},
       {{"--config", write("web.json", R"({"webDir": 5})")}, "webDir"},
+      {{"--directory", "http://127.0.0.1:6379"}, "directory"},
+      {{"--directory", "redis://127.0.0.1"}, "directory"},
+      {{"--directory", "redis://user:secret@127.0.0.1:6379"}, "directory"},
+      {{"--directory", "redis://127.0.0.1:6379", "--node-address", "game1"}, "nodeAddress"},
+      {{"--directory", "redis://127.0.0.1:6379", "--node-address", "game1:0"}, "nodeAddress"},
+      {{"--node-address", "game1:7350"}, "nodeAddress"},
+      {{"--directory", "redis://127.0.0.1:6379", "--node-timeout-ms", "10"}, "nodeTimeoutMs"},
   };
   for (const Case& c : cases) {
     const RunResult run = RunServerToEnd(c.args);

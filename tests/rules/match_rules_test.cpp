@@ -74,8 +74,8 @@ TEST(MatchRules, EventsTakeTheMatchFromStateToState) {
        [](MatchState& s) { Put(s, {14, 1}); }, {Roll(0, 4), Move(0)}, {18, 1}, 1},
 
       // Finishing, ranking and the end of the match.
-      {"offline the human's finish ends the match", classic4, [](MatchState& s) { Put(s, {96, 50, 50, 50}); },
-       {Roll(0, 4), Move(0)}, {100, 50, 50, 50}, 1, {0}, true},
+      {"offline the human's finish ends the match and ranks the rest", classic4, [](MatchState& s) { Put(s, {96, 50, 50, 50}); },
+       {Roll(0, 4), Move(0)}, {100, 50, 50, 50}, 1, {0, 1, 2, 3}, true},
       {"a bot's finish ranks it and the match goes on", classic4, [](MatchState& s) { Put(s, {50, 97, 50, 50}); },
        {Roll(0, 1), Move(0), Roll(1, 3), Move(1)}, {51, 100, 50, 50}, 2, {1}},
       {"finished players are skipped", classic4,
@@ -102,16 +102,16 @@ TEST(MatchRules, EventsTakeTheMatchFromStateToState) {
          EXPECT_FALSE(s.pieces[0].hasPower);
        }},
       {"a frozen piece stays until it rolls a six", classic2, none,
-       {Power(PowerChange::FreezeOn, 0, 1), Roll(0, 1), Move(0), Roll(1, 5), Move(1)}, {2, 1}, 0, {}, false,
+       {Power(PowerChange::FreezeOn, 0), Power(PowerChange::Frozen, 0, 1), Roll(0, 1), Move(0), Roll(1, 5), Move(1)}, {2, 1}, 0, {}, false,
        [](const MatchState& s) { EXPECT_TRUE(s.pieces[1].frozen); }},
       {"a six releases the freeze without moving", classic2, none,
-       {Power(PowerChange::FreezeOn, 0, 1), Roll(0, 1), Move(0), Roll(1, 6), Move(1)}, {2, 1}, 0, {}, false,
+       {Power(PowerChange::FreezeOn, 0), Power(PowerChange::Frozen, 0, 1), Roll(0, 1), Move(0), Roll(1, 6), Move(1)}, {2, 1}, 0, {}, false,
        [](const MatchState& s) {
          EXPECT_FALSE(s.pieces[1].frozen);
          EXPECT_FALSE(s.freeze);
        }},
       {"a catapult overrides a freeze", classic2, none,
-       {Power(PowerChange::FreezeOn, 1, 0), Power(PowerChange::CatapultOn, 0), Roll(0, 3), Move(0)}, {7, 1}, 1, {},
+       {Power(PowerChange::FreezeOn, 1), Power(PowerChange::Frozen, 1, 0), Power(PowerChange::CatapultOn, 0), Roll(0, 3), Move(0)}, {7, 1}, 1, {},
        false, [](const MatchState& s) { EXPECT_TRUE(s.pieces[0].frozen) << "a catapult move keeps the freeze"; }},
       {"a magnet pulls its target back, once", classic2, [](MatchState& s) { Put(s, {1, 30}); },
        {Power(PowerChange::MagnetMark, 0, 1), Power(PowerChange::MagnetOn, 0), Roll(0, 1), Move(0), Roll(1, 5),

@@ -1,5 +1,7 @@
 #include "backends/net/room_client.h"
 
+#include <charconv>
+#include <optional>
 #include <tuple>
 
 #include "backends/net/io_internals.h"
@@ -56,12 +58,18 @@ bool RoomClient::ConnectUsingSettings() {
   if (state != ClientState::Disconnected) return false;
   state = ClientState::Connecting;
   outbox.clear();
-  // Probes of an earlier connection may have gone unanswered: number this one's afresh.
-  std::tie(probesSent, closesAtConnect) = events->Arrivals();
-  connection = std::make_shared<Connection>(runtime->Internals().streams, events, ++connectionId, settings);
-  connection->Open();
+  Open(settings);
   Log("connecting to " + settings.host + ":" + std::to_string(settings.port));
   return true;
+}
+
+void RoomClient::Open(const ClientSettings& to) {
+  if (connection) connection->Close();
+  // Probes of an earlier connection may have gone unanswered: this one's are counted afresh.
+  events->CountFrom(++connectionId);
+  probesBefore = probesSent;
+  connection = std::make_shared<Connection>(runtime->Internals().streams, events, connectionId, to);
+  connection->Open();
 }
 
 void RoomClient::Disconnect() {
@@ -97,7 +105,7 @@ uint64_t RoomClient::SendProbe() {
 bool RoomClient::ProbeAnswered(uint64_t probe) const {
   const auto [pongs, closes] = events->Arrivals();
   // An ended connection answers nothing more: every probe of it counts as answered.
-  return !connection || pongs >= probe || closes > closesAtConnect;
+  return !connection || probe <= probesBefore || probesBefore + pongs >= probe || closes > 0;
 }
 
 // ---- matchmaking ----
@@ -326,6 +334,45 @@ void RoomClient::Apply(const LeftRoom&) {
   if (state == ClientState::ConnectedToMaster) Notify([](auto& t) { t.OnConnectedToMaster(); });
 }
 
+namespace {
+
+// HOST:PORT, an IPv6 host in brackets; nothing when malformed.
+std::optional<std::pair<std::string, uint16_t>> SplitAddress(std::string_view address) {
+  const size_t colon = address.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  std::string_view host = address.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const std::string_view digits = address.substr(colon + 1);
+  unsigned port = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (ec != std::errc() || end != digits.data() + digits.size() || port == 0 || port > 65535) return std::nullopt;
+  return std::pair{std::string(host), static_cast<uint16_t>(port)};
+}
+
+}  // namespace
+
+// The room is on another node: the join goes on there, on a new connection, without a word to
+// the game (no disconnect, no second "connected"); Joined or the join's failure ends it as ever.
+template <>
+void RoomClient::Apply(const Redirect& m) {
+  if (state != ClientState::Joining) return;
+  const auto target = SplitAddress(m.address);
+  if (!target) {
+    Log("the server sent the join to an unusable address: " + m.address);
+    state = ClientState::ConnectedToMaster;
+    const int code = static_cast<int>(FailCode::InvalidRequest);
+    const std::string_view why = "the room's server cannot be reached";
+    if (m.op == Operation::JoinRandom) Notify([&](auto& t) { t.OnJoinRandomFailed(code, why); });
+    if (m.op == Operation::JoinByName) Notify([&](auto& t) { t.OnJoinRoomFailed(code, why); });
+    return;
+  }
+  ClientSettings hop = settings;
+  std::tie(hop.host, hop.port) = *target;
+  Open(hop);
+  Queue(ClaimSeat{m.op, m.ticket});
+  Log("the room is on " + m.address + ": joining there");
+}
+
 // The cloud database asks for documents on a connection of its own.
 template <>
 void RoomClient::Apply(const DocumentRead&) {}
@@ -340,7 +387,11 @@ void RoomClient::Dispatch() {
     notice();
   }
   endpoints.Release();
-  for (ClientEvent& event : events->TakeAll()) {
+  // The spare buffer keeps its room from frame to frame; a dispatch inside a callback takes
+  // a fresh one.
+  std::vector<ClientEvent> batch = std::move(spareEvents);
+  events->TakeAll(batch);
+  for (ClientEvent& event : batch) {
     if (event.connectionId != connectionId) continue;  // from a connection we have dropped
     if (auto* closed = std::get_if<ConnectionClosed>(&event.what)) {
       connection.reset();
@@ -354,6 +405,8 @@ void RoomClient::Dispatch() {
     }
     std::visit([&](const auto& m) { Apply(m); }, std::get<ServerMessage>(event.what));
   }
+  batch.clear();
+  spareEvents = std::move(batch);
   SendAllOutgoingCommands();
 }
 

@@ -20,6 +20,7 @@ namespace coil::net {
 
 class Connection;
 class EventQueue;
+struct ClientEvent;
 
 // The phone's client of coilrush-server. Network I/O runs on the runtime's thread; everything
 // it receives waits in a queue until Dispatch(), which the frame loop calls once per frame and
@@ -94,6 +95,8 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   void Apply(const M& message);
   void Queue(const ClientMessage& message);
   bool StartJoin();
+  // Opens a new connection (the settings' server, or a node a join was sent to) in place of any other.
+  void Open(const ClientSettings& to);
   void ResetRoom();
   void FollowLevel(int buildIndex);
   void Log(std::string_view line) const;
@@ -101,6 +104,7 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   ClientSettings settings;
   std::shared_ptr<NetRuntime> runtime;
   std::shared_ptr<EventQueue> events;
+  std::vector<ClientEvent> spareEvents;  // Dispatch's buffer, kept between frames
   std::shared_ptr<Connection> connection;
   uint64_t connectionId = 0;
   std::vector<std::shared_ptr<const std::string>> outbox;
@@ -120,7 +124,7 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   int notifyDepth = 0;
   uint64_t framesSent = 0;
   uint64_t probesSent = 0;
-  uint64_t closesAtConnect = 0;  // connection ends queued when the current connection began
+  uint64_t probesBefore = 0;  // probes of earlier connections: answered, whatever came of them
 };
 
 }  // namespace coil::net

@@ -154,7 +154,7 @@ void ManagerOfGame::FreezePowerup(bool ready) {
       DiceController* dice = piece->diceController;
       if (!dice) continue;
       if (dice->isFreezeSelected && !dice->isFreezeActivate) {
-        FeedMatch(app(), PowerEvent{PowerChange::FreezeOn, PlayerOnTurn(), piece->playerId});
+        FeedMatch(app(), PowerEvent{PowerChange::Frozen, PlayerOnTurn(), piece->playerId});
       }
       if (dice->isFreezeSelected) dice->isFreezeActivate = true;
       dice->isFreezeSelected = false;

@@ -139,7 +139,8 @@ void ManagerOfGame::SwapSlides() {
 void ManagerOfGame::EndSwapIfArrived() {
   if (!isEnemymover && !isPlayerMover && isSwapActive && isPowerupActivated) {
     ResetEnemyPowerup();
-    FeedMatch(app(), PowerEvent{PowerChange::SwapEnd, PlayerOnTurn()});
+    // Online each phone ends it at its own player's turn; the rules end it with the turn.
+    if (IsOfflineMatch()) FeedMatch(app(), PowerEvent{PowerChange::SwapEnd, PlayerOnTurn()});
     isPowerupActivated = false;
     isSwapActive = false;
     for (GameObject* button : {powerSwap, powerSheild, powerCatapult, powerFreeze, powerMagnet}) Fire(button, DISABLE);
