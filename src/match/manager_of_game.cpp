@@ -38,7 +38,15 @@ void ManagerOfGame::Awake() {
   setup.human = setup.online ? -1 : 0;
   // Online every draw that decides the match is in the events, and the phones' seeds differ.
   app().Shared<MatchRecorder>().Begin(setup.online ? 0 : app().seed(), setup);
+  // Offline every draw of the match is kept; online each phone draws its own.
+  if (!setup.online) {
+    app().random().Observe([&app = app()](std::string_view purpose, double value) {
+      FeedMatch(app, DrawEvent{std::string(purpose), value});
+    });
+  }
 }
+
+void ManagerOfGame::OnDestroy() { app().random().Observe(nullptr); }
 
 void ManagerOfGame::Start() { StartCoroutine(StartRoutine()); }
 
