@@ -102,7 +102,8 @@ void RedisRoomDirectory::Start(std::string_view address) {
 }
 
 std::string RedisRoomDirectory::UnavailableReason() const {
-  return "the room directory (" + settings.directory + ") is unreachable, try later";
+  // Phones read this: the log names the Redis server, this does not.
+  return "the room directory is unreachable, try later";
 }
 
 // ---- Redis calls ----
@@ -110,18 +111,30 @@ std::string RedisRoomDirectory::UnavailableReason() const {
 bool RedisRoomDirectory::Run(const redis::Script& script, std::vector<std::string> args, redis::Reply& reply) {
   if (!up) return false;
   args.insert(args.begin(), std::string(PREFIX));
-  // Threads spread over the pool by id; one that finds its link busy waits for it.
-  PooledLink& pooled = *pool[std::hash<std::thread::id>{}(std::this_thread::get_id()) % pool.size()];
-  std::string error;
-  redis::Link::Outcome outcome;
-  {
-    std::lock_guard lock(pooled.mutex);
-    outcome = pooled.link.Run(script, args, reply, error);
+  // The first free link from this thread's own on; when all are busy, wait for its own.
+  const size_t own = std::hash<std::thread::id>{}(std::this_thread::get_id()) % pool.size();
+  PooledLink* pooled = nullptr;
+  std::unique_lock<std::mutex> lock;
+  for (size_t i = 0; i < pool.size() && !pooled; ++i) {
+    PooledLink& candidate = *pool[(own + i) % pool.size()];
+    lock = std::unique_lock(candidate.mutex, std::try_to_lock);
+    if (lock.owns_lock()) pooled = &candidate;
   }
-  if (outcome == redis::Link::Outcome::Done) return true;
+  if (!pooled) {
+    pooled = pool[own].get();
+    lock = std::unique_lock(pooled->mutex);
+  }
+  std::string error;
+  const redis::Link::Outcome outcome = pooled->link.Run(script, args, reply, error);
+  lock.unlock();
+  if (outcome == redis::Link::Outcome::Done) {
+    refusing = false;
+    return true;
+  }
   if (outcome == redis::Link::Outcome::Unreachable) {
     MarkDown(error);
-  } else {
+  } else if (!refusing.exchange(true)) {
+    // Redis answers but refuses (out of memory, a script fault): logged once until it complies again.
     log("room directory: " + error);
   }
   return false;
@@ -144,9 +157,16 @@ void RedisRoomDirectory::WantResync() {
 }
 
 bool RedisRoomDirectory::Resync(std::string& error) {
+  redis::Reply reply;
+  // Asked first without holding anyone up: while Redis is away, each try may take a whole timeout,
+  // and the I/O threads must not wait for it.
+  if (beatLink->Command({"PING"}, reply, error) != redis::Link::Outcome::Done) {
+    beatLink->Close();
+    up = false;
+    return false;
+  }
   std::unique_lock whole(syncing);
   std::lock_guard lock(mineMutex);
-  redis::Reply reply;
   const std::string prefix(PREFIX);
   const std::string ttl = std::to_string((settings.nodeTimeout * 3 / 4).count());
   auto outcome = beatLink->Run(redis::NODE_UP, {prefix, nodeId, advertised, ttl}, reply, error);
@@ -191,13 +211,15 @@ void RedisRoomDirectory::Beat() {
       MarkDown(error);
       return;
     }
-    if (outcome == redis::Link::Outcome::Refused) log("room directory: " + error);
+    if (outcome == redis::Link::Outcome::Refused && !refusing.exchange(true)) log("room directory: " + error);
     for (size_t i = 1; outcome == redis::Link::Outcome::Done && i + 1 < reply.size(); i += 2) {
       log("node " + reply[i] + " gave no heartbeat for " + std::to_string(settings.nodeTimeout.count() * 3 / 4) +
           " ms: it and its " + reply[i + 1] + " rooms left the directory");
     }
     // "0": Redis lost this node (it restarted, or gave the node up as dead): list it and its rooms again.
     if (outcome != redis::Link::Outcome::Done || reply.items.empty() || reply[0] != "0") return;
+    log("room directory " + settings.directory + " no longer lists node " + advertised +
+        " (Redis restarted, the node missed its heartbeats, or another node claims its address): listing it again");
   }
   const bool wasUp = up;
   if (!Resync(error)) {

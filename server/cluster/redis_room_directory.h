@@ -93,6 +93,7 @@ class RedisRoomDirectory final : public RoomDirectory {
   std::unique_ptr<redis::Link> beatLink;
 
   std::atomic<bool> up{false};
+  std::atomic<bool> refusing{false};  // Redis answers with errors: logged once
   std::shared_mutex syncing;  // shared by every change; a resync takes it whole
 
   mutable std::mutex mineMutex;

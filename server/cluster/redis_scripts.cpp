@@ -128,7 +128,7 @@ local rid, open, members, seat = ARGV[2], ARGV[3], ARGV[4], ARGV[5]
 local key = P .. 'room:' .. rid
 if redis.call('EXISTS', key) == 0 then return 0 end
 redis.call('HSET', key, 'open', open, 'members', members)
-if seat ~= '' then redis.call('ZREM', key .. ':holds', seat) end
+if seat ~= '' then redis.call('ZREM', key .. ':holds', seat, seat .. '!') end
 listed(key, open, redis.call('HGET', key, 'visible'))
 return 1
 )lua")};
@@ -181,13 +181,17 @@ return {'held', rid, redis.call('HGET', P .. 'nodes', r[1]), r[4], r[5], seat}
 )lua")};
 
 const Script CLAIM{"claim", WithPrelude(R"lua(
-local expiry = redis.call('ZSCORE', P .. 'room:' .. ARGV[2] .. ':holds', ARGV[3])
-if expiry and tonumber(expiry) > now() then return 1 end
-return 0
+-- Once only: the hold is kept under the claimed mark until the phone is in (or gives up).
+local holds = P .. 'room:' .. ARGV[2] .. ':holds'
+local expiry = redis.call('ZSCORE', holds, ARGV[3])
+if not expiry or tonumber(expiry) <= now() then return 0 end
+redis.call('ZREM', holds, ARGV[3])
+redis.call('ZADD', holds, expiry, ARGV[3] .. '!')
+return 1
 )lua")};
 
 const Script RELEASE{"release", WithPrelude(R"lua(
-redis.call('ZREM', P .. 'room:' .. ARGV[2] .. ':holds', ARGV[3])
+redis.call('ZREM', P .. 'room:' .. ARGV[2] .. ':holds', ARGV[3], ARGV[3] .. '!')
 return 1
 )lua")};
 

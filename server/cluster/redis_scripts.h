@@ -31,7 +31,7 @@ extern const Script REMOVE;
 extern const Script HOLD_RANDOM;
 // name holdMs seatTag -> {"missing"} | {"closed"} | {"full"} | {"held", rid, address, lid, thread, seat}
 extern const Script HOLD_NAMED;
-// rid seat -> 1 while the hold is live, else 0
+// rid seat -> 1 while the hold is live and unclaimed (it is then claimed), else 0
 extern const Script CLAIM;
 // rid seat
 extern const Script RELEASE;

@@ -29,10 +29,14 @@ struct OnlinePhone {
 
 // Several phones in one process against one server, stepped frame by frame together.
 //
+// The phones' network I/O runs on this thread, inside the waits (lockstep), or on a thread of
+// its own (real time).
+//
 // Lockstep: after every phone has run its frame, whatever the phones sent is flushed, and the
 // next frame waits until the server has handled all of it and every phone has received all the
-// server sent it in answer (two rounds of probes, only after frames that sent something). A
-// seeded run therefore replays identically, however the threads are scheduled.
+// server sent it in answer (two rounds of probes, only after frames that sent something; the
+// second skips the last phone that sent). A seeded run therefore replays identically, however
+// the threads are scheduled.
 // RealTime: no barrier; each frame waits for the network up to the frame time of wall-clock
 // time, so messages land whenever they land, as on real phones.
 class OnlinePhones {

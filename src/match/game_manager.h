@@ -67,6 +67,8 @@ class GameManager : public Component, public platform::MultiplayerCallbacks {
   // The multiplayer service's reports.
   void OnDisconnected(platform::DisconnectCause cause) override;
   void OnPlayerLeftRoom(const platform::Player& otherPlayer) override;
+  // The player of `actorNumber` left this match's room.
+  bool HasDeparted(int actorNumber) const { return departed_.contains(actorNumber); }
   // Why the last online match ended early, for the menu to tell the player; "" when it did not.
   std::string lastExitMessage;
 

@@ -128,12 +128,10 @@ void ManagerOfGame::GameOver(int /*_playerID*/, int currentPlayer, const std::st
   const LudoController& ludo = app().Shared<LudoController>();
   // Offline the rules end the match with the finish that ends it; online the room may end it.
   if (!IsOfflineMatch() && !app().Shared<MatchRecorder>().State().gameOver) FeedMatch(app(), GameOverEvent{});
-  int playerCount = RoomPlayerCount();
-  int ranked = static_cast<int>(playerRanking.size());
-  if (ranked + 1 >= playerCount && ranked != ludo.numberOfPlayers) {
-    for (int i = 0; i < ludo.numberOfPlayers; ++i) {
-      if (std::find(playerRanking.begin(), playerRanking.end(), i) == playerRanking.end()) playerRanking.push_back(i);
-    }
+  // Every end completes the ranking, also the offline human's early finish: the players not yet
+  // ranked take the last places in the order of their player indexes, so the results list all.
+  for (int i = 0; i < ludo.numberOfPlayers; ++i) {
+    if (std::find(playerRanking.begin(), playerRanking.end(), i) == playerRanking.end()) playerRanking.push_back(i);
   }
   ShowResults(app(), currentPlayer, message);
   isGameOver = true;

@@ -61,6 +61,7 @@ void BuildLobby(MenuScene& scene) {
     ui.border = &MakeImage(world, "LobbyBorder_" + index, &go.transform(), {0, 0.25f}, AVATAR, art::AVATAR_BORDER,
                            menu_look::GOLD, ORDER + 4);
     ui.name = &MakeText(world, "LobbyName_" + index, &go.transform(), {0, -0.6f}, {2.0f, 0.4f}, "", 0.28f, ORDER + 3);
+    ui.name->maxCharacters = 14;
   }
 
   Launcher* controller = &launcher;
@@ -70,10 +71,10 @@ void BuildLobby(MenuScene& scene) {
   launcher.shareButton =
       &MakeButton(world, "ShareButton", card, {1.15f, -3.35f}, {2.0f, 0.7f}, "Invite", art::MENU_BUTTON, ORDER + 2);
   launcher.startButton =
-      &MakeButton(world, "LobbyStartButton", root, {0, -4.1f}, {2.4f, 0.75f}, "Start", art::MENU_BUTTON, ORDER + 2);
+      &MakeButton(world, "LobbyStartButton", root, {0, -3.95f}, {2.4f, 0.7f}, "Start", art::MENU_BUTTON, ORDER + 2);
   // Only a joiner sees it, and never together with the host's Start.
   launcher.readyButton =
-      &MakeButton(world, "LobbyReadyButton", root, {0, -4.1f}, {2.4f, 0.75f}, "Ready", art::MENU_BUTTON, ORDER + 2);
+      &MakeButton(world, "LobbyReadyButton", root, {0, -3.95f}, {2.4f, 0.7f}, "Ready", art::MENU_BUTTON, ORDER + 2);
   launcher.readyButton->onClick.Add([controller] { controller->OnReadyButtonPressed(); }, launcher.Watcher());
   launcher.readyButton->gameObject().SetActive(false);
 
@@ -126,6 +127,7 @@ void BuildBetPanel(MenuScene& scene) {
               menu_look::GOLD, ORDER + 2);
     menu.playerNames[s] =
         &MakeText(world, "BetName_" + index, &go.transform(), {0, -0.3f}, {1.25f, 0.34f}, "", 0.22f, ORDER + 1);
+    menu.playerNames[s]->maxCharacters = 10;
     MakeImage(world, "BetCoin_" + index, &go.transform(), {-0.3f, -0.75f}, {0.3f, 0.3f}, art::COIN_ICON,
               Color::White(), ORDER + 1);
     menu.betSeat_txt[s] = &MakeText(world, "BetStakeText_" + index, &go.transform(), {0.2f, -0.75f}, {0.8f, 0.34f},

@@ -108,6 +108,7 @@ RankBox BuildRow(World& world, Transform* rows, int rank) {
   box.avatar = &MakeImage(world, name + "Avatar", row, {-1.05f, 0}, {0.68f, 0.68f}, "", Color::White(), ORDER + 1);
   box.name = &MakeText(world, name + "Name", row, {0.05f, 0}, {1.3f, 0.45f}, "", 0.32f, ORDER + 1);
   box.name->align = Text::Align::Left;
+  box.name->maxCharacters = 12;
   MakeImage(world, name + "Coin", row, {1.05f, 0}, {0.32f, 0.32f}, art::COIN_ICON, Color::White(), ORDER + 1);
   box.reward = &MakeText(world, name + "Reward", row, {1.65f, 0}, {0.85f, 0.45f}, "0", 0.32f, ORDER + 1);
   return box;

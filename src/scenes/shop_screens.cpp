@@ -213,8 +213,9 @@ void BuildFreeRewards(MenuScene& scene, AdsClick_Button& ladder) {
     OnTap(button, ladder, [&ladder, method] { (ladder.*method)(); });
     ladder.myButton[i] = &button;
     Transform* b = &button.transform();
-    ladder.Disable[i] = &MakeImage(world, "AdSlotDisable_" + n, b, {0, 0}, {4.0f, 0.8f}, "",
-                                   Color::Hex(0x000000, 0.35f), PANEL_ORDER + 4)
+    // The button's own shape, dimmed, rather than a box over its rounded ends.
+    ladder.Disable[i] = &MakeImage(world, "AdSlotDisable_" + n, b, {0, 0}, {4.0f, 0.8f}, art::CHOICE_BUTTON,
+                                   Color::Hex(0x1d2a3a, 0.35f), PANEL_ORDER + 4)
                              .gameObject();
     ladder.Disable[i]->GetComponent<Image>()->raycastTarget = false;
     ladder.Lock[i] = &MakeText(world, "AdSlotLock_" + n, b, {1.5f, 0}, {0.9f, 0.5f}, "Locked", 0.24f,
@@ -223,12 +224,16 @@ void BuildFreeRewards(MenuScene& scene, AdsClick_Button& ladder) {
     ladder.Collect[i] = &MakeText(world, "AdSlotCollect_" + n, b, {1.5f, 0}, {0.9f, 0.5f}, "Watch", 0.26f,
                                   PANEL_ORDER + 5, Color::Hex(0x2f8f4e))
                              .gameObject();
+    ladder.Claimed[i] = &MakeText(world, "AdSlotClaimed_" + n, b, {1.45f, 0}, {1.0f, 0.5f}, "Collected", 0.22f,
+                                  PANEL_ORDER + 5, Color::White())
+                             .gameObject();
   }
   MakeCloseButton(world, panel, "CloseFreeRewardsButton", "Close", {0, -3.1f});
 
   // A granted reward: "+40 coins" for two seconds, and a coin flying from the slot to the
   // home screen's counter.
-  Text& toast = MakeText(world, "RewardToast", at, {0, -2.72f}, {4.0f, 0.45f}, "", 0.36f, PANEL_ORDER + 6,
+  // Between the last slot and Close, clear of both.
+  Text& toast = MakeText(world, "RewardToast", at, {0, -2.6f}, {4.0f, 0.36f}, "", 0.3f, PANEL_ORDER + 6,
                          Color::Hex(0x2f8f4e));
   toast.bold = true;
   toast.raycastTarget = false;
@@ -291,10 +296,12 @@ void BuildSettings(MenuScene& scene, SoundSwitches& switches) {
 void BuildTutorial(MenuScene& scene) {
   World& world = scene.world;
   GameObject& prompt = MakeObject(world, "TutorialPrompt", scene.home, {0, 0}, {5.4f, 9.6f});
-  Image& blocker = MakeImage(world, "TutorialBlocker", &prompt.transform(), {-1.75f, ROW_Y}, {1.9f, 0.85f}, "",
-                             Color::Hex(0xffd54a, 0.35f), HOME_ORDER - 1);
+  // A gold rim round the Power-ups button: the button's own shape, a little larger, behind it.
+  Image& blocker = MakeImage(world, "TutorialBlocker", &prompt.transform(), {-1.75f, ROW_Y}, {1.85f, 0.8f},
+                             art::CHOICE_BUTTON, Color::Hex(0xffd54a), HOME_ORDER - 1);
   blocker.raycastTarget = false;
-  Text& hint = MakeText(world, "TutorialHint", &prompt.transform(), {-1.25f, ROW_Y - 1.15f}, {2.9f, 0.4f},
+  // Inside the screen, under the arrow's tip.
+  Text& hint = MakeText(world, "TutorialHint", &prompt.transform(), {-0.75f, ROW_Y - 1.15f}, {3.6f, 0.4f},
                         "Pick your power-ups here", 0.26f, HOME_ORDER + 1);
   hint.raycastTarget = false;
   // Below the button, pointing up at it.
@@ -308,6 +315,12 @@ void BuildTutorial(MenuScene& scene) {
   tutorial.tutorialMenu = world.FindObject("LoadoutPanel", true);
   tutorial.tutorialPrompt = &prompt;
   tutorial.visualBlocker = &blocker.gameObject();
+  Tutorial* dismiss = &tutorial;
+  for (const char* opener : {"LoadoutButton", "PowerupChooseButton"}) {
+    if (GameObject* button = world.FindObject(opener, true)) {
+      button->GetComponent<Button>()->onClick.Add([dismiss] { dismiss->Dismiss(); }, tutorial.Watcher());
+    }
+  }
 }
 
 }  // namespace

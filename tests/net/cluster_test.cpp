@@ -167,6 +167,38 @@ TEST_F(ClusterTest, TwoNodesRacingForTheLastSeatLetOneIn) {
   }
 }
 
+TEST_F(ClusterTest, ATicketLetsOnePhoneInOnceAndAForgedOneNobody) {
+  AddNode();
+  AddNode();
+  HostOn(nodes[0], "4455", 4, false);
+  RawConnection asker(nodes[1].port);
+  asker.Send(Hello() + FrameOf(JoinByName{"4455"}));
+  ASSERT_TRUE(asker.WaitFor<Redirect>(10s));
+  const Redirect hop = *asker.Find<Redirect>();
+  EXPECT_EQ(hop.address, "127.0.0.1:" + std::to_string(nodes[0].port));
+  struct Case {
+    const char* what;
+    std::string ticket;
+    bool enters;
+  };
+  const Case cases[] = {
+      {"the ticket, first use", hop.ticket, true},
+      {"the same ticket again", hop.ticket, false},
+      {"a forged tag on the room's id", hop.ticket.substr(0, hop.ticket.rfind('/') + 1) + std::string(32, '0'), false},
+      {"garbage", "not-a-ticket", false},
+  };
+  for (const Case& c : cases) {
+    RawConnection claimer(nodes[0].port);
+    claimer.Send(Hello() + FrameOf(ClaimSeat{Operation::JoinByName, c.ticket}));
+    if (c.enters) {
+      EXPECT_TRUE(claimer.WaitFor<Joined>(10s)) << c.what;
+    } else {
+      ASSERT_TRUE(claimer.WaitFor<OperationFailed>(10s)) << c.what;
+      EXPECT_EQ(claimer.Find<OperationFailed>()->code, FailCode::RoomMissing) << c.what;
+    }
+  }
+}
+
 class ClusterGuessingTest : public ClusterTest {
  protected:
   void SetUp() override {
@@ -269,6 +301,30 @@ TEST_F(ClusterTest, WhileRedisIsAwayNewRoomsAreRefusedAndTheRoomsInPlayGoOn) {
   ASSERT_TRUE(PumpUntil([&] { return third.client.InRoom(); }));
   EXPECT_EQ(third.client.PlayerList().size(), 3u);
   late.client.CreateRoom("room-new", {});
+  EXPECT_TRUE(PumpUntil([&] { return late.client.InRoom(); }));
+}
+
+TEST_F(ClusterTest, AHungRedisCostsATimeoutOnceAndTheRoomsInPlayGoOn) {
+  ServerProcess& node = AddNode();
+  Phone& host = HostOn(node, "room-h", 4);
+  Phone& guest = PhoneOn(node);
+  guest.client.JoinRoom("room-h");
+  ASSERT_TRUE(PumpUntil([&] { return guest.client.InRoom(); }));
+
+  redis->Freeze();
+  Phone& late = PhoneOn(node);
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    late.client.CreateRoom("room-hung", {});
+    ASSERT_TRUE(PumpUntil([&] { return Count(late, "create failed") == static_cast<size_t>(attempt); }));
+    EXPECT_EQ(late.lastFailure, static_cast<int>(FailCode::TryLater));
+  }
+  host.client.SetRoomOpen(false);
+  ASSERT_TRUE(PumpUntil([&] { return !guest.client.CurrentRoom()->isOpen; }));
+  EXPECT_EQ(node.CountLinesContaining("unreachable"), 1u);
+
+  redis->Thaw();
+  ASSERT_TRUE(node.WaitForLineContaining("reachable again"));
+  late.client.CreateRoom("room-hung", {});
   EXPECT_TRUE(PumpUntil([&] { return late.client.InRoom(); }));
 }
 

@@ -51,6 +51,8 @@ TEST_F(ResultsScreen, RowsShowEachRankWithItsPrizeAndOnlyTheLocalPrizeIsCredited
       {"3 players, bet 500, human last", 3, 500, {1, 95, 95}, {0, 4, 4}, {"1250", "250", "0"}, 3},
       {"4 players, bet 500, human last", 4, 500, {1, 95, 95, 95}, {0, 4, 4, 4}, {"1750", "250", "0", "0"}, 4},
       {"2 players, bet 100, human wins", 2, 100, {95, 1}, {4}, {"200", "0"}, 1},
+      // The human's finish ends the match early: the others are listed after, by index.
+      {"4 players, bet 500, human wins early", 4, 500, {95, 1, 1, 1}, {4}, {"1750", "250", "0", "0"}, 1},
       {"3 players, no bet", 3, 0, {95, 95, 1}, {5, 4, 0, 4}, {"0", "0", "0"}, 2},
   };
   const char* labels[] = {"1st", "2nd", "3rd", "4th"};

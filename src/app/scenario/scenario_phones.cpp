@@ -32,6 +32,7 @@ void ScenarioPhones::UseServer(net::ClientSettings server) { server_ = std::move
 void ScenarioPhones::Select(const std::string& name, std::optional<std::uint64_t> seed) {
   if (auto known = names_.find(name); known != names_.end()) {
     current_ = known->second;
+    currentName_ = name;
     return;
   }
   if (!online_) {
@@ -52,6 +53,7 @@ void ScenarioPhones::Select(const std::string& name, std::optional<std::uint64_t
   InstallHeadlessLogin(app);
   StartApp(app);
   current_ = online_->size() - 1;
+  currentName_ = name;
   names_.emplace(name, current_);
   // Its first frame is the others' next; the menu connects in it, and the frame after it
   // hears the server's welcome, whatever the threads do in between.

@@ -39,6 +39,8 @@ class ScenarioPhones {
 
   // The phone being driven, or null before any.
   App* Current();
+  // Its name; empty for the one offline phone.
+  const std::string& CurrentName() const { return currentName_; }
   double FrameTime() const { return frameTime_; }
   void Step(std::int64_t frames);
   // Whole frames until `seconds` of time have passed.
@@ -59,6 +61,7 @@ class ScenarioPhones {
   std::unique_ptr<OnlinePhones> online_;
   std::map<std::string, std::size_t> names_;
   std::size_t current_ = 0;
+  std::string currentName_;
 };
 
 }  // namespace coil::scenario

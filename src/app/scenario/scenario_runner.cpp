@@ -86,7 +86,9 @@ void ScenarioRunner::Run(const Script& script) {
     } catch (const ScriptError&) {
       throw;
     } catch (const std::exception& error) {
-      throw ScriptError(line.number, error.what());
+      // With several phones, which one the line drove.
+      const std::string& name = phones_.CurrentName();
+      throw ScriptError(line.number, (name.empty() ? "" : "phone " + name + ": ") + error.what());
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <vector>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -35,11 +36,13 @@ struct EventSignal {
 };
 
 struct NetRuntime::Impl {
-  Impl() : work(asio::make_work_guard(io)), thread([this] { io.run(); }) {}
+  explicit Impl(Driver driver) : work(asio::make_work_guard(io)) {
+    if (driver == Driver::OwnThread) thread = std::thread([this] { io.run(); });
+  }
   ~Impl() {
     work.reset();
     io.stop();
-    thread.join();
+    if (thread.joinable()) thread.join();
   }
   asio::io_context io;
   StreamThread streams{io};
@@ -61,27 +64,31 @@ struct ClientEvent {
 // Hands events from the I/O thread to the main thread.
 class EventQueue {
  public:
-  // `wake`, when set, is called on the I/O thread after each event: it ends an idle wait of the
-  // frame loop.
+  // `wake`, when set, is called on the I/O thread after each event but a Pong (which the game
+  // never hears): it ends an idle wait of the frame loop.
   explicit EventQueue(EventSignal& signal, std::function<void()> wake = {}) : signal(signal), wake(std::move(wake)) {}
   void Push(ClientEvent event) {
+    const auto* message = std::get_if<ServerMessage>(&event.what);
+    const bool pong = message && std::holds_alternative<Pong>(*message);
     {
       std::lock_guard lock(mutex);
-      const auto* message = std::get_if<ServerMessage>(&event.what);
       if (event.connectionId >= countFrom) {
-        if (message && std::holds_alternative<Pong>(*message)) ++pongs;
+        if (pong) ++pongs;
         if (std::holds_alternative<ConnectionClosed>(event.what)) ++closes;
       }
       events.push_back(std::move(event));
     }
     arrived.notify_all();
     // The frame loop's wake first: a waiter on the signal may look at what the wake did at once.
-    if (wake) wake();
+    if (wake && !pong) wake();
     signal.Notify();
   }
-  std::deque<ClientEvent> TakeAll() {
+  // Moves what is queued into `into`, emptied first. The two buffers trade places, so a
+  // dispatch every frame with nothing queued allocates nothing.
+  void TakeAll(std::vector<ClientEvent>& into) {
+    into.clear();
     std::lock_guard lock(mutex);
-    return std::exchange(events, {});
+    if (!events.empty()) std::swap(events, into);
   }
   bool Wait(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex);
@@ -113,7 +120,7 @@ class EventQueue {
   const std::function<void()> wake;
   mutable std::mutex mutex;
   std::condition_variable arrived;
-  std::deque<ClientEvent> events;
+  std::vector<ClientEvent> events;
   uint64_t pongs = 0;
   uint64_t closes = 0;
   uint64_t countFrom = 0;

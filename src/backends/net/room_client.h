@@ -20,6 +20,7 @@ namespace coil::net {
 
 class Connection;
 class EventQueue;
+struct ClientEvent;
 
 // The phone's client of coilrush-server. Network I/O runs on the runtime's thread; everything
 // it receives waits in a queue until Dispatch(), which the frame loop calls once per frame and
@@ -103,6 +104,7 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   ClientSettings settings;
   std::shared_ptr<NetRuntime> runtime;
   std::shared_ptr<EventQueue> events;
+  std::vector<ClientEvent> spareEvents;  // Dispatch's buffer, kept between frames
   std::shared_ptr<Connection> connection;
   uint64_t connectionId = 0;
   std::vector<std::shared_ptr<const std::string>> outbox;
