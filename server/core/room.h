@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/participant.h"
+#include "draws/room_seed.h"
 #include "protocol/messages.h"
 
 namespace coil::server {
@@ -31,6 +32,12 @@ struct Room {
   int32_t level = -1;
   std::vector<net::Frame> buffered;
   size_t bufferedBytes = 0;
+  // The room's randomness: drawn by the rule of draws/room_seed.h, committed to at creation,
+  // revealed once no more draws will be made.
+  draws::Seed seed{};
+  std::string commitment;
+  int32_t drawCount = 0;
+  bool seedRevealed = false;
 
   Member* Find(int32_t actor) {
     for (Member& m : members) {

@@ -120,6 +120,10 @@ class RoomService {
   void Handle(Participant& p, Peer& peer, const net::CloseConnection& m);
   void Handle(Participant& p, Peer& peer, const net::CallRequest& m);
   void Handle(Participant& p, Peer& peer, const net::LoadLevel& m);
+  // room_service_draws.cpp
+  void Handle(Participant& p, Peer& peer, const net::DrawRequest& m);
+  void Handle(Participant& p, Peer& peer, const net::EndDraws& m);
+  void RevealSeed(Room& room);
   // room_service_documents.cpp
   void Handle(Participant& p, Peer& peer, const net::DocumentGet& m);
   void Handle(Participant& p, Peer& peer, const net::DocumentSet& m);

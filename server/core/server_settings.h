@@ -33,6 +33,10 @@ struct ServerSettings {
   std::chrono::milliseconds handshakeTimeout{10000};  // from accept to an accepted Hello
   std::chrono::milliseconds joinFailDelay{250};       // answer delay of every join by name; doubles per recent miss
   std::chrono::milliseconds joinFailDelayMax{8000};   // its cap; also the quiet time that forgives one miss
+  // 0: every room's seed comes from the operating system. Otherwise room seeds follow from it,
+  // so a seeded run of online matches replays exactly; refused beyond loopback, since anyone
+  // who knows it knows every draw.
+  uint64_t roomSeed = 0;
 };
 
 // One numeric setting: its names, its range, and how it reads and writes the struct. Every

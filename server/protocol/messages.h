@@ -14,9 +14,11 @@
 namespace coil::net {
 
 // Bumped on any change a peer of the previous version would misread.
-inline constexpr int32_t PROTOCOL_VERSION = 1;
+inline constexpr int32_t PROTOCOL_VERSION = 2;
 inline constexpr size_t MAX_ROOM_NAME_BYTES = 255;
 inline constexpr size_t MAX_METHOD_NAME_BYTES = 64;
+// Values one draw may ask for at once.
+inline constexpr size_t MAX_DRAW_VALUES = 8;
 // Names the server gives rooms created without one start with this; phones cannot create such names.
 inline constexpr char SERVER_ROOM_NAME_PREFIX = '#';
 
@@ -61,6 +63,8 @@ enum class Operation : int32_t {
   CloseConnection = 6,
   LoadLevel = 7,
   Leave = 8,
+  Draw = 9,
+  EndDraws = 10,
 };
 
 // Return codes of OperationFailed.
@@ -105,13 +109,24 @@ struct CallRequest {
   bool buffered = false;
 };
 struct LoadLevel { int32_t buildIndex = 0; };
+// A value the server draws from the room's seed, relayed to every member (the sender included)
+// in the room's one order as a Drawn stamped with the sender, and kept for later joiners like a
+// buffered call. `ranges` holds min, max (excluded) pairs, one per value.
+struct DrawRequest {
+  int32_t viewId = 0;
+  std::string method;
+  std::vector<Value> args;
+  std::vector<int32_t> ranges;
+};
+// Master only: the room draws no more, and the server reveals its seed to every member.
+struct EndDraws {};
 // The document service: a whole document read or replaced; answered with the same request id.
 struct DocumentGet { int32_t requestId = 0; std::string collection; std::string id; };
 struct DocumentSet { int32_t requestId = 0; std::string collection; std::string id; DocumentFields fields; };
 
 using ClientMessage = std::variant<Hello, Ping, JoinRandom, CreateRoom, JoinByName, Leave,
                                    SetPlayerProperties, SetMaster, SetRoomOpen, CloseConnection,
-                                   CallRequest, LoadLevel, DocumentGet, DocumentSet>;
+                                   CallRequest, LoadLevel, DocumentGet, DocumentSet, DrawRequest, EndDraws>;
 
 // ---- server to phone ----
 struct Welcome { int32_t version = 0; };
@@ -144,6 +159,21 @@ struct Call {
 };
 struct LevelChanged { int32_t buildIndex = 0; };
 struct LeftRoom {};
+// A draw of the room: its number in the room (from 0), who asked, the request's view, method,
+// args and ranges, and the values drawn.
+struct Drawn {
+  int32_t sender = 0;
+  int32_t viewId = 0;
+  std::string method;
+  std::vector<Value> args;
+  int32_t index = 0;
+  std::vector<int32_t> ranges;
+  std::vector<int32_t> values;
+};
+// SHA-256 of the room's seed (hex), sent to each member right after Joined.
+struct RoomCommitment { std::string sha256; };
+// The room's seed (hex), once its draws are over.
+struct SeedRevealed { std::string seed; };
 // `error` empty: done (a read then says whether the document exists). A write is answered only
 // once it is durable.
 struct DocumentRead { int32_t requestId = 0; std::string error; bool exists = false; DocumentFields fields; };
@@ -152,6 +182,6 @@ struct DocumentWritten { int32_t requestId = 0; std::string error; };
 using ServerMessage = std::variant<Welcome, Pong, Bye, Joined, OperationFailed, PlayerEntered,
                                    PlayerLeft, MasterChanged, PlayerPropertiesChanged,
                                    RoomOpenChanged, Call, LevelChanged, LeftRoom,
-                                   DocumentRead, DocumentWritten>;
+                                   DocumentRead, DocumentWritten, Drawn, RoomCommitment, SeedRevealed>;
 
 }  // namespace coil::net

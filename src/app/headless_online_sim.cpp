@@ -17,13 +17,15 @@ namespace coil {
 namespace {
 
 // Lockstep plays many simulated seconds per real one; the flood limit of a hosted server is
-// per real second, so this one's is set far above what a run sends.
-std::unique_ptr<server::RoomServer> HostServer() {
+// per real second, so this one's is set far above what a run sends. One per match, its room's
+// draws seeded from the match's seed, so a match replays alone from its seed.
+std::unique_ptr<server::RoomServer> HostServer(std::uint64_t seed) {
   server::ServerSettings settings;
   settings.address = "127.0.0.1";
   settings.port = 0;
   settings.ioThreads = 1;
   settings.maxCallsPerSecond = 1e6;
+  settings.roomSeed = seed + 1;  // 0 would mean "from the system"
   auto hosted = std::make_unique<server::RoomServer>(settings, [](std::string_view) {});
   hosted->Listen();
   hosted->Start();
@@ -55,8 +57,6 @@ net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
 }  // namespace
 
 int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostream& err) {
-  std::unique_ptr<server::RoomServer> hosted = options.server.empty() ? HostServer() : nullptr;
-  net::ClientSettings target = Target(options.server, hosted ? hosted->Port() : 0);
   int errors = 0;
   std::int64_t frames = 0;
   std::size_t turns = 0;
@@ -65,6 +65,8 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
     const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(m);
     Json line{{"match", m}, {"seed", seed}, {"phones", options.phones}, {"board", BoardName(options.board)}};
     try {
+      std::unique_ptr<server::RoomServer> hosted = options.server.empty() ? HostServer(seed) : nullptr;
+      const net::ClientSettings target = Target(options.server, hosted ? hosted->Port() : 0);
       OnlinePhones phones(target);
       OnlineMatchSetup setup;
       setup.players = options.phones;

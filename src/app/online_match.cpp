@@ -173,10 +173,14 @@ void OnlineMatch::Compare() {
     if (!InMatch(i)) continue;
     ManagerOfGame& manager = *phone(i).app->Instance<ManagerOfGame>();
     while (states_[i].size() < static_cast<std::size_t>(manager.turnsChanged)) {
-      states_[i].push_back(SharedMatchState(*phone(i).app));
+      // A phone that caught up on several turns in one frame (back from the background) saw
+      // only the last of them: the ones it passed are not compared.
+      const bool seen = states_[i].size() + 1 == static_cast<std::size_t>(manager.turnsChanged);
+      states_[i].push_back(seen ? SharedMatchState(*phone(i).app) : Json());
       const std::size_t turn = states_[i].size() - 1;
+      if (!seen) continue;
       for (std::size_t j = 0; j < i; ++j) {
-        if (states_[j].size() <= turn) continue;
+        if (states_[j].size() <= turn || states_[j][turn].is_null()) continue;
         if (auto field = FirstDifference(states_[i][turn], states_[j][turn])) {
           if (!divergence_) {
             auto at = [&](const Json& state) {

@@ -61,6 +61,27 @@ enum class DisconnectCause {
   DisconnectByServerLogic,  // the server closed it for a rule (bad frame, flood, limits)
 };
 
+// One value of a server draw: min included, max excluded.
+struct DrawRange {
+  int32_t min = 0;
+  int32_t max = 1;
+};
+
+// The room's draws as this phone saw them, in the room's order: what `coilrush-headless verify`
+// checks against the seed the server reveals when the room's draws are over.
+struct DrawRecord {
+  int index = 0;   // the room's count of draws before this one
+  int sender = 0;  // the actor that asked
+  std::string method;
+  std::vector<DrawRange> ranges;
+  std::vector<int32_t> values;
+};
+struct RoomDraws {
+  std::string commitment;  // SHA-256 of the seed (hex), given at entry
+  std::vector<DrawRecord> draws;
+  std::string revealedSeed;  // hex; empty until the room's draws are over
+};
+
 struct Player {
   int actorNumber = 0;
   bool isLocal = false;
@@ -185,6 +206,17 @@ class Multiplayer {
   virtual bool Rpc(int viewId, std::string_view method, RpcTarget target, std::vector<RpcArg> args) = 0;
   // Sends everything queued now instead of at the next dispatch (before the app is backgrounded).
   virtual void SendAllOutgoingCommands() = 0;
+
+  // ---- server draws ----
+  // Asks the room for values no phone chooses: the server draws one per range and runs
+  // `method` on the endpoint `viewId` of every phone (this one too, in the room's order) with
+  // `args` followed by the values; handlers take it through MessageEndpoint::OnDrawn. Buffered
+  // for later joiners like a call. False outside a room.
+  virtual bool Draw(int viewId, std::string_view method, std::vector<DrawRange> ranges, std::vector<RpcArg> args) = 0;
+  // Master client only: the room draws no more and its seed is revealed to everyone.
+  virtual bool EndDraws() = 0;
+  // The current room's draws, kept after it is left until the next room is entered.
+  virtual const RoomDraws& Draws() const = 0;
 
   // ---- scenes ----
   // When on, this phone loads whatever level the room's master client loads, also on joining a

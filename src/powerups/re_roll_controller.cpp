@@ -109,8 +109,7 @@ void ReRollController::ReRollDice() {
   if (offline) {
     diceController->RollDice("ReRoll");
   } else if (NetworkManager* network = app().Instance<NetworkManager>()) {
-    network->Rpc("RollDice", platform::RpcTarget::AllBufferedViaServer, int32_t{local->playerId},
-                 int32_t{app().random().Range(0, 6, "dice")});
+    network->Draw("RollDice", {{0, 6}}, int32_t{local->playerId});
   }
 }
 

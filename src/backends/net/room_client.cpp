@@ -200,6 +200,27 @@ bool RoomClient::Rpc(int viewId, std::string_view method, RpcTarget target, std:
   return true;
 }
 
+bool RoomClient::Draw(int viewId, std::string_view method, std::vector<platform::DrawRange> ranges,
+                      std::vector<platform::RpcArg> args) {
+  if (!InRoom()) {
+    Log("draw " + std::string(method) + " outside a room dropped");
+    return false;
+  }
+  std::vector<int32_t> pairs;
+  for (const platform::DrawRange& range : ranges) {
+    pairs.push_back(range.min);
+    pairs.push_back(range.max);
+  }
+  Queue(DrawRequest{viewId, std::string(method), std::move(args), std::move(pairs)});
+  return true;
+}
+
+bool RoomClient::EndDraws() {
+  if (!IsMasterClient()) return false;
+  Queue(net::EndDraws{});
+  return true;
+}
+
 // ---- scenes ----
 
 void RoomClient::FollowLevel(int buildIndex) {
@@ -236,6 +257,7 @@ void RoomClient::Apply(const Joined& m) {
   for (const PlayerState& p : m.players) players[p.actor] = Player{p.actor, p.actor == m.actor, p.properties};
   local.actorNumber = m.actor;
   players[m.actor] = local;
+  draws = {};
   master = m.master;
   if (!local.customProperties.empty()) Queue(SetPlayerProperties{local.customProperties});
   Notify([](auto& t) { t.OnJoinedRoom(); });
@@ -310,6 +332,31 @@ template <>
 void RoomClient::Apply(const Call& m) {
   if (state != ClientState::Joined) return;  // calls racing our own leave
   endpoints.Deliver({m.sender, m.viewId, m.method, m.args});
+}
+
+template <>
+void RoomClient::Apply(const Drawn& m) {
+  if (state != ClientState::Joined) return;
+  platform::DrawRecord record{m.index, m.sender, m.method, {}, m.values};
+  for (size_t i = 0; i + 1 < m.ranges.size(); i += 2) record.ranges.push_back({m.ranges[i], m.ranges[i + 1]});
+  draws.draws.push_back(std::move(record));
+  std::vector<Value> args = m.args;
+  for (int32_t value : m.values) args.emplace_back(value);
+  platform::RemoteCall call{m.sender, m.viewId, m.method, std::move(args)};
+  call.drawn = true;
+  endpoints.Deliver(std::move(call));
+}
+
+template <>
+void RoomClient::Apply(const RoomCommitment& m) {
+  if (state != ClientState::Joined) return;
+  draws.commitment = m.sha256;
+}
+
+template <>
+void RoomClient::Apply(const SeedRevealed& m) {
+  // Also while leaving: the last one out hears it just before LeftRoom.
+  draws.revealedSeed = m.seed;
 }
 
 template <>

@@ -75,6 +75,11 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   bool Rpc(int viewId, std::string_view method, platform::RpcTarget target, std::vector<platform::RpcArg> args) override;
   void SendAllOutgoingCommands() override;
 
+  bool Draw(int viewId, std::string_view method, std::vector<platform::DrawRange> ranges,
+            std::vector<platform::RpcArg> args) override;
+  bool EndDraws() override;
+  const platform::RoomDraws& Draws() const override { return draws; }
+
   void SetAutomaticallySyncScene(bool enabled) override { automaticallySyncScene = enabled; }
   bool AutomaticallySyncScene() const override { return automaticallySyncScene; }
   void LoadLevel(int buildIndex) override;
@@ -115,6 +120,7 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   bool automaticallySyncScene = false;
   std::function<void(int)> onLoadScene;
 
+  platform::RoomDraws draws;
   platform::EndpointTable endpoints;
   std::vector<platform::MultiplayerCallbacks*> targets;
   int notifyDepth = 0;
