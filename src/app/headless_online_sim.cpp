@@ -3,10 +3,12 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 
+#include "app/draw_log.h"
 #include "app/online_match.h"
 #include "app/online_phones.h"
 #include "core/room_server.h"
@@ -57,6 +59,11 @@ net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
 }  // namespace
 
 int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostream& err) {
+  std::ofstream drawLog;
+  if (!options.drawLog.empty()) {
+    drawLog.open(options.drawLog, std::ios::trunc);
+    if (!drawLog) throw std::invalid_argument("--draw-log: cannot write " + options.drawLog);
+  }
   int errors = 0;
   std::int64_t frames = 0;
   std::size_t turns = 0;
@@ -77,6 +84,11 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
       OnlineMatch match(phones, setup);
       match.Start();
       const bool ended = match.RunToEnd(options.maxFrames);
+      if (drawLog.is_open()) {
+        if (ended) match.AwaitSeed();
+        WriteDrawLog(match.phone(0).client->Draws(), drawLog);
+        drawLog.flush();
+      }
       frames += phones.frames();
       turns += match.turnsCompared();
       line["frames"] = phones.frames();

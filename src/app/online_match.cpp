@@ -208,6 +208,10 @@ bool OnlineMatch::Over() const {
   return true;
 }
 
+bool OnlineMatch::AwaitSeed() {
+  return phones_.RunUntil([&] { return !phone(0).client->Draws().revealedSeed.empty(); }, 60);
+}
+
 bool OnlineMatch::RunToEnd(std::int64_t maxFrames) {
   for (std::int64_t f = 0; f < maxFrames; ++f) {
     if (Over() || divergence_) return !divergence_;

@@ -55,6 +55,9 @@ class OnlineMatch {
   void Frame();
   // Frames until every phone still in the match shows its results, a divergence, or the bound.
   bool RunToEnd(std::int64_t maxFrames);
+  // After the end: frames until the first phone has heard the room's seed (the master ends the
+  // room's draws at its game over), at most a second's worth. False when it never came.
+  bool AwaitSeed();
 
   OnlinePhone& phone(std::size_t i) { return phones_[first_ + i]; }
   std::size_t size() const { return static_cast<std::size_t>(setup_.players); }
