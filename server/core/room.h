@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,18 @@
 namespace coil::server {
 
 struct Member {
-  Participant* participant = nullptr;
+  Participant* participant = nullptr;  // null while its connection is lost and the seat is kept
   int32_t actor = 0;
   net::Properties properties;
+  // The kept seat: the token that proves it (a secret, never logged), the room frames sent to
+  // this member so far and the latest of them, kept so that a phone coming back gets those it
+  // missed (in flight when its connection broke, or sent while it was away).
+  std::string token;
+  int32_t sent = 0;
+  std::deque<net::Frame> recent;
+  size_t recentBytes = 0;
+  std::chrono::steady_clock::time_point awayUntil{};
+  bool Away() const { return participant == nullptr; }
 };
 
 // One room: its options, its members in join order (ascending actor numbers) and the buffered
@@ -38,6 +49,9 @@ struct Room {
   std::string commitment;
   int32_t drawCount = 0;
   bool seedRevealed = false;
+
+  // The room frames a member keeps for its comeback.
+  static constexpr size_t RECENT_BYTES = 256 * 1024;
 
   Member* Find(int32_t actor) {
     for (Member& m : members) {

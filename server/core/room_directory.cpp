@@ -77,6 +77,14 @@ RoomDirectory::Lookup RoomDirectory::HoldSeat(std::string_view name, RoomPlace& 
   return Lookup::Held;
 }
 
+bool RoomDirectory::Locate(std::string_view name, RoomPlace& place) const {
+  std::lock_guard lock(mutex);
+  auto named = byName.find(name);
+  if (named == byName.end()) return false;
+  place = {named->second, rooms.at(named->second).thread};
+  return true;
+}
+
 void RoomDirectory::ReleaseSeat(uint64_t id) {
   std::lock_guard lock(mutex);
   if (auto it = rooms.find(id); it != rooms.end() && it->second.held > 0) --it->second.held;

@@ -58,6 +58,8 @@ class RoomDirectory {
   Lookup HoldSeat(std::string_view name, RoomPlace& place);
   // The joiner arrived in the room (it now counts as a member) or gave up.
   void ReleaseSeat(uint64_t id);
+  // Where a room lives, open or not, full or not (a phone coming back to its kept seat).
+  bool Locate(std::string_view name, RoomPlace& place) const;
 
   // Connections count against maxConnections; false when full.
   bool AddConnection();

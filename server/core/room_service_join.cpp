@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/room_service.h"
+#include "core/seat_token.h"
 
 namespace coil::server {
 
@@ -132,7 +133,9 @@ void RoomService::EnterHeld(Participant& p, Peer& peer, RoomPlace place, Operati
 void RoomService::Arrived(Participant& participant, Arrival arrival) {
   Peer& peer = peers[&participant] = std::move(arrival.peer);
   peer.serial = nextSerial++;
-  if (arrival.create) {
+  if (arrival.resume) {
+    ResumeHere(participant, peer, arrival.roomId, *arrival.resume);
+  } else if (arrival.create) {
     CreateHere(participant, peer, *arrival.create);
   } else {
     EnterHeld(participant, peer, {arrival.roomId, thread}, arrival.op);
@@ -154,6 +157,8 @@ void RoomService::Enter(Participant& p, Peer& peer, Room& room) {
                      room.properties, room.lobbyProperties, {}, room.level};
   for (const Member& m : room.members) joined.players.push_back({m.actor, m.properties});
   Send(p, joined);
+  room.members.back().token = NewSeatToken();
+  Send(p, net::SeatToken{room.members.back().token});
   Send(p, net::RoomCommitment{room.commitment});
   for (const net::Frame& call : room.buffered) Send(p, call);
   log(room.Label() + ": actor " + std::to_string(member.actor) + " joined (" + std::to_string(room.members.size()) +

@@ -37,6 +37,9 @@ struct ServerSettings {
   // so a seeded run of online matches replays exactly; refused beyond loopback, since anyone
   // who knows it knows every draw.
   uint64_t roomSeed = 0;
+  // A member whose connection is lost (not left) keeps its seat this long for a phone that
+  // comes back with its token; 0: lost is left. Above the game's own 10-second rule.
+  std::chrono::milliseconds seatHold{12000};
 };
 
 // One numeric setting: its names, its range, and how it reads and writes the struct. Every

@@ -65,6 +65,7 @@ enum class Operation : int32_t {
   Leave = 8,
   Draw = 9,
   EndDraws = 10,
+  Resume = 11,
 };
 
 // Return codes of OperationFailed.
@@ -120,13 +121,16 @@ struct DrawRequest {
 };
 // Master only: the room draws no more, and the server reveals its seed to every member.
 struct EndDraws {};
+// Back into a seat the server kept after a lost connection: the room, the seat's token (a
+// secret given at entry) and how many room frames the phone had received when it was lost.
+struct Resume { std::string name; std::string token; int32_t received = 0; };
 // The document service: a whole document read or replaced; answered with the same request id.
 struct DocumentGet { int32_t requestId = 0; std::string collection; std::string id; };
 struct DocumentSet { int32_t requestId = 0; std::string collection; std::string id; DocumentFields fields; };
 
 using ClientMessage = std::variant<Hello, Ping, JoinRandom, CreateRoom, JoinByName, Leave,
                                    SetPlayerProperties, SetMaster, SetRoomOpen, CloseConnection,
-                                   CallRequest, LoadLevel, DocumentGet, DocumentSet, DrawRequest, EndDraws>;
+                                   CallRequest, LoadLevel, DocumentGet, DocumentSet, DrawRequest, EndDraws, Resume>;
 
 // ---- server to phone ----
 struct Welcome { int32_t version = 0; };
@@ -174,6 +178,13 @@ struct Drawn {
 struct RoomCommitment { std::string sha256; };
 // The room's seed (hex), once its draws are over.
 struct SeedRevealed { std::string seed; };
+// After Joined: the token that proves this phone's seat after a lost connection. A secret.
+struct SeatToken { std::string token; };
+// The seat is this phone's again; the room frames it missed follow, then the live ones.
+struct Resumed { int32_t actor = 0; int32_t missed = 0; };  // missed: the room frames that follow
+// A member's connection was lost: its seat is kept for a while. It came back.
+struct PlayerAway { int32_t actor = 0; };
+struct PlayerBack { int32_t actor = 0; };
 // `error` empty: done (a read then says whether the document exists). A write is answered only
 // once it is durable.
 struct DocumentRead { int32_t requestId = 0; std::string error; bool exists = false; DocumentFields fields; };
@@ -182,6 +193,7 @@ struct DocumentWritten { int32_t requestId = 0; std::string error; };
 using ServerMessage = std::variant<Welcome, Pong, Bye, Joined, OperationFailed, PlayerEntered,
                                    PlayerLeft, MasterChanged, PlayerPropertiesChanged,
                                    RoomOpenChanged, Call, LevelChanged, LeftRoom,
-                                   DocumentRead, DocumentWritten, Drawn, RoomCommitment, SeedRevealed>;
+                                   DocumentRead, DocumentWritten, Drawn, RoomCommitment, SeedRevealed,
+                                   SeatToken, Resumed, PlayerAway, PlayerBack>;
 
 }  // namespace coil::net

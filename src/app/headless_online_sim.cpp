@@ -81,6 +81,7 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
       setup.bet = options.bet;
       setup.powerups = options.powerups;
       setup.seed = seed;
+      setup.dropRate = options.dropRate;
       OnlineMatch match(phones, setup);
       match.Start();
       const bool ended = match.RunToEnd(options.maxFrames);
@@ -93,6 +94,7 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
       turns += match.turnsCompared();
       line["frames"] = phones.frames();
       line["turns"] = match.turnsCompared();
+      if (options.dropRate > 0) line["drops"] = match.drops();
       if (const auto& d = match.divergence()) {
         line["error"] = "phones disagree";
         line["field"] = d->field;

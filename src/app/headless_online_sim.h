@@ -19,6 +19,7 @@ struct OnlineSimOptions {
   int matches = 1;
   std::string server;  // HOST:PORT; empty: a server core in this process on a free loopback port
   std::int64_t maxFrames = OnlineMatch::STUCK_FRAMES;  // a match past this is stuck
+  double dropRate = 0;  // chance per frame and phone that its network fails for a while (see OnlineMatchSetup)
   std::string drawLog;  // where the first phone's draw log of every match goes (JSON lines); empty: nowhere
   bool perMatchLines = true;
   bool progress = true;

@@ -108,6 +108,32 @@ void OnlinePhones::Barrier() {
   for (std::size_t i = 0; i < phones_.size(); ++i) sentAtBarrier_[i] = phones_[i].client->FramesSent();
 }
 
+void OnlinePhones::LoseNetwork(std::size_t phone) {
+  net::RoomClient& lost = *phones_[phone].client;
+  std::vector<std::pair<net::RoomClient*, std::uint64_t>> others;
+  for (std::size_t i = 0; i < phones_.size(); ++i) {
+    net::RoomClient* other = phones_[i].client;
+    if (i != phone && other->InRoom() && !other->Resuming() && lost.InRoom() &&
+        other->CurrentRoom()->name == lost.CurrentRoom()->name) {
+      others.emplace_back(other, other->AwayNoticesReceived());
+    }
+  }
+  lost.SetNetworkAvailable(false);
+  lost.LoseConnection();
+  // Every other phone hears of it before its next frame, whenever the server sees the socket
+  // close; a seat the server no longer had (its player removed meanwhile) makes no notice, so
+  // the wait is bounded.
+  const auto deadline = steady_clock::now() + LOST_NOTICE_WAIT;
+  while (true) {
+    const uint64_t seen = runtime_->EventCount();
+    bool all = true;
+    for (const auto& [client, before] : others) all = all && client->AwayNoticesReceived() > before;
+    if (all || (!runtime_->WaitForEvents(seen, deadline) && steady_clock::now() >= deadline)) return;
+  }
+}
+
+void OnlinePhones::RestoreNetwork(std::size_t phone) { phones_[phone].client->SetNetworkAvailable(true); }
+
 bool OnlinePhones::RunUntil(const std::function<bool()>& done, std::int64_t maxFrames) {
   for (std::int64_t i = 0; i < maxFrames; ++i) {
     if (done()) return true;

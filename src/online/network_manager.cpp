@@ -29,6 +29,7 @@ void NetworkManager::Awake() {
   if (!managerOfGame) managerOfGame = app().Instance<ManagerOfGame>();
   if (platform::Multiplayer* service = MultiplayerOf(app())) {
     endpoint_ = std::make_unique<platform::MessageEndpoint>(*service, VIEW_ID);
+    callbacks_ = service->AddCallbackTarget(*this);
     Listen();
   }
 }
@@ -40,7 +41,10 @@ void NetworkManager::Update() {
   if (platform::Multiplayer* service = MultiplayerOf(app())) drawsEnded_ = service->EndDraws();
 }
 
-void NetworkManager::OnDestroy() { endpoint_.reset(); }
+void NetworkManager::OnDestroy() {
+  callbacks_.Reset();
+  endpoint_.reset();
+}
 
 void NetworkManager::Listen() {
   platform::MessageEndpoint& e = *endpoint_;

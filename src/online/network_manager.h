@@ -23,7 +23,7 @@ class PlayerMovement;
 // from the server's draws (Draw), never from a phone: a call of those names is not handled.
 // Handlers trust their arguments' ranges but look pieces up by actor number and ignore unknown
 // ones; a face drawn at another phone's request than the mover's is ignored.
-class NetworkManager : public Component {
+class NetworkManager : public Component, public platform::MultiplayerCallbacks {
  public:
   static constexpr int VIEW_ID = 1;                   // the match scene's one view
   static constexpr double ABSENCE_LIMIT = 10;         // seconds in the background before removal
@@ -69,6 +69,11 @@ class NetworkManager : public Component {
   void PlayerPaused(bool isPaused, int networkPlayerId);
   void PlayerKickedByMaster(int playerId);
 
+  // Another phone's connection was lost, and the server keeps its seat: the same pause as a
+  // phone in the background, removed by the master after 10 seconds; back, the pause ends.
+  void OnPlayerConnectionLost(const platform::Player& otherPlayer) override;
+  void OnPlayerConnectionBack(const platform::Player& otherPlayer) override;
+
   // The phone's own actor number, 0 outside a room.
   int LocalActor() const;
   bool IsMasterClient() const;
@@ -87,6 +92,7 @@ class NetworkManager : public Component {
   bool FromMover(int whosTurn) const;
 
   std::unique_ptr<platform::MessageEndpoint> endpoint_;
+  platform::CallbackRegistration callbacks_;
   bool drawsEnded_ = false;
 };
 

@@ -123,6 +123,10 @@ class MultiplayerCallbacks {
   virtual void OnMasterClientSwitched(const Player& /*newMaster*/) {}
   virtual void OnPlayerPropertiesUpdate(const Player& /*target*/, const Properties& /*changed*/) {}
   virtual void OnRoomOpenChanged(bool /*isOpen*/) {}
+  // Another player's connection was lost: the server keeps its seat while it tries to come
+  // back (it stays in the player list). Back: it is in its seat again.
+  virtual void OnPlayerConnectionLost(const Player& /*otherPlayer*/) {}
+  virtual void OnPlayerConnectionBack(const Player& /*otherPlayer*/) {}
   // A room operation the server refused (not the master, no such player).
   virtual void OnOperationRefused(int /*returnCode*/, std::string_view /*message*/) {}
 };
@@ -158,6 +162,10 @@ class Multiplayer {
   virtual ~Multiplayer() = default;
 
   // ---- connection ----
+  // A connection lost inside a room (not left, not closed by the server or the master) is
+  // taken up again within the kept-seat window: the phone stays in the room, what it sends
+  // waits, and every call it missed arrives in order before new ones; only when that fails
+  // does OnDisconnected report the loss.
   // Starts connecting with the configured server, app key and protocol version; reported by
   // OnConnectedToMaster or OnDisconnected(cause). False when not disconnected.
   virtual bool ConnectUsingSettings() = 0;
@@ -168,6 +176,8 @@ class Multiplayer {
   // Connected and no room operation under way: matchmaking and room operations may be called.
   bool IsConnectedAndReady() const { return State() == ClientState::ConnectedToMaster || State() == ClientState::Joined; }
   bool InRoom() const { return State() == ClientState::Joined; }
+  // In a room whose connection was lost and is being taken up again.
+  virtual bool Reconnecting() const = 0;
 
   // ---- matchmaking; each returns false (and does nothing) unless connected to master ----
   // An open, visible, non-full room whose maximum is `maxPlayers` (0: any) and whose lobby-listed

@@ -70,6 +70,7 @@ class EventQueue {
       const auto* message = std::get_if<ServerMessage>(&event.what);
       if (message && std::holds_alternative<Pong>(*message)) ++pongs;
       if (std::holds_alternative<ConnectionClosed>(event.what)) ++closes;
+      if (message && std::holds_alternative<PlayerAway>(*message)) ++aways;
       events.push_back(std::move(event));
     }
     arrived.notify_all();
@@ -93,6 +94,11 @@ class EventQueue {
     std::lock_guard lock(mutex);
     return {pongs, closes};
   }
+  // Notices of another member's lost connection queued so far.
+  uint64_t AwayArrivals() const {
+    std::lock_guard lock(mutex);
+    return aways;
+  }
 
  private:
   EventSignal& signal;
@@ -102,6 +108,7 @@ class EventQueue {
   std::deque<ClientEvent> events;
   uint64_t pongs = 0;
   uint64_t closes = 0;
+  uint64_t aways = 0;
 };
 
 // One TCP connection to the server, living on the I/O thread, on the same framed stream as the

@@ -56,19 +56,24 @@ bool RoomClient::ConnectUsingSettings() {
   if (state != ClientState::Disconnected) return false;
   state = ClientState::Connecting;
   outbox.clear();
+  OpenConnection();
+  Log("connecting to " + settings.host + ":" + std::to_string(settings.port));
+  return true;
+}
+
+void RoomClient::OpenConnection() {
   // Probes of an earlier connection may have gone unanswered: number this one's afresh.
   std::tie(probesSent, closesAtConnect) = events->Arrivals();
   connection = std::make_shared<Connection>(runtime->Internals().streams, events, ++connectionId, settings);
   connection->Open();
-  Log("connecting to " + settings.host + ":" + std::to_string(settings.port));
-  return true;
 }
 
 void RoomClient::Disconnect() {
   if (state == ClientState::Disconnected) return;
   Flush();
-  connection->Close();
+  if (connection) connection->Close();
   connection.reset();
+  resuming = false;
   ++connectionId;  // whatever the old connection still reports is stale
   state = ClientState::Disconnected;
   ResetRoom();
@@ -134,7 +139,56 @@ bool RoomClient::LeaveRoom() {
   return true;
 }
 
+// ---- a kept seat ----
+
+uint64_t RoomClient::AwayNoticesReceived() const { return events->AwayArrivals(); }
+
+void RoomClient::LoseConnection() {
+  if (!connection) return;
+  connection->Close();
+  if (state == ClientState::Joined && !seatToken.empty()) {
+    ConnectionLost(DisconnectCause::Exception, "network lost");
+    return;
+  }
+  connection.reset();
+  ++connectionId;
+  state = ClientState::Disconnected;
+  ResetRoom();
+  localNotices.push_back([this] { Notify([](auto& t) { t.OnDisconnected(DisconnectCause::Exception); }); });
+}
+
+void RoomClient::ConnectionLost(DisconnectCause cause, const std::string& reason) {
+  resuming = true;
+  lostAt = std::chrono::steady_clock::now();
+  lostCause = cause;
+  Log("connection lost (" + reason + "), taking the seat up again");
+  connection.reset();
+  ++connectionId;  // whatever the old connection still reports is stale
+}
+
+void RoomClient::Reconnect() {
+  OpenConnection();
+  // Before anything the game queued meanwhile: the server takes it only from a member.
+  outbox.insert(outbox.begin(), EncodeFrame(ClientMessage{Resume{room ? room->name : "", seatToken, roomFrames}}));
+  Log("reconnecting to " + settings.host + ":" + std::to_string(settings.port));
+}
+
+void RoomClient::GiveUpResume() {
+  resuming = false;
+  if (connection) connection->Close();
+  connection.reset();
+  ++connectionId;
+  state = ClientState::Disconnected;
+  ResetRoom();
+  outbox.clear();
+  Log("disconnected: the seat could not be taken back");
+  const DisconnectCause cause = lostCause;
+  Notify([&](auto& t) { t.OnDisconnected(cause); });
+}
+
 void RoomClient::ResetRoom() {
+  seatToken.clear();
+  roomFrames = 0;
   room.reset();
   players.clear();
   master = 0;
@@ -258,6 +312,8 @@ void RoomClient::Apply(const Joined& m) {
   local.actorNumber = m.actor;
   players[m.actor] = local;
   draws = {};
+  roomFrames = 1;  // this one
+  seatToken.clear();
   master = m.master;
   if (!local.customProperties.empty()) Queue(SetPlayerProperties{local.customProperties});
   Notify([](auto& t) { t.OnJoinedRoom(); });
@@ -279,6 +335,9 @@ void RoomClient::Apply(const OperationFailed& m) {
       if (m.op == Operation::JoinByName) Notify([&](auto& t) { t.OnJoinRoomFailed(code, m.message); });
       return;
     case Operation::Leave:
+      return;
+    case Operation::Resume:
+      if (resuming) GiveUpResume();
       return;
     default:
       Notify([&](auto& t) { t.OnOperationRefused(code, m.message); });
@@ -331,7 +390,8 @@ void RoomClient::Apply(const RoomOpenChanged& m) {
 template <>
 void RoomClient::Apply(const Call& m) {
   if (state != ClientState::Joined) return;  // calls racing our own leave
-  endpoints.Deliver({m.sender, m.viewId, m.method, m.args});
+  platform::RemoteCall call{m.sender, m.viewId, m.method, m.args};
+  endpoints.Deliver(std::move(call));
 }
 
 template <>
@@ -357,6 +417,34 @@ template <>
 void RoomClient::Apply(const SeedRevealed& m) {
   // Also while leaving: the last one out hears it just before LeftRoom.
   draws.revealedSeed = m.seed;
+}
+
+template <>
+void RoomClient::Apply(const SeatToken& m) {
+  seatToken = m.token;
+}
+
+template <>
+void RoomClient::Apply(const Resumed&) {
+  if (!resuming) return;
+  resuming = false;
+  Log("back in the seat; the calls missed follow");
+}
+
+template <>
+void RoomClient::Apply(const PlayerAway& m) {
+  auto it = players.find(m.actor);
+  if (!room || it == players.end()) return;
+  const Player player = it->second;
+  Notify([&](auto& t) { t.OnPlayerConnectionLost(player); });
+}
+
+template <>
+void RoomClient::Apply(const PlayerBack& m) {
+  auto it = players.find(m.actor);
+  if (!room || it == players.end()) return;
+  const Player player = it->second;
+  Notify([&](auto& t) { t.OnPlayerConnectionBack(player); });
 }
 
 template <>
@@ -387,9 +475,29 @@ void RoomClient::Dispatch() {
     notice();
   }
   endpoints.Release();
+  if (resuming) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lostAt >= RESUME_WINDOW) {
+      GiveUpResume();
+    } else if (!connection && networkAvailable) {
+      Reconnect();
+    }
+  }
   for (ClientEvent& event : events->TakeAll()) {
     if (event.connectionId != connectionId) continue;  // from a connection we have dropped
     if (auto* closed = std::get_if<ConnectionClosed>(&event.what)) {
+      // A broken connection inside a room: the seat is kept for us, take it up again. Not after
+      // a silent server (by then the seat is gone), nor when the server cannot be reached
+      // with the network up (it is not there to keep one).
+      if (resuming) {
+        GiveUpResume();
+        continue;
+      }
+      if (state == ClientState::Joined && !seatToken.empty() && closed->cause == DisconnectCause::Exception) {
+        ConnectionLost(closed->cause, closed->reason);
+        continue;
+      }
+      resuming = false;
       connection.reset();
       ++connectionId;
       state = ClientState::Disconnected;
@@ -399,7 +507,10 @@ void RoomClient::Dispatch() {
       Notify([&](auto& t) { t.OnDisconnected(cause); });
       continue;
     }
-    std::visit([&](const auto& m) { Apply(m); }, std::get<ServerMessage>(event.what));
+    const ServerMessage& message = std::get<ServerMessage>(event.what);
+    // The server counts the same frames, so a comeback says where it left off.
+    if (room && !std::holds_alternative<Pong>(message) && !std::holds_alternative<Resumed>(message)) ++roomFrames;
+    std::visit([&](const auto& m) { Apply(m); }, message);
   }
   SendAllOutgoingCommands();
 }

@@ -51,9 +51,23 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   // Frames handed to the connection so far.
   uint64_t FramesSent() const { return framesSent; }
 
+  // The phone's network as the system reports it: while unavailable, a lost connection waits
+  // to be taken up again (for as long as the seat is kept).
+  void SetNetworkAvailable(bool available) { networkAvailable = available; }
+  // Cuts the connection the way a failing network does (no Leave, no goodbye).
+  void LoseConnection();
+  // Taking a lost connection up again.
+  bool Resuming() const { return resuming; }
+  // Notices that another member's connection was lost, received so far (dispatched or not);
+  // for tools that step several phones in lockstep.
+  uint64_t AwayNoticesReceived() const;
+  // How long a lost connection is tried again: the game's own 10-second rule.
+  static constexpr std::chrono::seconds RESUME_WINDOW{10};
+
   bool ConnectUsingSettings() override;
   void Disconnect() override;
   platform::ClientState State() const override { return state; }
+  bool Reconnecting() const override { return resuming; }
 
   bool JoinRandomRoom(const platform::Properties& expectedProperties, int maxPlayers) override;
   bool CreateRoom(std::string_view name, const platform::RoomOptions& options) override;
@@ -100,6 +114,11 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   void Queue(const ClientMessage& message);
   bool StartJoin();
   void ResetRoom();
+  // The connection of a room member was lost: take the seat back, or give up.
+  void ConnectionLost(platform::DisconnectCause cause, const std::string& reason);
+  void Reconnect();
+  void GiveUpResume();
+  void OpenConnection();
   void FollowLevel(int buildIndex);
   void Log(std::string_view line) const;
 
@@ -127,6 +146,14 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   uint64_t framesSent = 0;
   uint64_t probesSent = 0;
   uint64_t closesAtConnect = 0;  // connection ends queued when the current connection began
+
+  // The kept seat: its token (a secret, never logged), the room frames received since Joined.
+  std::string seatToken;
+  int32_t roomFrames = 0;
+  bool resuming = false;
+  bool networkAvailable = true;
+  platform::DisconnectCause lostCause = platform::DisconnectCause::None;
+  std::chrono::steady_clock::time_point lostAt{};
 };
 
 }  // namespace coil::net
