@@ -3,15 +3,18 @@
 #   ./build.sh play [coilrush flags...]  install what is missing, build, start the game
 #   ./build.sh test                      install what is missing, build, run every test
 #   ./build.sh build                     install what is missing, build
-# Under CI=true the test build uses AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
-# harnesses run for COILRUSH_FUZZ_SECONDS each (default 45) after the tests.
+# Under CI=true the test build uses AddressSanitizer and UndefinedBehaviorSanitizer, a Release
+# build is made as well (not run), and the fuzz harnesses run for COILRUSH_FUZZ_SECONDS each
+# (default 45) after the tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
-  libasio-dev libmsgpack-cxx-dev libsqlite3-dev libpng-dev nlohmann-json3-dev libcli11-dev libssl-dev)
+  libasio-dev libmsgpack-cxx-dev libsqlite3-dev libpng-dev nlohmann-json3-dev libcli11-dev
+  libssl-dev libpq-dev postgresql
+  libboost-dev libhiredis-dev redis-server)
 # libFuzzer comes with clang's runtime; only CI's test run needs it.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
@@ -55,6 +58,8 @@ case "$command" in
       install_missing "${FUZZ_PACKAGES[@]}"
       dir=build-ci
       configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DCOILRUSH_SANITIZE=ON -DCOILRUSH_BENCH=ON
+      # Optimisers warn about other things: the Release build must build too (built, not run).
+      configure_and_build build-ci-release -DCMAKE_BUILD_TYPE=Release -DCOILRUSH_BENCH=ON
       export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
       export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     else

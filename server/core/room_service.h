@@ -13,7 +13,7 @@
 #include "core/join_guard.h"
 #include "core/participant.h"
 #include "core/room.h"
-#include "core/room_directory.h"
+#include "core/local_room_directory.h"
 #include "core/server_settings.h"
 #include "protocol/messages.h"
 
@@ -46,6 +46,8 @@ class RoomService {
     double tokens = 0;
     TimePoint refilledAt;
     JoinGuard::Pace joinPace;
+    size_t documentRequests = 0;  // asked of the document service, not answered yet
+    std::string seat;  // the ticket of the seat held for this phone's join, if the directory names it
   };
   // A phone on its way to a room of another I/O thread, with a seat held there.
   struct Arrival {
@@ -133,9 +135,12 @@ class RoomService {
   void ExpireSeats(TimePoint now);
   // Counts and keeps a room frame for `member` (sent to it or, while away, missed).
   void Record(Member& member, const net::Frame& frame);
+  void Handle(Participant& p, Peer& peer, const net::ClaimSeat& m);
   // room_service_documents.cpp
   void Handle(Participant& p, Peer& peer, const net::DocumentGet& m);
   void Handle(Participant& p, Peer& peer, const net::DocumentSet& m);
+  void AskDocuments(Participant& p, Peer& peer, int32_t requestId, bool write, const std::string& collection,
+                    const std::string& id, const std::string& secret, const net::DocumentFields* fields);
   void AnswerLater(Participant& p, uint64_t serial, net::ServerMessage answer);
 
   Peer* Find(Participant& p, uint64_t serial);

@@ -21,8 +21,13 @@ void RoomService::Handle(Participant& p, Peer& peer, const net::DrawRequest& m) 
   }
   std::vector<draws::Range> ranges;
   for (size_t i = 0; i + 1 < m.ranges.size(); i += 2) ranges.push_back({m.ranges[i], m.ranges[i + 1]});
-  net::Drawn drawn{peer.actor, m.viewId, m.method, m.args, room.drawCount, m.ranges,
-                   draws::Values(room.seed, static_cast<uint64_t>(room.drawCount), ranges)};
+  std::vector<int32_t> values = draws::Values(room.seed, static_cast<uint64_t>(room.drawCount), ranges);
+  if (settings.acceptProposedDraws && m.proposed.size() == ranges.size()) {
+    bool fits = true;
+    for (size_t k = 0; k < ranges.size(); ++k) fits = fits && m.proposed[k] >= ranges[k].min && m.proposed[k] < ranges[k].max;
+    if (fits) values = m.proposed;
+  }
+  net::Drawn drawn{peer.actor, m.viewId, m.method, m.args, room.drawCount, m.ranges, std::move(values)};
   const auto frame = net::EncodeFrame(drawn);
   // Kept like a buffered call: a joiner replays the match with the values everyone saw.
   if (room.buffered.size() >= settings.maxBufferedCalls || room.bufferedBytes + frame->size() > settings.maxBufferedBytes) {

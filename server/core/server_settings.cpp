@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -65,12 +66,34 @@ const SettingInfo NUMERIC_SETTINGS[] = {
     {"roomSeed", "--room-seed", "fixed seed of the rooms' draws, loopback only, for replays (0: from the system)", 0,
      9007199254740992.0, true, [](const ServerSettings& s) { return AsDouble(s.roomSeed); },
      [](ServerSettings& s, double v) { s.roomSeed = static_cast<uint64_t>(v); }},
+    {"acceptProposedDraws", "--accept-proposed-draws",
+     "1: draws take the values the asking phone proposes (scripted tests; loopback only); 0: never", 0, 1, true,
+     [](const ServerSettings& s) { return s.acceptProposedDraws ? 1.0 : 0.0; },
+     [](ServerSettings& s, double v) { s.acceptProposedDraws = v != 0; }},
     {"seatHoldMs", "--seat-hold-ms", "how long the seat of a lost connection is kept for its comeback (0: not kept)", 0,
      3600.0 * 1000, true, [](const ServerSettings& s) { return AsDouble(s.seatHold.count()); },
      [](ServerSettings& s, double v) { s.seatHold = milliseconds(static_cast<int64_t>(v)); }},
     {"joinFailDelayMaxMs", "--join-fail-delay-max-ms", "cap of that delay, and the quiet time that forgives a miss",
      0, 3600.0 * 1000, true, [](const ServerSettings& s) { return AsDouble(s.joinFailDelayMax.count()); },
      [](ServerSettings& s, double v) { s.joinFailDelayMax = milliseconds(static_cast<int64_t>(v)); }},
+    {"maxDocumentBytes", "--max-document-bytes", "bytes of names and values in one document", 256, 16 * MIB, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxDocumentBytes); },
+     [](ServerSettings& s, double v) { s.maxDocumentBytes = static_cast<size_t>(v); }},
+    {"maxDocumentFields", "--max-document-fields", "fields in one document", 1, 256, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxDocumentFields); },
+     [](ServerSettings& s, double v) { s.maxDocumentFields = static_cast<size_t>(v); }},
+    {"maxDocumentRequests", "--max-document-requests", "unanswered document requests per connection", 1, 1e5, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxDocumentRequests); },
+     [](ServerSettings& s, double v) { s.maxDocumentRequests = static_cast<size_t>(v); }},
+    {"maxDocumentQueueBytes", "--max-document-queue-bytes", "bytes of all waiting document requests of the server",
+     64 * 1024, 64 * 1024 * MIB, true, [](const ServerSettings& s) { return AsDouble(s.maxDocumentQueueBytes); },
+     [](ServerSettings& s, double v) { s.maxDocumentQueueBytes = static_cast<size_t>(v); }},
+    {"maxDocumentsPerHour", "--max-documents-per-hour", "documents made per source address and hour", 1, 1e6, true,
+     [](const ServerSettings& s) { return s.maxDocumentsPerHour; },
+     [](ServerSettings& s, double v) { s.maxDocumentsPerHour = v; }},
+    {"nodeTimeoutMs", "--node-timeout-ms", "with --directory: a node silent this long is dead and its rooms leave", 300,
+     600000, true, [](const ServerSettings& s) { return AsDouble(s.nodeTimeout.count()); },
+     [](ServerSettings& s, double v) { s.nodeTimeout = milliseconds(static_cast<int64_t>(v)); }},
 };
 
 std::string Number(double v) {
@@ -115,10 +138,50 @@ std::string CheckSettings(const ServerSettings& s) {
     return "setting maxBufferedBytes (--max-buffered-bytes) must be at most half of maxQueuedBytes, so a joiner's "
            "replay of the buffered calls fits";
   }
+  if (s.maxDocumentQueueBytes < 2 * (s.maxDocumentBytes + 64 * s.maxDocumentFields) + 4096) {
+    return "setting maxDocumentQueueBytes (--max-document-queue-bytes) must hold at least two of the largest "
+           "documents (2 x (maxDocumentBytes + 64 x maxDocumentFields) + 4096 bytes)";
+  }
+  if (!s.directory.empty() && !ParseRedisUrl(s.directory)) {
+    return "setting directory (--directory) must be redis://HOST:PORT, not \"" + s.directory + "\"";
+  }
+  if (!s.nodeAddress.empty() && !ParseHostPort(s.nodeAddress)) {
+    return "setting nodeAddress (--node-address) must be HOST:PORT with a port from 1 to 65535, not \"" +
+           s.nodeAddress + "\"";
+  }
+  if (!s.nodeAddress.empty() && s.directory.empty()) {
+    return "setting nodeAddress (--node-address) needs directory (--directory)";
+  }
   if (s.joinFailDelayMax < s.joinFailDelay) {
     return "setting joinFailDelayMaxMs (--join-fail-delay-max-ms) must be at least joinFailDelayMs";
   }
   return {};
+}
+
+std::optional<HostPort> ParseHostPort(std::string_view text) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  std::string_view host = text.substr(0, colon);
+  if (host.front() == '[') {
+    if (host.size() < 3 || host.back() != ']') return std::nullopt;
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find(':') != std::string_view::npos) {
+    return std::nullopt;  // an IPv6 host must be bracketed
+  }
+  const std::string_view digits = text.substr(colon + 1);
+  unsigned port = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (ec != std::errc() || end != digits.data() + digits.size() || port == 0 || port > 65535) return std::nullopt;
+  return HostPort{std::string(host), static_cast<uint16_t>(port)};
+}
+
+std::optional<HostPort> ParseRedisUrl(std::string_view url) {
+  constexpr std::string_view SCHEME = "redis://";
+  if (!url.starts_with(SCHEME)) return std::nullopt;
+  std::string_view rest = url.substr(SCHEME.size());
+  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  if (rest.find_first_of("/@?") != std::string_view::npos) return std::nullopt;  // no paths or credentials here
+  return ParseHostPort(rest);
 }
 
 }  // namespace coil::server

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,8 +19,11 @@ struct ServerSettings {
   // Phones must present this key. Empty means local play: no key check, and the server refuses
   // to listen on anything but a loopback address. Never logged.
   std::string appKey;
-  // The document service's SQLite file; empty: no documents (requests are answered with an error).
+  // The document service's SQLite file or postgresql:// URL; empty: no documents (requests are
+  // answered with an error). A URL may hold a password: log only StoreName() of it.
   std::string documentsPath;
+  // The browser build's folder, served over HTTP on the same port; empty: no web page.
+  std::string webDir;
   size_t maxFrameBytes = 64 * 1024;        // payload bytes of one frame
   size_t maxQueuedBytes = 4 * 1024 * 1024;  // unsent bytes to one slow phone
   size_t maxConnections = 10000;
@@ -40,7 +44,33 @@ struct ServerSettings {
   // A member whose connection is lost (not left) keeps its seat this long for a phone that
   // comes back with its token; 0: lost is left. Above the game's own 10-second rule.
   std::chrono::milliseconds seatHold{12000};
+  // Scripted tests only, refused beyond loopback: a draw takes the values its asker proposes.
+  bool acceptProposedDraws = false;
+  // Documents: what one stored document may hold, what one connection and the whole server may
+  // have waiting, and how many documents one source address may make.
+  size_t maxDocumentBytes = 16 * 1024;              // names and values of one document
+  size_t maxDocumentFields = 64;                    // fields of one document
+  size_t maxDocumentRequests = 32;                  // asked and unanswered, per connection
+  size_t maxDocumentQueueBytes = 64 * 1024 * 1024;  // of every waiting request together
+  double maxDocumentsPerHour = 100;                 // documents made per source address
+  // A cluster of nodes: "redis://HOST:PORT" of the room directory they share; empty: this node alone.
+  std::string directory;
+  // HOST:PORT where phones reach this node, handed to phones that other nodes send here; empty:
+  // the listening address and port.
+  std::string nodeAddress;
+  // A node whose heartbeat is this late is dead: its rooms leave the directory.
+  std::chrono::milliseconds nodeTimeout{10000};
 };
+
+// HOST:PORT split; nothing when malformed (no colon, empty host, port not 1..65535). An IPv6
+// host may be bracketed: [::1]:7350.
+struct HostPort {
+  std::string host;
+  uint16_t port = 0;
+};
+std::optional<HostPort> ParseHostPort(std::string_view text);
+// The host and port of a "redis://HOST:PORT" directory setting; nothing when malformed.
+std::optional<HostPort> ParseRedisUrl(std::string_view url);
 
 // One numeric setting: its names, its range, and how it reads and writes the struct. Every
 // source (config file, command line, the embedding game) goes through the same checks.

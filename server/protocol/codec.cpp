@@ -16,11 +16,11 @@ namespace {
 enum Tag : int32_t {
   TAG_HELLO = 1, TAG_PING, TAG_JOIN_RANDOM, TAG_CREATE_ROOM, TAG_JOIN_BY_NAME, TAG_LEAVE,
   TAG_SET_PLAYER_PROPERTIES, TAG_SET_MASTER, TAG_SET_ROOM_OPEN, TAG_CLOSE_CONNECTION, TAG_CALL_REQUEST,
-  TAG_LOAD_LEVEL, TAG_DOCUMENT_GET, TAG_DOCUMENT_SET, TAG_DRAW_REQUEST, TAG_END_DRAWS, TAG_RESUME,
+  TAG_LOAD_LEVEL, TAG_DOCUMENT_GET, TAG_DOCUMENT_SET, TAG_CLAIM_SEAT, TAG_DRAW_REQUEST, TAG_END_DRAWS, TAG_RESUME,
   TAG_WELCOME = 101, TAG_PONG, TAG_BYE, TAG_JOINED, TAG_OPERATION_FAILED, TAG_PLAYER_ENTERED,
   TAG_PLAYER_LEFT, TAG_MASTER_CHANGED, TAG_PLAYER_PROPERTIES_CHANGED, TAG_ROOM_OPEN_CHANGED, TAG_CALL,
-  TAG_LEVEL_CHANGED, TAG_LEFT_ROOM, TAG_DOCUMENT_READ, TAG_DOCUMENT_WRITTEN, TAG_DRAWN, TAG_ROOM_COMMITMENT,
-  TAG_SEED_REVEALED, TAG_SEAT_TOKEN, TAG_RESUMED, TAG_PLAYER_AWAY, TAG_PLAYER_BACK,
+  TAG_LEVEL_CHANGED, TAG_LEFT_ROOM, TAG_DOCUMENT_READ, TAG_DOCUMENT_WRITTEN, TAG_REDIRECT, TAG_DRAWN,
+  TAG_ROOM_COMMITMENT, TAG_SEED_REVEALED, TAG_SEAT_TOKEN, TAG_RESUMED, TAG_PLAYER_AWAY, TAG_PLAYER_BACK,
 };
 
 constexpr int8_t VEC3_EXT_TYPE = 1;
@@ -73,11 +73,19 @@ void Put(Packer& p, const Properties& v) {
     Put(p, value);
   }
 }
+// msgpack-c's pack_double writes a whole number as an integer, so 2.0 would read back as 2 and
+// -0.0 as 0: a float 64 is written by hand, header and big-endian bits.
+void PutFloat64(Packer& p, double d) {
+  const uint64_t bits = std::bit_cast<uint64_t>(d);
+  char bytes[9] = {static_cast<char>(0xcb)};
+  for (int i = 0; i < 8; ++i) bytes[1 + i] = static_cast<char>(bits >> (56 - 8 * i));
+  p.pack_str_body(bytes, sizeof bytes);  // appends the bytes as they are
+}
 void Put(Packer& p, const DocumentValue& v) {
   if (std::holds_alternative<std::monostate>(v)) p.pack_nil();
   else if (const bool* b = std::get_if<bool>(&v)) Put(p, *b);
   else if (const int64_t* i = std::get_if<int64_t>(&v)) p.pack_int64(*i);
-  else if (const double* d = std::get_if<double>(&v)) p.pack_double(*d);
+  else if (const double* d = std::get_if<double>(&v)) PutFloat64(p, *d);
   else Put(p, std::get<std::string>(v));
 }
 void Put(Packer& p, const DocumentFields& v) {
@@ -125,13 +133,16 @@ void Encode(Packer& p, const CallRequest& m) {
   PutMessage(p, TAG_CALL_REQUEST, m.viewId, m.method, m.args, m.recipients, m.buffered);
 }
 void Encode(Packer& p, const LoadLevel& m) { PutMessage(p, TAG_LOAD_LEVEL, m.buildIndex); }
-void Encode(Packer& p, const DrawRequest& m) { PutMessage(p, TAG_DRAW_REQUEST, m.viewId, m.method, m.args, m.ranges); }
+void Encode(Packer& p, const DrawRequest& m) {
+  PutMessage(p, TAG_DRAW_REQUEST, m.viewId, m.method, m.args, m.ranges, m.proposed);
+}
 void Encode(Packer& p, const EndDraws&) { PutMessage(p, TAG_END_DRAWS); }
 void Encode(Packer& p, const Resume& m) { PutMessage(p, TAG_RESUME, m.name, m.token, m.received); }
-void Encode(Packer& p, const DocumentGet& m) { PutMessage(p, TAG_DOCUMENT_GET, m.requestId, m.collection, m.id); }
+void Encode(Packer& p, const DocumentGet& m) { PutMessage(p, TAG_DOCUMENT_GET, m.requestId, m.collection, m.id, m.secret); }
 void Encode(Packer& p, const DocumentSet& m) {
-  PutMessage(p, TAG_DOCUMENT_SET, m.requestId, m.collection, m.id, m.fields);
+  PutMessage(p, TAG_DOCUMENT_SET, m.requestId, m.collection, m.id, m.fields, m.secret);
 }
+void Encode(Packer& p, const ClaimSeat& m) { PutMessage(p, TAG_CLAIM_SEAT, m.op, m.ticket); }
 
 void Encode(Packer& p, const Welcome& m) { PutMessage(p, TAG_WELCOME, m.version); }
 void Encode(Packer& p, const Pong&) { PutMessage(p, TAG_PONG); }
@@ -166,6 +177,7 @@ void Encode(Packer& p, const DocumentRead& m) {
   PutMessage(p, TAG_DOCUMENT_READ, m.requestId, m.error, m.exists, m.fields);
 }
 void Encode(Packer& p, const DocumentWritten& m) { PutMessage(p, TAG_DOCUMENT_WRITTEN, m.requestId, m.error); }
+void Encode(Packer& p, const Redirect& m) { PutMessage(p, TAG_REDIRECT, m.op, m.address, m.ticket); }
 
 template <class M>
 Frame EncodeAny(const M& message) {
@@ -299,6 +311,10 @@ void GetName(const Object& o, std::string& out, size_t max) {
   Get(o, out);
   if (out.empty() || out.size() > max) throw Malformed{};
 }
+void GetSecret(const Object& o, std::string& out) {
+  Get(o, out);
+  if (out.size() > MAX_DOCUMENT_SECRET_BYTES) throw Malformed{};
+}
 template <class E>
   requires std::is_enum_v<E>
 void Get(const Object& o, E& out) {
@@ -316,6 +332,7 @@ void GetFields(const msgpack::object_array& a, F&... fields) {
 }
 
 bool Known(Recipients r) { return r == Recipients::Others || r == Recipients::All; }
+bool IsJoin(Operation op) { return op == Operation::JoinRandom || op == Operation::JoinByName; }
 
 // One to MAX_DRAW_VALUES pairs, each with min < max.
 bool WellFormedRanges(const std::vector<int32_t>& ranges) {
@@ -351,8 +368,8 @@ ClientMessage ReadClient(int32_t tag, const msgpack::object_array& a) {
     case TAG_LOAD_LEVEL: { LoadLevel m; GetFields(a, m.buildIndex); return m; }
     case TAG_DRAW_REQUEST: {
       DrawRequest m;
-      GetFields(a, m.viewId, m.method, m.args, m.ranges);
-      if (!WellFormedRanges(m.ranges)) throw Malformed{};
+      GetFields(a, m.viewId, m.method, m.args, m.ranges, m.proposed);
+      if (!WellFormedRanges(m.ranges) || m.proposed.size() > MAX_DRAW_VALUES) throw Malformed{};
       return m;
     }
     case TAG_END_DRAWS: { GetFields(a); return EndDraws{}; }
@@ -363,20 +380,29 @@ ClientMessage ReadClient(int32_t tag, const msgpack::object_array& a) {
       return m;
     }
     case TAG_DOCUMENT_GET: {
+      // Phones of before owners send no secret; they are answered, not cut off.
       DocumentGet m;
-      if (a.size != 4) throw Malformed{};
+      if (a.size != 4 && a.size != 5) throw Malformed{};
       Get(a.ptr[1], m.requestId);
       GetName(a.ptr[2], m.collection, MAX_COLLECTION_BYTES);
       GetName(a.ptr[3], m.id, MAX_DOCUMENT_ID_BYTES);
+      if (a.size == 5) GetSecret(a.ptr[4], m.secret);
       return m;
     }
     case TAG_DOCUMENT_SET: {
       DocumentSet m;
-      if (a.size != 5) throw Malformed{};
+      if (a.size != 5 && a.size != 6) throw Malformed{};
       Get(a.ptr[1], m.requestId);
       GetName(a.ptr[2], m.collection, MAX_COLLECTION_BYTES);
       GetName(a.ptr[3], m.id, MAX_DOCUMENT_ID_BYTES);
       Get(a.ptr[4], m.fields);
+      if (a.size == 6) GetSecret(a.ptr[5], m.secret);
+      return m;
+    }
+    case TAG_CLAIM_SEAT: {
+      ClaimSeat m;
+      GetFields(a, m.op, m.ticket);
+      if (!IsJoin(m.op) || m.ticket.empty() || m.ticket.size() > MAX_TICKET_BYTES) throw Malformed{};
       return m;
     }
     default: throw Malformed{};
@@ -417,6 +443,12 @@ ServerMessage ReadServer(int32_t tag, const msgpack::object_array& a) {
     case TAG_RESUMED: { Resumed m; GetFields(a, m.actor, m.missed); return m; }
     case TAG_PLAYER_AWAY: { PlayerAway m; GetFields(a, m.actor); return m; }
     case TAG_PLAYER_BACK: { PlayerBack m; GetFields(a, m.actor); return m; }
+    case TAG_REDIRECT: {
+      Redirect m;
+      GetFields(a, m.op, m.address, m.ticket);
+      if (!IsJoin(m.op)) throw Malformed{};
+      return m;
+    }
     default: throw Malformed{};
   }
 }

@@ -14,7 +14,7 @@
 namespace coil::net {
 
 // Bumped on any change a peer of the previous version would misread.
-inline constexpr int32_t PROTOCOL_VERSION = 2;
+inline constexpr int32_t PROTOCOL_VERSION = 3;
 inline constexpr size_t MAX_ROOM_NAME_BYTES = 255;
 inline constexpr size_t MAX_METHOD_NAME_BYTES = 64;
 // Values one draw may ask for at once.
@@ -33,6 +33,8 @@ inline constexpr size_t MAX_COLLECTION_BYTES = 64;
 inline constexpr size_t MAX_DOCUMENT_ID_BYTES = 512;
 inline constexpr size_t MAX_DOCUMENT_FIELDS = 256;
 inline constexpr size_t MAX_FIELD_NAME_BYTES = 128;
+// The owner's secret that a document request carries; the server keeps only a hash of it.
+inline constexpr size_t MAX_DOCUMENT_SECRET_BYTES = 128;
 
 // Who a relayed call reaches besides later joiners (when buffered).
 enum class Recipients : int32_t { Others = 0, All = 1 };
@@ -118,6 +120,9 @@ struct DrawRequest {
   std::string method;
   std::vector<Value> args;
   std::vector<int32_t> ranges;
+  // Values the asking phone drew itself, one per range; taken only by a server told to
+  // (acceptProposedDraws: scripted tests on loopback), else ignored.
+  std::vector<int32_t> proposed;
 };
 // Master only: the room draws no more, and the server reveals its seed to every member.
 struct EndDraws {};
@@ -125,12 +130,22 @@ struct EndDraws {};
 // secret given at entry) and how many room frames the phone had received when it was lost.
 struct Resume { std::string name; std::string token; int32_t received = 0; };
 // The document service: a whole document read or replaced; answered with the same request id.
-struct DocumentGet { int32_t requestId = 0; std::string collection; std::string id; };
-struct DocumentSet { int32_t requestId = 0; std::string collection; std::string id; DocumentFields fields; };
+// `secret` proves the sender owns the document (empty from a phone of before owners: refused).
+struct DocumentGet { int32_t requestId = 0; std::string collection; std::string id; std::string secret; };
+struct DocumentSet {
+  int32_t requestId = 0;
+  std::string collection;
+  std::string id;
+  DocumentFields fields;
+  std::string secret;
+};
+// After a Redirect: takes the seat that the ticket holds on this node (op: JoinRandom or JoinByName).
+struct ClaimSeat { Operation op = Operation::JoinRandom; std::string ticket; };
 
 using ClientMessage = std::variant<Hello, Ping, JoinRandom, CreateRoom, JoinByName, Leave,
                                    SetPlayerProperties, SetMaster, SetRoomOpen, CloseConnection,
-                                   CallRequest, LoadLevel, DocumentGet, DocumentSet, DrawRequest, EndDraws, Resume>;
+                                   CallRequest, LoadLevel, DocumentGet, DocumentSet, ClaimSeat, DrawRequest, EndDraws,
+                                   Resume>;
 
 // ---- server to phone ----
 struct Welcome { int32_t version = 0; };
@@ -189,11 +204,15 @@ struct PlayerBack { int32_t actor = 0; };
 // once it is durable.
 struct DocumentRead { int32_t requestId = 0; std::string error; bool exists = false; DocumentFields fields; };
 struct DocumentWritten { int32_t requestId = 0; std::string error; };
+// The room a join found lives on another node: the phone connects to `address` (HOST:PORT) and
+// sends ClaimSeat with the ticket, which holds its seat there for a few seconds.
+struct Redirect { Operation op = Operation::JoinRandom; std::string address; std::string ticket; };
+inline constexpr size_t MAX_TICKET_BYTES = 128;
 
 using ServerMessage = std::variant<Welcome, Pong, Bye, Joined, OperationFailed, PlayerEntered,
                                    PlayerLeft, MasterChanged, PlayerPropertiesChanged,
                                    RoomOpenChanged, Call, LevelChanged, LeftRoom,
-                                   DocumentRead, DocumentWritten, Drawn, RoomCommitment, SeedRevealed,
+                                   DocumentRead, DocumentWritten, Redirect, Drawn, RoomCommitment, SeedRevealed,
                                    SeatToken, Resumed, PlayerAway, PlayerBack>;
 
 }  // namespace coil::net

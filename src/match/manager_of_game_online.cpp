@@ -52,7 +52,8 @@ void ManagerOfGame::OnlineStart() {
     int rows = board ? std::max(1, static_cast<int>(board->rowPoints.size())) : 1;
     int columns = board ? std::max(1, static_cast<int>(board->columnPoints.size())) : 1;
     // The layout, the puddles and the rattlesnakes' first row and column.
-    network->Draw("InitBoard", {{0, layouts}, {0, PUDDLE_LAYOUTS}, {0, rows}, {0, columns}});
+    network->Draw("InitBoard", {{0, layouts, "layout"}, {0, PUDDLE_LAYOUTS, "puddle"}, {0, rows, "rattle_row"},
+                                {0, columns, "rattle_column"}});
   }
   InitPowers();
   StartCoroutine(InitAvatar());
@@ -99,7 +100,6 @@ void ManagerOfGame::SetupAndSwapPlayersUI(int i, int& j) {
   if (ui.avatar) ui.avatar->sprite = picture;
   if (ui.border) ui.border->color = playerColors[i];
   if (ui.playerName) ui.playerName->text = name;
-  if (ui.avatarBg) ui.avatarBg->disabledColor = playerColors[i];
   SetResultsPlayer(app(), i, picture, name, playerColors[i]);
   if (std::string fbId = PropertyText(player, FB_ID_KEY); !fbId.empty() && socialPictureContainers) {
     const Color color = playerColors[i];

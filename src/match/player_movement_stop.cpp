@@ -7,6 +7,7 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "online/network_manager.h"
@@ -55,6 +56,8 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   BoardMode* board = app().Instance<BoardMode>();
   LudoController& ludo = app().Shared<LudoController>();
   bool offline = manager && manager->IsOfflineMatch();
+  FeedMatch(app(), MoveEvent{playerId});
+  CheckMoveEnd(app(), playerId, Square());
 
   if (offline || !(diceController && diceController->isFreezeActivate && !isPlayer)) PlaySfx(app(), Sfx::MOVE_END);
   if (board && board->currentBoard == Boards::Cobra) board->CheckCobra(nullptr);
@@ -93,6 +96,7 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   manager->EndMovePowerups(*this);
 
   ArrangeSharedSquare();
+  if (offline) CheckTurnPassed(app(), ludo.whosTurn);
 
   // Online the mover's phone hands the turn on once its own move has ended.
   GameManager* gm = app().Instance<GameManager>();
@@ -105,20 +109,9 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
 void PlayerMovement::ArrangeSharedSquare() {
   ManagerOfGame* manager = Manager();
   if (!manager) return;
+  // Who shares the square; the scene's look sets them side by side.
   for (PlayerMovement* piece : manager->dicePlayers) {
     if (piece && piece->currentBoardIndex == currentBoardIndex) samePos.push_back(piece);
-  }
-  // Offsets in the piece's local units, by how many pieces share the square.
-  static constexpr float OFFSETS[5][4] = {{}, {}, {-0.06f, 0.06f}, {-0.06f, 0, 0.06f}, {-0.09f, -0.03f, 0.03f, 0.09f}};
-  std::size_t count = samePos.size();
-  if (count < 2 || count > 4) return;
-  for (std::size_t i = 0; i < count; ++i) {
-    Transform* picture = samePos[i]->Picture();
-    if (!picture) continue;
-    picture->localPosition = {OFFSETS[count][i], 0, 0};
-    if (auto* renderer = picture->gameObject().GetComponent<SpriteRenderer>()) {
-      renderer->sortingOrder = 5 + static_cast<int>(i);
-    }
   }
 }
 

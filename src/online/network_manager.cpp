@@ -1,5 +1,7 @@
 #include "online/network_manager.h"
 
+#include "match/match_feed.h"
+
 #include <algorithm>
 
 #include "engine/anim/animator.h"
@@ -94,6 +96,12 @@ DiceController* NetworkManager::DiceOf(int playerIndex) const {
   return managerOfGame ? managerOfGame->DiceAtSeat(managerOfGame->GetPerspectiveIndex(playerIndex)) : nullptr;
 }
 
+std::vector<int32_t> NetworkManager::Proposals(const std::vector<platform::DrawRange>& ranges) {
+  std::vector<int32_t> proposed;
+  for (const platform::DrawRange& r : ranges) proposed.push_back(app().random().Range(r.min, r.max, r.purpose));
+  return proposed;
+}
+
 bool NetworkManager::FromMover(int whosTurn) const {
   PlayerMovement* piece = PieceOf(whosTurn);
   return piece && piece->multiplayerId != 0 && piece->multiplayerId == CurrentSender();
@@ -160,6 +168,7 @@ void NetworkManager::Roll(int whosTurn, int random) {
 
 void NetworkManager::RollDice(int whosTurn, int random) {
   if (DiceController* dice = DiceOf(whosTurn)) {
+    FeedMatch(app(), RerollEvent{whosTurn});
     if (dice->rollController) dice->rollController->canStart = true;
     dice->dicetemp = random;
     dice->RollDice("ReRoll");
@@ -171,6 +180,7 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
   GameManager* gm = app().Instance<GameManager>();
   if (!piece || !gm || !managerOfGame) return;
   const bool impossible = piece->totalWayPoint < _moveForwardCount + piece->currentBoardIndex;
+  if (!impossible) FeedMatch(app(), WalkEvent{whosTurn});
   piece->isMoveAllow = !impossible;
   piece->moveForwardCount = impossible ? 0 : _moveForwardCount;
   gm->RerollTimerFinished = true;
@@ -184,6 +194,7 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
 void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _currentBoardIndex, int boardTurn) {
   GameManager* gm = app().Instance<GameManager>();
   if (!gm || !managerOfGame) return;
+  FeedMatch(app(), TurnEvent{_whosTurn, lastTurn, boardTurn});
   gm->RerollTimerFinished = false;
   managerOfGame->isCatapultActive = false;
   if (PlayerMovement* last = PieceOf(lastTurn)) {
@@ -213,6 +224,7 @@ void NetworkManager::GameFinished(int playerId) {
   if (!piece || !service) return;
   std::vector<int>& ranking = managerOfGame->playerRanking;
   if (std::find(ranking.begin(), ranking.end(), piece->playerId) != ranking.end()) return;  // told twice
+  FeedMatch(app(), FinishEvent{piece->playerId});
   ranking.push_back(piece->playerId);
   const int rank = static_cast<int>(ranking.size());
   if (DiceController* dice = DiceOf(piece->playerId)) dice->GameFinished(rank);
@@ -275,6 +287,7 @@ void NetworkManager::MagnentPowerup(int target) {
   // makes later (which drops targets not yet in force) must not drop it on that phone only.
   dice->isMagneticSelected = false;
   dice->isMagneticActivate = true;
+  FeedMatch(app(), PowerEvent{PowerChange::MagnetOn, managerOfGame->PlayerOnTurn()});
   managerOfGame->isMagnetActive = true;
   if (CurrentSender() == LocalActor() && managerOfGame->magnetCount > 0) {
     managerOfGame->SpendPowerup(MAGNET_ID);
@@ -294,6 +307,7 @@ void NetworkManager::FreezePowerup(int target, int whoFreezed) {
   PlaySfx(app(), Sfx::FREEZE);
   managerOfGame->RefreshTargets();
   if (dice->targetImg) dice->targetImg->SetActive(true);
+  if (!dice->isFreezeActivate) FeedMatch(app(), PowerEvent{PowerChange::Frozen, whoFreezed, target});
   dice->isFreezeActivate = true;
   dice->isMagneticActivate = false;
   if (dice->playerMovement) dice->playerMovement->SetPieceFreeze();

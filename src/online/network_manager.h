@@ -39,9 +39,13 @@ class NetworkManager : public Component, public platform::MultiplayerCallbacks {
   // Asks the room's server for values no phone chooses (one per range): `method` then runs on
   // every phone, this one too, with `args` followed by the values. The one way an online match
   // draws what decides it: every face and every hazard value the master used to draw.
+  // The phone still draws each range itself, by its purpose, as offline: a server of scripted
+  // tests takes those values (so a script's faces hold online); any other server ignores them.
   template <class... A>
   bool Draw(std::string_view method, std::vector<platform::DrawRange> ranges, A&&... args) {
-    return endpoint_ && endpoint_->Draw(method, std::move(ranges), std::forward<A>(args)...);
+    if (!endpoint_) return false;
+    std::vector<int32_t> proposed = Proposals(ranges);
+    return endpoint_->Draw(method, std::move(ranges), std::move(proposed), std::forward<A>(args)...);
   }
   // The sender of the message being handled; 0 outside a handler.
   int CurrentSender() const { return endpoint_ ? endpoint_->CurrentSender() : 0; }
@@ -88,6 +92,7 @@ class NetworkManager : public Component, public platform::MultiplayerCallbacks {
   DiceController* DiceOf(int playerIndex) const;
   PlayerMovement* PieceOf(int playerIndex) const;
   Routine WaitingForPlayerCoroutine(int networkPlayerId);
+  std::vector<int32_t> Proposals(const std::vector<platform::DrawRange>& ranges);
   // A draw for player index `whosTurn`'s dice came from that player's own phone.
   bool FromMover(int whosTurn) const;
 

@@ -93,8 +93,9 @@ class MessageEndpoint {
   }
 
   template <class... A>
-  bool Draw(std::string_view method, std::vector<DrawRange> ranges, A&&... args) {
-    return service.Draw(viewId, method, std::move(ranges), std::vector<RpcArg>{RpcArg(std::forward<A>(args))...});
+  bool Draw(std::string_view method, std::vector<DrawRange> ranges, std::vector<int32_t> proposed, A&&... args) {
+    return service.Draw(viewId, method, std::move(ranges), std::vector<RpcArg>{RpcArg(std::forward<A>(args))...},
+                        std::move(proposed));
   }
 
   template <class... A>

@@ -65,6 +65,7 @@ enum class DisconnectCause {
 struct DrawRange {
   int32_t min = 0;
   int32_t max = 1;
+  const char* purpose = "";  // the phone's own draw of the same range, which a test server may take
 };
 
 // The room's draws as this phone saw them, in the room's order: what `coilrush-headless verify`
@@ -222,7 +223,9 @@ class Multiplayer {
   // `method` on the endpoint `viewId` of every phone (this one too, in the room's order) with
   // `args` followed by the values; handlers take it through MessageEndpoint::OnDrawn. Buffered
   // for later joiners like a call. False outside a room.
-  virtual bool Draw(int viewId, std::string_view method, std::vector<DrawRange> ranges, std::vector<RpcArg> args) = 0;
+  // `proposed`: the phone's own values, which only a server of scripted tests takes.
+  virtual bool Draw(int viewId, std::string_view method, std::vector<DrawRange> ranges, std::vector<RpcArg> args,
+                    std::vector<int32_t> proposed = {}) = 0;
   // Master client only: the room draws no more and its seed is revealed to everyone.
   virtual bool EndDraws() = 0;
   // The current room's draws, kept after it is left until the next room is entered.

@@ -5,6 +5,7 @@
 #include "frontend/cloud_save_hook.h"
 #include "frontend/login_fixture.h"
 #include "frontend/reward_timer.h"
+#include "frontend/tutorial.h"
 #include "match/game_manager.h"
 
 namespace coil {
@@ -22,6 +23,18 @@ const Fields STORED_RECORD = {
     {"TotalSwappings", std::int64_t{0}},   {"AvatarIdv2", std::int64_t{5}},      {"SocialName", std::string("Ada Lovelace")},
     {"GuestName", std::string("Guest_4321")}, {"FacebookID", std::string("1001")}, {"WelcomeReward", true},
 };
+
+// A phone with no cloud database never gets an answer: a wait for one would keep an idle
+// window running frames for ever.
+TEST(CloudFirestore, WithNoCloudDatabaseTheMenuHasNothingToWaitFor) {
+  App app;
+  app.settings().SetString(Tutorial::FIRST_TIME_KEY, "NO");  // the first run's hint moves
+  HeadlessRunner runner(app);
+  StartApp(app);
+  runner.AdvanceSeconds(3);
+  EXPECT_FALSE(app.NeedsFrames());
+  EXPECT_EQ(app.settings().GetInt("SavedLocally", 0), 0) << "nothing was saved in a cloud";
+}
 
 TEST(CloudFirestore, TheFirstStartRestoresTheRecordAndTheCopyUploadsNothing) {
   Phone phone;
@@ -89,6 +102,26 @@ TEST(CloudFirestore, AFailedDownloadOverwritesNothingAndIsAskedAgainAtTheNextSta
   EXPECT_TRUE(phone.database.writes.empty());
   EXPECT_EQ(phone.database.documents.at(DOCUMENT).at("TotalCoins"), platform::FieldValue(std::int64_t{5000}));
   EXPECT_EQ(phone.settings().GetInt("SavedLocally", 0), 0) << "the next start downloads again";
+}
+
+// An installation that synced before documents had owners: its record is local; the device's
+// document is claimed (emptied) and the record uploaded under the install id, once.
+TEST(CloudFirestore, ALaterStartOfAnOlderInstallationMovesItsRecordToTheInstallId) {
+  Phone phone;
+  phone.settings().SetInt("SavedLocally", 1);
+  phone.settings().DeleteKey(CloudFirestore::CARRIED_OVER);
+  phone.database.documents[testing::DEVICE_DOCUMENT] = STORED_RECORD;
+  phone.settings().SetInt("TotalCoins", 300);
+  phone.Start();
+  ASSERT_EQ(phone.database.reads.size(), 1u);
+  EXPECT_EQ(testing::FakeCloudDatabase::Key(phone.database.reads[0].document), testing::DEVICE_DOCUMENT);
+  EXPECT_FALSE(phone.database.reads[0].document.owner.Empty()) << "asked with this installation's secret";
+  phone.database.AnswerReadsFromAnotherThread();
+  phone.runner.Step(2);
+  EXPECT_EQ(phone.Coins(), 300) << "the local record stays the truth";
+  EXPECT_TRUE(phone.database.documents.at(testing::DEVICE_DOCUMENT).empty());
+  EXPECT_EQ(phone.database.documents.at(DOCUMENT).at("TotalCoins"), platform::FieldValue(std::int64_t{300}));
+  EXPECT_EQ(phone.settings().GetInt(CloudFirestore::CARRIED_OVER, 0), 1) << "once";
 }
 
 TEST(CloudFirestore, ALaterStartDownloadsNothingAndUploadsOnTheFirstChange) {

@@ -1,5 +1,6 @@
 // Players leaving a running match: by the leave dialog (passing the turn first when on turn),
 // and the last opponent gone.
+#include "engine/ui/text.h"
 #include "match/ui_manager.h"
 #include "online_fixture.h"
 
@@ -23,6 +24,10 @@ TEST_F(Departures, TheFirstAndSecondDepartureGreyOutTheirPanelsAndTheThirdEndsTh
   for (std::size_t leaver : {3u, 2u}) {
     Leave(leaver);
     ASSERT_TRUE(Frames([&] { return InMenu(leaver) && DiceOf(0, static_cast<int>(leaver)).hasLeft; }));
+    // The others are told, on the leaver's panel.
+    const std::string cue = "SeatCue_" + std::to_string(leaver) + "Text";
+    ASSERT_TRUE(Frames([&] { return AppOf(0).world().FindObject(cue) != nullptr; }));
+    EXPECT_EQ(AppOf(0).world().FindObject(cue)->GetComponent<Text>()->text, "Phone " + std::to_string(leaver + 1) + " left");
     for (std::size_t i = 0; i < leaver; ++i) {
       EXPECT_TRUE(DiceOf(i, static_cast<int>(leaver)).hasLeft) << "phone " << i + 1;
       EXPECT_FALSE(Manager(i).isGameOver) << "phone " << i + 1;
@@ -61,6 +66,11 @@ TEST_F(Departures, TheLastOpponentGoneEndsTheMatchWithLeftAndTheWinnersPrize) {
   ASSERT_TRUE(Frames([&] { return Manager(0).isGameOver; }));
   EXPECT_EQ(Manager(0).playerRanking, (std::vector<int>{0, 1}));
   EXPECT_EQ(AppOf(0).Instance<UIManager>()->creditedPrize(), 200);
+  // The one who left is listed as having left, with nothing, not as an ordinary second.
+  GameObject* second = AppOf(0).world().FindObject("RankRow2Rank");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetComponent<Text>()->text, "Left");
+  EXPECT_EQ(AppOf(0).world().FindObject("RankRow2Reward")->GetComponent<Text>()->text, "0");
   EXPECT_TRUE(Frames([&] { return InMenu(1); }));
 }
 

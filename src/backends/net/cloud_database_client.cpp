@@ -10,9 +10,6 @@ using platform::WriteResult;
 
 namespace {
 
-// The completion thread waits this long at most between checks of its stop flag.
-constexpr std::chrono::milliseconds WAKE{500};
-
 ReadResult ReadFailure(std::string why) { return {TaskStatus::Faulted, std::move(why), {}}; }
 WriteResult WriteFailure(std::string why) { return {TaskStatus::Faulted, std::move(why)}; }
 
@@ -46,7 +43,7 @@ void CloudDatabaseClient::GetSnapshot(const platform::DocumentRef& document, std
     id = nextRequest_++;
   }
   Send(id, std::move(onDone), [&](int32_t request) {
-    return *EncodeFrame(ClientMessage{DocumentGet{request, document.collection, document.id}});
+    return *EncodeFrame(ClientMessage{DocumentGet{request, document.collection, document.id, document.owner.Reveal()}});
   });
 }
 
@@ -58,7 +55,8 @@ void CloudDatabaseClient::Set(const platform::DocumentRef& document, platform::F
     id = nextRequest_++;
   }
   Send(id, std::move(onDone), [&](int32_t request) {
-    return *EncodeFrame(ClientMessage{DocumentSet{request, document.collection, document.id, std::move(fields)}});
+    return *EncodeFrame(
+        ClientMessage{DocumentSet{request, document.collection, document.id, std::move(fields), document.owner.Reveal()}});
   });
 }
 
@@ -79,13 +77,16 @@ void CloudDatabaseClient::Send(int32_t id, Pending pending, const std::function<
 }
 
 void CloudDatabaseClient::Complete() {
+  std::vector<ClientEvent> taken;
   for (;;) {
-    events_->Wait(std::chrono::steady_clock::now() + WAKE);
+    // The destructor queues an event to end this wait: no timed wake-ups while nothing happens.
+    events_->Wait();
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
     }
-    for (ClientEvent& event : events_->TakeAll()) {
+    events_->TakeAll(taken);
+    for (ClientEvent& event : taken) {
       std::vector<Pending> failed;
       Pending found;
       bool have = false;
@@ -135,6 +136,9 @@ void CloudDatabaseClient::Complete() {
         Fail(found, "the document service answered another kind of request");
       }
     }
+    // Told again once the completions have run: a frame loop that woke at the arrival may have
+    // looked before the completion had handed its result over.
+    runtime_->Internals().signal.Notify();
   }
 }
 

@@ -129,7 +129,12 @@ void Connection::Tick() {
     lastPing = now;
     Enqueue(EncodeFrame(ClientMessage{Ping{}}));
   }
-  ticker.expires_after(std::min(heartbeatInterval, serverTimeout) / 2);
+  // Sleeps until the next ping or the timeout can be due (sends and answers only put both off,
+  // so waking on these times is never late), not every half interval while all is quiet. While
+  // connecting no ping goes out, so the ping's time may have passed: look again a heartbeat on.
+  const auto pingDue = connected ? std::max(lastPing, std::min(lastSent, lastHeard)) + heartbeatInterval
+                                 : now + heartbeatInterval;
+  ticker.expires_at(std::min(pingDue, lastHeard + serverTimeout));
   ticker.async_wait([self = shared_from_this()](asio::error_code ec) {
     if (!ec && !self->ended) self->Tick();
   });

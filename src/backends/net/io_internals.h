@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <vector>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -35,11 +36,13 @@ struct EventSignal {
 };
 
 struct NetRuntime::Impl {
-  Impl() : work(asio::make_work_guard(io)), thread([this] { io.run(); }) {}
+  explicit Impl(Driver driver) : work(asio::make_work_guard(io)) {
+    if (driver == Driver::OwnThread) thread = std::thread([this] { io.run(); });
+  }
   ~Impl() {
     work.reset();
     io.stop();
-    thread.join();
+    if (thread.joinable()) thread.join();
   }
   asio::io_context io;
   StreamThread streams{io};
@@ -61,38 +64,56 @@ struct ClientEvent {
 // Hands events from the I/O thread to the main thread.
 class EventQueue {
  public:
-  // `wake`, when set, is called on the I/O thread after each event: it ends an idle wait of the
-  // frame loop.
+  // `wake`, when set, is called on the I/O thread after each event but a Pong (which the game
+  // never hears): it ends an idle wait of the frame loop.
   explicit EventQueue(EventSignal& signal, std::function<void()> wake = {}) : signal(signal), wake(std::move(wake)) {}
   void Push(ClientEvent event) {
+    const auto* message = std::get_if<ServerMessage>(&event.what);
+    const bool pong = message && std::holds_alternative<Pong>(*message);
     {
       std::lock_guard lock(mutex);
-      const auto* message = std::get_if<ServerMessage>(&event.what);
-      if (message && std::holds_alternative<Pong>(*message)) ++pongs;
-      if (std::holds_alternative<ConnectionClosed>(event.what)) ++closes;
+      if (event.connectionId >= countFrom) {
+        if (pong) ++pongs;
+        if (std::holds_alternative<ConnectionClosed>(event.what)) ++closes;
+      }
       if (message && std::holds_alternative<PlayerAway>(*message)) ++aways;
       events.push_back(std::move(event));
     }
     arrived.notify_all();
+    // The frame loop's wake first: a waiter on the signal may look at what the wake did at once.
+    if (wake && !pong) wake();
     signal.Notify();
-    if (wake) wake();
   }
-  std::deque<ClientEvent> TakeAll() {
+  // Moves what is queued into `into`, emptied first. The two buffers trade places, so a
+  // dispatch every frame with nothing queued allocates nothing.
+  void TakeAll(std::vector<ClientEvent>& into) {
+    into.clear();
     std::lock_guard lock(mutex);
-    return std::exchange(events, {});
+    if (!events.empty()) std::swap(events, into);
   }
   bool Wait(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex);
     return arrived.wait_until(lock, deadline, [&] { return !events.empty(); });
   }
+  // Until something is queued: a thread that only answers events never wakes for nothing.
+  void Wait() {
+    std::unique_lock lock(mutex);
+    arrived.wait(lock, [&] { return !events.empty(); });
+  }
   bool Empty() const {
     std::lock_guard lock(mutex);
     return events.empty();
   }
-  // Pongs and connection ends queued so far, dispatched or not.
+  // Pongs and connection ends queued so far, dispatched or not, of the connections counted.
   std::pair<uint64_t, uint64_t> Arrivals() const {
     std::lock_guard lock(mutex);
     return {pongs, closes};
+  }
+  // Counts afresh, only connection `id` and later ones: an earlier one's late Pongs count for nothing.
+  void CountFrom(uint64_t id) {
+    std::lock_guard lock(mutex);
+    countFrom = id;
+    pongs = closes = 0;
   }
   // Notices of another member's lost connection queued so far.
   uint64_t AwayArrivals() const {
@@ -105,10 +126,11 @@ class EventQueue {
   const std::function<void()> wake;
   mutable std::mutex mutex;
   std::condition_variable arrived;
-  std::deque<ClientEvent> events;
+  std::vector<ClientEvent> events;
   uint64_t pongs = 0;
   uint64_t closes = 0;
   uint64_t aways = 0;
+  uint64_t countFrom = 0;
 };
 
 // One TCP connection to the server, living on the I/O thread, on the same framed stream as the

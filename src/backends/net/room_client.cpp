@@ -1,5 +1,7 @@
 #include "backends/net/room_client.h"
 
+#include <charconv>
+#include <optional>
 #include <tuple>
 
 #include "backends/net/io_internals.h"
@@ -56,15 +58,18 @@ bool RoomClient::ConnectUsingSettings() {
   if (state != ClientState::Disconnected) return false;
   state = ClientState::Connecting;
   outbox.clear();
-  OpenConnection();
+  Open(settings);
   Log("connecting to " + settings.host + ":" + std::to_string(settings.port));
   return true;
 }
 
-void RoomClient::OpenConnection() {
-  // Probes of an earlier connection may have gone unanswered: number this one's afresh.
-  std::tie(probesSent, closesAtConnect) = events->Arrivals();
-  connection = std::make_shared<Connection>(runtime->Internals().streams, events, ++connectionId, settings);
+void RoomClient::Open(const ClientSettings& to) {
+  if (connection) connection->Close();
+  // Probes of an earlier connection may have gone unanswered: this one's are counted afresh.
+  node = to;
+  events->CountFrom(++connectionId);
+  probesBefore = probesSent;
+  connection = std::make_shared<Connection>(runtime->Internals().streams, events, connectionId, to);
   connection->Open();
 }
 
@@ -102,7 +107,7 @@ uint64_t RoomClient::SendProbe() {
 bool RoomClient::ProbeAnswered(uint64_t probe) const {
   const auto [pongs, closes] = events->Arrivals();
   // An ended connection answers nothing more: every probe of it counts as answered.
-  return !connection || pongs >= probe || closes > closesAtConnect;
+  return !connection || probe <= probesBefore || probesBefore + pongs >= probe || closes > 0;
 }
 
 // ---- matchmaking ----
@@ -167,10 +172,10 @@ void RoomClient::ConnectionLost(DisconnectCause cause, const std::string& reason
 }
 
 void RoomClient::Reconnect() {
-  OpenConnection();
+  Open(node);  // the node that keeps the seat
   // Before anything the game queued meanwhile: the server takes it only from a member.
   outbox.insert(outbox.begin(), EncodeFrame(ClientMessage{Resume{room ? room->name : "", seatToken, roomFrames}}));
-  Log("reconnecting to " + settings.host + ":" + std::to_string(settings.port));
+  Log("reconnecting to " + node.host + ":" + std::to_string(node.port));
 }
 
 void RoomClient::GiveUpResume() {
@@ -255,7 +260,7 @@ bool RoomClient::Rpc(int viewId, std::string_view method, RpcTarget target, std:
 }
 
 bool RoomClient::Draw(int viewId, std::string_view method, std::vector<platform::DrawRange> ranges,
-                      std::vector<platform::RpcArg> args) {
+                      std::vector<platform::RpcArg> args, std::vector<int32_t> proposed) {
   if (!InRoom()) {
     Log("draw " + std::string(method) + " outside a room dropped");
     return false;
@@ -265,7 +270,7 @@ bool RoomClient::Draw(int viewId, std::string_view method, std::vector<platform:
     pairs.push_back(range.min);
     pairs.push_back(range.max);
   }
-  Queue(DrawRequest{viewId, std::string(method), std::move(args), std::move(pairs)});
+  Queue(DrawRequest{viewId, std::string(method), std::move(args), std::move(pairs), std::move(proposed)});
   return true;
 }
 
@@ -461,6 +466,45 @@ void RoomClient::Apply(const LeftRoom&) {
   if (state == ClientState::ConnectedToMaster) Notify([](auto& t) { t.OnConnectedToMaster(); });
 }
 
+namespace {
+
+// HOST:PORT, an IPv6 host in brackets; nothing when malformed.
+std::optional<std::pair<std::string, uint16_t>> SplitAddress(std::string_view address) {
+  const size_t colon = address.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  std::string_view host = address.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const std::string_view digits = address.substr(colon + 1);
+  unsigned port = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (ec != std::errc() || end != digits.data() + digits.size() || port == 0 || port > 65535) return std::nullopt;
+  return std::pair{std::string(host), static_cast<uint16_t>(port)};
+}
+
+}  // namespace
+
+// The room is on another node: the join goes on there, on a new connection, without a word to
+// the game (no disconnect, no second "connected"); Joined or the join's failure ends it as ever.
+template <>
+void RoomClient::Apply(const Redirect& m) {
+  if (state != ClientState::Joining) return;
+  const auto target = SplitAddress(m.address);
+  if (!target) {
+    Log("the server sent the join to an unusable address: " + m.address);
+    state = ClientState::ConnectedToMaster;
+    const int code = static_cast<int>(FailCode::InvalidRequest);
+    const std::string_view why = "the room's server cannot be reached";
+    if (m.op == Operation::JoinRandom) Notify([&](auto& t) { t.OnJoinRandomFailed(code, why); });
+    if (m.op == Operation::JoinByName) Notify([&](auto& t) { t.OnJoinRoomFailed(code, why); });
+    return;
+  }
+  ClientSettings hop = settings;
+  std::tie(hop.host, hop.port) = *target;
+  Open(hop);
+  Queue(ClaimSeat{m.op, m.ticket});
+  Log("the room is on " + m.address + ": joining there");
+}
+
 // The cloud database asks for documents on a connection of its own.
 template <>
 void RoomClient::Apply(const DocumentRead&) {}
@@ -483,7 +527,11 @@ void RoomClient::Dispatch() {
       Reconnect();
     }
   }
-  for (ClientEvent& event : events->TakeAll()) {
+  // The spare buffer keeps its room from frame to frame; a dispatch inside a callback takes
+  // a fresh one.
+  std::vector<ClientEvent> batch = std::move(spareEvents);
+  events->TakeAll(batch);
+  for (ClientEvent& event : batch) {
     if (event.connectionId != connectionId) continue;  // from a connection we have dropped
     if (auto* closed = std::get_if<ConnectionClosed>(&event.what)) {
       // A broken connection inside a room: the seat is kept for us, take it up again. Not after
@@ -512,6 +560,8 @@ void RoomClient::Dispatch() {
     if (room && !std::holds_alternative<Pong>(message) && !std::holds_alternative<Resumed>(message)) ++roomFrames;
     std::visit([&](const auto& m) { Apply(m); }, message);
   }
+  batch.clear();
+  spareEvents = std::move(batch);
   SendAllOutgoingCommands();
 }
 

@@ -20,6 +20,7 @@ namespace coil::net {
 
 class Connection;
 class EventQueue;
+struct ClientEvent;
 
 // The phone's client of coilrush-server. Network I/O runs on the runtime's thread; everything
 // it receives waits in a queue until Dispatch(), which the frame loop calls once per frame and
@@ -90,7 +91,7 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   void SendAllOutgoingCommands() override;
 
   bool Draw(int viewId, std::string_view method, std::vector<platform::DrawRange> ranges,
-            std::vector<platform::RpcArg> args) override;
+            std::vector<platform::RpcArg> args, std::vector<int32_t> proposed = {}) override;
   bool EndDraws() override;
   const platform::RoomDraws& Draws() const override { return draws; }
 
@@ -113,18 +114,20 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   void Apply(const M& message);
   void Queue(const ClientMessage& message);
   bool StartJoin();
+  // Opens a new connection (the settings' server, or a node a join was sent to) in place of any other.
+  void Open(const ClientSettings& to);
   void ResetRoom();
   // The connection of a room member was lost: take the seat back, or give up.
   void ConnectionLost(platform::DisconnectCause cause, const std::string& reason);
   void Reconnect();
   void GiveUpResume();
-  void OpenConnection();
   void FollowLevel(int buildIndex);
   void Log(std::string_view line) const;
 
   ClientSettings settings;
   std::shared_ptr<NetRuntime> runtime;
   std::shared_ptr<EventQueue> events;
+  std::vector<ClientEvent> spareEvents;  // Dispatch's buffer, kept between frames
   std::shared_ptr<Connection> connection;
   uint64_t connectionId = 0;
   std::vector<std::shared_ptr<const std::string>> outbox;
@@ -145,7 +148,7 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   int notifyDepth = 0;
   uint64_t framesSent = 0;
   uint64_t probesSent = 0;
-  uint64_t closesAtConnect = 0;  // connection ends queued when the current connection began
+  uint64_t probesBefore = 0;  // probes of earlier connections: answered, whatever came of them
 
   // The kept seat: its token (a secret, never logged), the room frames received since Joined.
   std::string seatToken;
@@ -153,6 +156,7 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   bool resuming = false;
   bool networkAvailable = true;
   platform::DisconnectCause lostCause = platform::DisconnectCause::None;
+  ClientSettings node;  // where the current connection goes (after a redirect, the room's node)
   std::chrono::steady_clock::time_point lostAt{};
 };
 
