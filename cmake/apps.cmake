@@ -28,9 +28,11 @@ if(TARGET coilrush_game)
     ${CMAKE_SOURCE_DIR}/src/app/online_match.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_agreement.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_online_sim.cpp
-    ${CMAKE_SOURCE_DIR}/src/app/headless_analytics.cpp)
+    ${CMAKE_SOURCE_DIR}/src/app/headless_analytics.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/draw_log.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/headless_verify.cpp)
   target_link_libraries(coilrush_headless_tools PUBLIC
-    coilrush_match_flags coilrush_online_setup coilrush_game coilrush_local coilrush_headless coilrush_net CLI11::CLI11
+    coilrush_match_flags coilrush_online_setup coilrush_game coilrush_local coilrush_headless coilrush_net coilrush_draws CLI11::CLI11
     nlohmann_json::nlohmann_json Threads::Threads)
 
   # headless_shot*.cpp: the weak stub, and the renderer's `shot` once it exists.

@@ -1,5 +1,6 @@
 // The power-up panel of "MainScene": the five loadout buttons with their counts, the reroll
 // power-up, cancel, and the avatars that take a target tap.
+#include "online/multiplayer_service.h"
 #include "engine/anim/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -81,7 +82,7 @@ void WireAvatar(World& world, ManagerOfGame& manager, int seat) {
   DiceController* dice = controller->playerDice;
   if (auto* button = avatar.GetComponent<Button>()) {
     button->interactable = seat != 0;  // the local player never targets its own seat
-    button->onClick.Add([dice] { dice->TargetTapped(); }, dice->Watcher());
+    button->onClick.Add([dice] { if (!TapsHeldOnline(dice->app())) dice->TargetTapped(); }, dice->Watcher());
   }
 }
 }  // namespace
@@ -118,17 +119,17 @@ void BuildPowerupPanel(World& world, ManagerOfGame& manager) {
     *buttons[i] = &object;
   }
   ManagerOfGame* m = &manager;
-  manager.powerSheild->GetComponent<Button>()->onClick.Add([m] { m->SheildPowerup(false); }, m->Watcher());
-  manager.powerMagnet->GetComponent<Button>()->onClick.Add([m] { m->MangnetPowerup(false); }, m->Watcher());
-  manager.powerCatapult->GetComponent<Button>()->onClick.Add([m] { m->CatapultPowerup(false); }, m->Watcher());
-  manager.powerSwap->GetComponent<Button>()->onClick.Add([m] { m->SwapPowerup(false); }, m->Watcher());
-  manager.powerFreeze->GetComponent<Button>()->onClick.Add([m] { m->FreezePowerup(false); }, m->Watcher());
+  manager.powerSheild->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->SheildPowerup(false); }, m->Watcher());
+  manager.powerMagnet->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->MangnetPowerup(false); }, m->Watcher());
+  manager.powerCatapult->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->CatapultPowerup(false); }, m->Watcher());
+  manager.powerSwap->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->SwapPowerup(false); }, m->Watcher());
+  manager.powerFreeze->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->FreezePowerup(false); }, m->Watcher());
 
   Button& reroll =
       widgets::MakeButton(world, "PowerReroll", parent, {SlotX(5), ICON_Y}, ICON, "", art::REROLL_POWER, ORDER);
   AddLooks(world, reroll.gameObject(), "PowerReroll");
   AddName(world, reroll.gameObject(), "PowerReroll", "Re-roll");
-  reroll.onClick.Add([m] { m->ReRollPowerup(); }, m->Watcher());
+  reroll.onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->ReRollPowerup(); }, m->Watcher());
   manager.powerReroll = &reroll.gameObject();
 
   Button& cancel = widgets::MakeButton(world, "PowerCancel", parent, {SlotX(6), 0}, {0.62f, 0.34f}, "Cancel",
