@@ -2,7 +2,8 @@
 if(TARGET coilrush_game)
   # The shared match flags; coilrush and coilrush-headless both start matches from them.
   add_library(coilrush_match_flags STATIC ${CMAKE_SOURCE_DIR}/src/app/match_flags.cpp
-    ${CMAKE_SOURCE_DIR}/src/app/online_lobby.cpp ${CMAKE_SOURCE_DIR}/src/app/match_log_file.cpp)
+    ${CMAKE_SOURCE_DIR}/src/app/online_lobby.cpp ${CMAKE_SOURCE_DIR}/src/app/match_log_file.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/match_watch.cpp)
   target_include_directories(coilrush_match_flags PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(coilrush_match_flags PUBLIC coilrush_game CLI11::CLI11)
 

@@ -61,7 +61,7 @@ if(TARGET coilrush_headless_tools)
   add_test(NAME headless.analytics_summary COMMAND coilrush-headless analytics ${CMAKE_CURRENT_SOURCE_DIR}/analytics/sample.jsonl)
   set_tests_properties(headless.analytics_summary PROPERTIES PASS_REGULAR_EXPRESSION
     "\"game_started:offline:players_2\":1.*\"resources\":{\"coins\":{\"in\":200.0,\"out\":100.0}}")
-  foreach(command IN ITEMS sim run analytics verify)
+  foreach(command IN ITEMS sim run replay analytics verify)
     add_test(NAME headless.help_${command} COMMAND coilrush-headless ${command} --help)
   endforeach()
   set_tests_properties(sim.offline_smoke sim.bot_smoke sim.bot_powerups_soak PROPERTIES TIMEOUT 240)

@@ -6,6 +6,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world/world.h"
+#include "frontend/loadout.h"
 #include "match/dice_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_controller.h"
@@ -19,14 +20,15 @@ namespace coil {
 namespace {
 constexpr float PANEL_Y = -2.48f;  // between the board and the lower seats
 constexpr Vec2 PANEL_SIZE{5.3f, 0.44f};
-constexpr Vec2 ICON{0.4f, 0.4f};
+constexpr Vec2 ICON{0.32f, 0.32f};
+constexpr float ICON_Y = 0.05f;  // the icon over its name, both inside the panel's strip
 constexpr float SLOT = 0.74f;  // scene units between button centres
 constexpr int ORDER = Graphic::UI_ORDER + 10;  // over the seats' panels where they meet
 constexpr Color GLOW = {1, 0.85f, 0.2f, 0.9f};
 constexpr Color COUNT_BADGE = Color::Hex(0xffd23f);
 constexpr Color TEXT_DARK = Color::Hex(0x1d2a3a);
 // Loadout order, as the menu numbers the power-ups.
-constexpr const char* NAMES[5] = {"Shield", "Magnet", "Catapult", "Swap", "Freeze"};
+constexpr const auto& NAMES = POWERUP_NAMES;
 
 // "Activate" lights the button, "Disable" puts it back.
 void AddLooks(World& world, GameObject& button, const std::string& name) {
@@ -36,7 +38,7 @@ void AddLooks(World& world, GameObject& button, const std::string& name) {
   animator.AddTrigger("Activate", "Active");
   animator.AddTrigger("Disable", "Idle");
   animator.SetDefaultClip("Idle");
-  Image& glow = widgets::MakeImage(world, name + "Glow", &button.transform(), {0, 0}, {ICON.x + 0.12f, ICON.y + 0.12f},
+  Image& glow = widgets::MakeImage(world, name + "Glow", &button.transform(), {0, 0}, {ICON.x + 0.2f, ICON.y + 0.2f},
                                    art::TARGET, GLOW, ORDER - 1, false);
   glow.raycastTarget = false;
   auto& look = button.AddComponent<ClipLook>();
@@ -46,6 +48,13 @@ void AddLooks(World& world, GameObject& button, const std::string& name) {
 }
 
 float SlotX(int slot) { return (slot - 3) * SLOT; }
+
+// The power-up's name under its icon, so a player need not know the pictures.
+void AddName(World& world, GameObject& button, const std::string& name, const char* label) {
+  Text& text = widgets::MakeText(world, name + "Name", &button.transform(), {0, -0.205f}, {SLOT - 0.04f, 0.13f}, label,
+                                 0.12f, ORDER + 1, Color::White());
+  text.bold = true;
+}
 
 // The avatar offers itself as a target with "Pop" and withdraws with "UnPop"; a tap on it
 // chooses the seat for whichever targeted power-up is selected.
@@ -93,12 +102,14 @@ void BuildPowerupPanel(World& world, ManagerOfGame& manager) {
   for (int i = 0; i < 5; ++i) {
     std::string name = std::string("Power") + NAMES[i];
     // Hidden until the loadout shows it.
-    Button& button = widgets::MakeButton(world, name, parent, {SlotX(i), 0}, ICON, "", art::POWERUP_ICONS[i], ORDER);
+    Button& button =
+        widgets::MakeButton(world, name, parent, {SlotX(i), ICON_Y}, ICON, "", art::POWERUP_ICONS[i], ORDER);
     GameObject& object = button.gameObject();
     object.SetActive(false);
     AddLooks(world, object, name);
+    AddName(world, object, name, NAMES[i]);
     // The count on a gold badge in dark text, as the re-roll price reads.
-    Image& badge = widgets::MakeImage(world, name + "CountBadge", &object.transform(), {0.17f, -0.14f},
+    Image& badge = widgets::MakeImage(world, name + "CountBadge", &object.transform(), {0.2f, 0.08f},
                                       {0.24f, 0.18f}, art::BUTTON, COUNT_BADGE, ORDER + 1);
     badge.raycastTarget = false;
     manager.powerupCounts[i] = &widgets::MakeText(world, name + "Count", &badge.transform(), {0, 0}, {0.22f, 0.17f},
@@ -114,8 +125,10 @@ void BuildPowerupPanel(World& world, ManagerOfGame& manager) {
   manager.powerSwap->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->SwapPowerup(false); }, m->Watcher());
   manager.powerFreeze->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->FreezePowerup(false); }, m->Watcher());
 
-  Button& reroll = widgets::MakeButton(world, "PowerReroll", parent, {SlotX(5), 0}, ICON, "", art::REROLL_POWER, ORDER);
+  Button& reroll =
+      widgets::MakeButton(world, "PowerReroll", parent, {SlotX(5), ICON_Y}, ICON, "", art::REROLL_POWER, ORDER);
   AddLooks(world, reroll.gameObject(), "PowerReroll");
+  AddName(world, reroll.gameObject(), "PowerReroll", "Re-roll");
   reroll.onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->ReRollPowerup(); }, m->Watcher());
   manager.powerReroll = &reroll.gameObject();
 
