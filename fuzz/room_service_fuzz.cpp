@@ -301,7 +301,7 @@ class Harness {
         if (auto* joined = std::get_if<net::Joined>(&message)) {
           Check(p.room == 0, "joined a room while in one");
           Check(static_cast<int32_t>(joined->players.size()) <= joined->maxPlayers, "a room over its size");
-          p.room = InstanceFor(joined->name, static_cast<int>(i));
+          p.room = InstanceFor(joined->name, joined->players.size());
           p.actor = joined->actor;
           p.lastCall = -1;
           CheckReplay(p, m + 1);
@@ -335,6 +335,11 @@ class Harness {
   void CheckReplay(Phone& p, size_t from) {
     const RoomInstance& room = rooms[p.room];
     size_t next = 0;
+    // The seat's resume token and the room's commitment come with Joined, before the calls.
+    while (from < p.received.size() && (std::holds_alternative<net::SeatToken>(p.received[from]) ||
+                                        std::holds_alternative<net::RoomCommitment>(p.received[from]))) {
+      ++from;
+    }
     for (size_t m = from; m < p.received.size() && next < room.buffered.size(); ++m) {
       auto* call = std::get_if<net::Call>(&p.received[m]);
       if (!call) break;
@@ -345,14 +350,14 @@ class Harness {
   }
 
   // The room instance a phone just entered: the one its name's members are in, else a new one.
-  int InstanceFor(const std::string& name, int joiner) {
-    for (size_t i = 0; i < phones.size(); ++i) {
-      if (static_cast<int>(i) != joiner && phones[i].room != 0 && rooms[phones[i].room].name == name) {
-        return phones[i].room;
-      }
-    }
+  // A name belongs to one live room at a time, so a room that had players before the joiner is
+  // the latest of that name. Its members may all be phones whose connection dropped: the server
+  // keeps their seats, and the room, for a while.
+  int InstanceFor(const std::string& name, size_t players) {
+    if (auto latest = latestRoom.find(name); players > 1 && latest != latestRoom.end()) return latest->second;
     const int id = nextRoom++;
     rooms[id].name = name;
+    latestRoom[name] = id;
     return id;
   }
 
@@ -371,6 +376,7 @@ class Harness {
   std::map<const Phone*, size_t> marks;
   std::map<int32_t, Call> calls;
   std::map<int, RoomInstance> rooms;
+  std::map<std::string, int> latestRoom;  // the newest room instance of each name
   net::CallRequest sent;
   int32_t nextCall = 0;
   int nextRoom = 1;
