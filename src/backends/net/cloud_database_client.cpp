@@ -1,6 +1,5 @@
 #include "backends/net/cloud_database_client.h"
 
-#include "backends/net/io_internals.h"
 
 namespace coil::net {
 
@@ -20,14 +19,23 @@ void Fail(CloudDatabaseClient::Pending& done, const std::string& why);
 
 }  // namespace
 
-CloudDatabaseClient::CloudDatabaseClient(ClientSettings settings, std::shared_ptr<NetRuntime> runtime)
-    : settings_(std::move(settings)), runtime_(runtime ? std::move(runtime) : std::make_shared<NetRuntime>()) {
-  events_ = std::make_shared<EventQueue>(runtime_->Internals().signal);
-  completions_ = std::thread([this] { Complete(); });
+CloudDatabaseClient::CloudDatabaseClient(ClientSettings settings, Transport transport)
+    : settings_(std::move(settings)), transport_(std::move(transport)) {
+  if (transport_.keepAlive) {
+    // Links on an I/O thread of their own: completions get a thread of theirs.
+    events_ = std::make_shared<EventQueue>(transport_.signal);
+    completions_ = std::thread([this] {
+      do {
+        events_->Wait(std::chrono::steady_clock::now() + WAKE);
+      } while (CompleteArrived());
+    });
+  } else {
+    events_ = std::make_shared<EventQueue>(transport_.signal, [this] { CompleteArrived(); });
+  }
 }
 
 CloudDatabaseClient::~CloudDatabaseClient() {
-  std::shared_ptr<Connection> connection;
+  std::shared_ptr<ClientLink> connection;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -35,7 +43,7 @@ CloudDatabaseClient::~CloudDatabaseClient() {
     inFlight_.clear();
   }
   events_->Push({0, ConnectionClosed{}});  // wakes the completion thread
-  completions_.join();
+  if (completions_.joinable()) completions_.join();
   if (connection) connection->Close();
 }
 
@@ -64,12 +72,12 @@ void CloudDatabaseClient::Set(const platform::DocumentRef& document, platform::F
 
 void CloudDatabaseClient::Send(int32_t id, Pending pending, const std::function<std::string(int32_t)>& encode) {
   Frame frame = std::make_shared<const std::string>(encode(id));
-  std::shared_ptr<Connection> connection;
+  std::shared_ptr<ClientLink> connection;
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
     if (!connection_) {
-      connection_ = std::make_shared<Connection>(runtime_->Internals().streams, events_, ++connectionId_, settings_);
+      connection_ = transport_.makeLink(events_, ++connectionId_, settings_);
       connection_->Open();
     }
     connection = connection_;
@@ -78,64 +86,62 @@ void CloudDatabaseClient::Send(int32_t id, Pending pending, const std::function<
   connection->Send({std::move(frame)});
 }
 
-void CloudDatabaseClient::Complete() {
-  for (;;) {
-    events_->Wait(std::chrono::steady_clock::now() + WAKE);
+bool CloudDatabaseClient::CompleteArrived() {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+  }
+  for (ClientEvent& event : events_->TakeAll()) {
+    std::vector<Pending> failed;
+    Pending found;
+    bool have = false;
+    std::string why;
     {
       std::lock_guard lock(mutex_);
-      if (stopping_) return;
-    }
-    for (ClientEvent& event : events_->TakeAll()) {
-      std::vector<Pending> failed;
-      Pending found;
-      bool have = false;
-      std::string why;
-      {
-        std::lock_guard lock(mutex_);
-        if (stopping_) return;
-        if (auto* closed = std::get_if<ConnectionClosed>(&event.what)) {
-          if (event.connectionId != connectionId_) continue;
-          why = closed->reason.empty() ? "connection to the document service lost" : closed->reason;
-          connection_.reset();
-          for (auto it = inFlight_.begin(); it != inFlight_.end();) {
-            if (it->second.connectionId == event.connectionId) {
-              failed.push_back(std::move(it->second.done));
-              it = inFlight_.erase(it);
-            } else {
-              ++it;
-            }
-          }
-        } else {
-          const ServerMessage& message = std::get<ServerMessage>(event.what);
-          int32_t request = 0;
-          if (auto* read = std::get_if<DocumentRead>(&message)) request = read->requestId;
-          if (auto* written = std::get_if<DocumentWritten>(&message)) request = written->requestId;
-          if (auto it = inFlight_.find(request); request != 0 && it != inFlight_.end()) {
-            found = std::move(it->second.done);
-            have = true;
-            inFlight_.erase(it);
+      if (stopping_) return false;
+      if (auto* closed = std::get_if<ConnectionClosed>(&event.what)) {
+        if (event.connectionId != connectionId_) continue;
+        why = closed->reason.empty() ? "connection to the document service lost" : closed->reason;
+        connection_.reset();
+        for (auto it = inFlight_.begin(); it != inFlight_.end();) {
+          if (it->second.connectionId == event.connectionId) {
+            failed.push_back(std::move(it->second.done));
+            it = inFlight_.erase(it);
+          } else {
+            ++it;
           }
         }
-      }
-      // Outside the lock: a completion may ask again at once.
-      for (Pending& done : failed) Fail(done, why);
-      if (!have) continue;
-      const ServerMessage& message = std::get<ServerMessage>(event.what);
-      auto* onRead = std::get_if<std::function<void(ReadResult)>>(&found);
-      auto* onWrite = std::get_if<std::function<void(WriteResult)>>(&found);
-      if (auto* read = std::get_if<DocumentRead>(&message); read && onRead && *onRead) {
-        if (!read->error.empty()) {
-          (*onRead)(ReadFailure(read->error));
-        } else {
-          (*onRead)(ReadResult{TaskStatus::Done, {}, {read->exists, read->fields}});
-        }
-      } else if (auto* written = std::get_if<DocumentWritten>(&message); written && onWrite && *onWrite) {
-        (*onWrite)(written->error.empty() ? WriteResult{TaskStatus::Done, {}} : WriteFailure(written->error));
       } else {
-        Fail(found, "the document service answered another kind of request");
+        const ServerMessage& message = std::get<ServerMessage>(event.what);
+        int32_t request = 0;
+        if (auto* read = std::get_if<DocumentRead>(&message)) request = read->requestId;
+        if (auto* written = std::get_if<DocumentWritten>(&message)) request = written->requestId;
+        if (auto it = inFlight_.find(request); request != 0 && it != inFlight_.end()) {
+          found = std::move(it->second.done);
+          have = true;
+          inFlight_.erase(it);
+        }
       }
+    }
+    // Outside the lock: a completion may ask again at once.
+    for (Pending& done : failed) Fail(done, why);
+    if (!have) continue;
+    const ServerMessage& message = std::get<ServerMessage>(event.what);
+    auto* onRead = std::get_if<std::function<void(ReadResult)>>(&found);
+    auto* onWrite = std::get_if<std::function<void(WriteResult)>>(&found);
+    if (auto* read = std::get_if<DocumentRead>(&message); read && onRead && *onRead) {
+      if (!read->error.empty()) {
+        (*onRead)(ReadFailure(read->error));
+      } else {
+        (*onRead)(ReadResult{TaskStatus::Done, {}, {read->exists, read->fields}});
+      }
+    } else if (auto* written = std::get_if<DocumentWritten>(&message); written && onWrite && *onWrite) {
+      (*onWrite)(written->error.empty() ? WriteResult{TaskStatus::Done, {}} : WriteFailure(written->error));
+    } else {
+      Fail(found, "the document service answered another kind of request");
     }
   }
+  return true;
 }
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <tuple>
 
-#include "backends/net/io_internals.h"
 
 namespace coil::net {
 
@@ -11,10 +10,10 @@ using platform::DisconnectCause;
 using platform::Player;
 using platform::RpcTarget;
 
-RoomClient::RoomClient(ClientSettings settings, std::shared_ptr<NetRuntime> runtime)
+RoomClient::RoomClient(ClientSettings settings, Transport transport)
     : settings(std::move(settings)),
-      runtime(runtime ? std::move(runtime) : std::make_shared<NetRuntime>()),
-      events(std::make_shared<EventQueue>(this->runtime->Internals().signal, this->settings.wake)),
+      transport(std::move(transport)),
+      events(std::make_shared<EventQueue>(this->transport.signal, this->settings.wake)),
       endpoints([this](std::string_view line) { Log(line); }) {}
 
 RoomClient::~RoomClient() {
@@ -58,7 +57,7 @@ bool RoomClient::ConnectUsingSettings() {
   outbox.clear();
   // Probes of an earlier connection may have gone unanswered: number this one's afresh.
   std::tie(probesSent, closesAtConnect) = events->Arrivals();
-  connection = std::make_shared<Connection>(runtime->Internals().streams, events, ++connectionId, settings);
+  connection = transport.makeLink(events, ++connectionId, settings);
   connection->Open();
   Log("connecting to " + settings.host + ":" + std::to_string(settings.port));
   return true;

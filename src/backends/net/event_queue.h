@@ -1,0 +1,92 @@
+#pragma once
+
+// What a connection to the server reports to the room client or the cloud database, and the
+// queue that carries it there. No sockets in here: the TCP connection and the browser's
+// WebSocket both report through it.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "platform/multiplayer.h"
+#include "protocol/messages.h"
+
+namespace coil::net {
+
+// Counts events queued by every client that shares it (see NetRuntime).
+struct EventSignal {
+  void Notify() {
+    {
+      std::lock_guard lock(mutex);
+      ++count;
+    }
+    changed.notify_all();
+  }
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  uint64_t count = 0;
+};
+
+struct ConnectionClosed {
+  platform::DisconnectCause cause = platform::DisconnectCause::Exception;
+  std::string reason;
+};
+
+struct ClientEvent {
+  uint64_t connectionId = 0;
+  std::variant<ServerMessage, ConnectionClosed> what;
+};
+
+// Hands events from the connection (an I/O thread, or the browser's event loop) to the main thread.
+class EventQueue {
+ public:
+  // `wake`, when set, is called by the pusher after each event: it ends an idle wait of the
+  // frame loop. `signal` may be null.
+  explicit EventQueue(EventSignal* signal, std::function<void()> wake = {}) : signal(signal), wake(std::move(wake)) {}
+  void Push(ClientEvent event) {
+    {
+      std::lock_guard lock(mutex);
+      const auto* message = std::get_if<ServerMessage>(&event.what);
+      if (message && std::holds_alternative<Pong>(*message)) ++pongs;
+      if (std::holds_alternative<ConnectionClosed>(event.what)) ++closes;
+      events.push_back(std::move(event));
+    }
+    arrived.notify_all();
+    if (signal) signal->Notify();
+    if (wake) wake();
+  }
+  std::deque<ClientEvent> TakeAll() {
+    std::lock_guard lock(mutex);
+    return std::exchange(events, {});
+  }
+  bool Wait(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex);
+    return arrived.wait_until(lock, deadline, [&] { return !events.empty(); });
+  }
+  bool Empty() const {
+    std::lock_guard lock(mutex);
+    return events.empty();
+  }
+  // Pongs and connection ends queued so far, dispatched or not.
+  std::pair<uint64_t, uint64_t> Arrivals() const {
+    std::lock_guard lock(mutex);
+    return {pongs, closes};
+  }
+
+ private:
+  EventSignal* signal;
+  const std::function<void()> wake;
+  mutable std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<ClientEvent> events;
+  uint64_t pongs = 0;
+  uint64_t closes = 0;
+};
+
+}  // namespace coil::net
