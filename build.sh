@@ -4,15 +4,17 @@
 #   ./build.sh test                      install what is missing, build, run every test
 #   ./build.sh build                     install what is missing, build
 #   ./build.sh web                       install what is missing, build the browser game in build-web/
-# Under CI=true the test build uses AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz
-# harnesses run for COILRUSH_FUZZ_SECONDS each (default 45) after the tests.
+# Under CI=true the test build uses AddressSanitizer and UndefinedBehaviorSanitizer, a Release
+# build is made as well (not run), and the fuzz harnesses run for COILRUSH_FUZZ_SECONDS each
+# (default 45) after the tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
-  libasio-dev libmsgpack-cxx-dev libsqlite3-dev libpng-dev nlohmann-json3-dev libcli11-dev)
+  libasio-dev libmsgpack-cxx-dev libsqlite3-dev libpng-dev nlohmann-json3-dev libcli11-dev
+  libboost-dev libhiredis-dev redis-server)
 # libFuzzer comes with clang's runtime; only CI's test run needs it.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The browser build: emscripten, the tools that unpack Debian's source packages and make sqlite's
@@ -73,8 +75,8 @@ web_build() {
 web_tests() {
   local server=$1 headless=$2
   install_node
-  (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-  node tests/web/run_tests.js --server "$server" --headless "$headless" --web build-web
+  (cd tests/browser && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  node tests/browser/run_tests.js --server "$server" --headless "$headless" --web build-web
 }
 
 # COILRUSH_JOBS caps the parallel build and test jobs (shared machines).
@@ -108,6 +110,8 @@ case "$command" in
       install_missing "${FUZZ_PACKAGES[@]}"
       dir=build-ci
       configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DCOILRUSH_SANITIZE=ON -DCOILRUSH_BENCH=ON
+      # Optimisers warn about other things: the Release build must build too (built, not run).
+      configure_and_build build-ci-release -DCMAKE_BUILD_TYPE=Release -DCOILRUSH_BENCH=ON
       export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
       export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     else

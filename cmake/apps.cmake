@@ -2,7 +2,7 @@
 if(TARGET coilrush_game)
   # The shared match flags; coilrush and coilrush-headless both start matches from them.
   add_library(coilrush_match_flags STATIC ${CMAKE_SOURCE_DIR}/src/app/match_flags.cpp
-    ${CMAKE_SOURCE_DIR}/src/app/online_lobby.cpp)
+    ${CMAKE_SOURCE_DIR}/src/app/online_lobby.cpp ${CMAKE_SOURCE_DIR}/src/app/match_log_file.cpp)
   target_include_directories(coilrush_match_flags PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(coilrush_match_flags PUBLIC coilrush_game CLI11::CLI11)
 
@@ -20,8 +20,10 @@ if(TARGET coilrush_game)
     ${CMAKE_SOURCE_DIR}/src/app/headless_match.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_login.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_sim.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/headless_replay.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_run.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_phones.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/lockstep_server.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_match.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_agreement.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_online_sim.cpp

@@ -21,9 +21,23 @@ target_include_directories(coilrush_server_core PUBLIC ${CMAKE_SOURCE_DIR}/serve
 target_include_directories(coilrush_server_core SYSTEM PRIVATE ${COILRUSH_ASIO_INCLUDE_DIR})
 target_compile_definitions(coilrush_server_core PRIVATE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 
+# The web page and WebSocket phones on the room service's port: Boost.Beast on Boost.Asio, on a
+# thread of its own; no header of the standalone asio may meet Boost's in one file.
+find_path(COILRUSH_BEAST_INCLUDE_DIR boost/beast.hpp REQUIRED)
+coilrush_library(coilrush_server_web DIRS server/web DEPS coilrush_server_core Threads::Threads)
+target_include_directories(coilrush_server_web PUBLIC ${CMAKE_SOURCE_DIR}/server)
+target_include_directories(coilrush_server_web SYSTEM PRIVATE ${COILRUSH_BEAST_INCLUDE_DIR})
+target_compile_definitions(coilrush_server_web PRIVATE BOOST_BEAST_USE_STD_STRING_VIEW)
+
+# The room directory of a cluster of nodes, in Redis; only the program links it, not the game.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
+coilrush_library(coilrush_server_cluster DIRS server/cluster DEPS coilrush_server_core PkgConfig::HIREDIS Threads::Threads)
+target_include_directories(coilrush_server_cluster PUBLIC ${CMAKE_SOURCE_DIR}/server)
+
 file(GLOB COILRUSH_SERVER_APP_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/server/app/*.cpp)
 add_executable(coilrush-server ${CMAKE_SOURCE_DIR}/server/main.cpp ${COILRUSH_SERVER_APP_SOURCES})
-target_link_libraries(coilrush-server PRIVATE coilrush_server_core CLI11::CLI11 nlohmann_json::nlohmann_json)
+target_link_libraries(coilrush-server PRIVATE coilrush_server_web coilrush_server_core coilrush_server_cluster CLI11::CLI11 nlohmann_json::nlohmann_json)
 
 # The phone's client of coilrush-server, behind platform/multiplayer.h, its settings, and the
 # server core the game hosts in-process when no server is configured.

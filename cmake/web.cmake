@@ -27,8 +27,10 @@ foreach(lib sqlite3 png16 z freetype SDL2 SDL2_image SDL2_ttf SDL2_mixer)
 endforeach()
 add_compile_definitions(MSGPACK_NO_BOOST)
 
+# The game's folders as the desktop lists them (cmake/game.cmake); its JSON is the header-only one.
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 coilrush_library(coilrush_engine DIRS src/engine src/platform DEPS ${web_sqlite3})
-coilrush_library(coilrush_game DIRS src/match src/powerups src/frontend src/scenes src/online src/services DEPS coilrush_engine)
+include(${CMAKE_SOURCE_DIR}/cmake/game.cmake)
 coilrush_library(coilrush_local DIRS src/backends/local DEPS coilrush_engine coilrush_game ${web_png16} ${web_z})
 coilrush_library(coilrush_synth DIRS src/tools/synth)
 coilrush_library(coilrush_sdl DIRS src/backends/sdl DEPS coilrush_engine coilrush_synth

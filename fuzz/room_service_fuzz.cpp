@@ -364,7 +364,7 @@ class Harness {
 
   std::chrono::steady_clock::time_point now{};
   server::ServerSettings settings = Settings();
-  server::RoomDirectory directory;
+  server::LocalRoomDirectory directory;
   std::vector<std::unique_ptr<server::RoomService>> services;
   std::deque<Move> moves;
   std::deque<Phone> phones;

@@ -1,4 +1,4 @@
-// coilrush-server: the room service of online play. Settings come from defaults, then a JSON
+// coilrush-server: the room service of online play, and with --web the browser build's page. Settings come from defaults, then a JSON
 // config file, then the environment, then the command line; docs/server.md lists them.
 
 #include <unistd.h>
@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -14,7 +16,9 @@
 
 #include "core/log_writer.h"
 #include "app/settings_sources.h"
+#include "cluster/redis_room_directory.h"
 #include "core/room_server.h"
+#include "web/web_front.h"
 
 namespace {
 
@@ -38,6 +42,15 @@ int main(int argc, char** argv) {
   std::string documents;
   auto* documentsOption = app.add_option("--documents", documents,
                                          "SQLite file of the cloud document service (made if missing; none: no documents)");
+  std::string webDir;
+  auto* webOption = app.add_option("--web", webDir,
+                                   "folder of the browser build to serve on the same port (HTTP and WebSocket at /ws)");
+  std::string directory;
+  auto* directoryOption = app.add_option("--directory", directory,
+                                         "redis://HOST:PORT: join the cluster of nodes that share this room directory");
+  std::string nodeAddress;
+  auto* nodeAddressOption = app.add_option("--node-address", nodeAddress,
+                                           "HOST:PORT where phones reach this node (default: the listening one)");
   // Numbers are taken as text and checked by the same rules as the config file's.
   std::deque<std::pair<const SettingInfo*, std::string>> numbers;
   std::vector<std::pair<const SettingInfo*, CLI::Option*>> numberOptions;
@@ -64,10 +77,16 @@ int main(int argc, char** argv) {
     if (addressOption->count()) settings.address = address;
     if (key->count()) settings.appKey = ReadKeyFile(keyFile);
     if (documentsOption->count()) settings.documentsPath = documents;
+    if (webOption->count()) settings.webDir = webDir;
+    if (directoryOption->count()) settings.directory = directory;
+    if (nodeAddressOption->count()) settings.nodeAddress = nodeAddress;
     for (size_t i = 0; i < numberOptions.size(); ++i) {
       if (numberOptions[i].second->count()) ApplyText(settings, *numbers[i].first, numbers[i].second);
     }
     if (std::string error = CheckSettings(settings); !error.empty()) throw SettingsError(error);
+    if (std::error_code ec; !settings.webDir.empty() && !std::filesystem::is_directory(settings.webDir, ec)) {
+      throw SettingsError("setting webDir (--web) must be a folder, not " + settings.webDir);
+    }
   } catch (const SettingsError& e) {
     std::cerr << "coilrush-server: " << e.what() << '\n';
     return SETTINGS_ERROR;
@@ -76,12 +95,22 @@ int main(int argc, char** argv) {
   try {
     LogWriter logWriter(STDOUT_FILENO);
     auto log = [&](std::string_view line) { logWriter.Write(line); };
-    RoomServer server(settings, log);
+    std::unique_ptr<RoomDirectory> directory;
+    if (!settings.directory.empty()) directory = std::make_unique<RedisRoomDirectory>(settings, IoThreadCount(settings), log);
+    RoomServer server(settings, log, std::move(directory));
     server.Listen();
+    std::optional<web::WebFront> webFront;
+    if (!settings.webDir.empty()) {
+      webFront.emplace(settings, server, log);
+      webFront->Start();
+    }
     if (settings.appKey.empty()) std::cerr << "no app key configured: local play only (any key accepted)\n";
     if (!settings.documentsPath.empty()) log("documents in " + settings.documentsPath);
-    log("listening on " + server.Address() + ":" + std::to_string(server.Port()));
+    const std::string where = server.Address() + ":" + std::to_string(server.Port());
+    log("listening on " + where);
+    if (webFront) log("web page at http://" + where + "/");
     server.Run(true);
+    if (webFront) webFront->Stop();
     log("stopped");
   } catch (const std::exception& e) {
     std::cerr << "coilrush-server: " << e.what() << '\n';

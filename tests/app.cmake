@@ -9,6 +9,13 @@ if(TARGET coilrush_headless_tools)
     add_test(NAME scenario.${scenario_name} COMMAND coilrush-headless run ${script})
     set_tests_properties(scenario.${scenario_name} PROPERTIES TIMEOUT 60)
   endforeach()
+  # The scripts of the reference pictures still reach their screens.
+  file(GLOB coilrush_pictures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pictures/*.scn)
+  foreach(script IN LISTS coilrush_pictures)
+    get_filename_component(picture_name ${script} NAME_WE)
+    add_test(NAME picture.${picture_name} COMMAND coilrush-headless run ${script})
+    set_tests_properties(picture.${picture_name} PROPERTIES TIMEOUT 60)
+  endforeach()
   # Scripts that must fail, with the line number in the message.
   file(GLOB coilrush_bad_scenarios CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/bad/*.scn)
   foreach(script IN LISTS coilrush_bad_scenarios)

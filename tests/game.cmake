@@ -1,4 +1,5 @@
 coilrush_tests(game_tests match coilrush_game coilrush_headless)
+coilrush_tests(rules_tests rules coilrush_rules)
 coilrush_tests(powerups_tests powerups coilrush_game coilrush_headless)
 coilrush_tests(scene_tests scenes coilrush_game coilrush_headless)
 coilrush_tests(frontend_tests frontend coilrush_local coilrush_game coilrush_headless)

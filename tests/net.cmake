@@ -1,7 +1,7 @@
 # Room logic with fake participants, and online suites against the real coilrush-server binary.
 coilrush_tests(server_tests server coilrush_server_core)
 
-coilrush_server_tests(net_tests net coilrush_net coilrush_server_core)
+coilrush_server_tests(net_tests net coilrush_net coilrush_server_core coilrush_server_cluster)
 
 # The room logic's fuzz harness, replayed on its seeds and on seeded random scripts; fuzz/run.sh
 # runs the same harness under libFuzzer.
@@ -13,3 +13,6 @@ coilrush_tests(transport_tests transport coilrush_transport)
 
 # The cloud record through the real document service of coilrush-server.
 coilrush_server_tests(login_tests login coilrush_game coilrush_headless coilrush_local coilrush_net coilrush_server_core)
+
+# coilrush-server --web: the page's files, the clock and WebSocket phones, against the binary.
+coilrush_server_tests(web_tests web coilrush_net coilrush_server_core)

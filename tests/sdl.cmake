@@ -1,6 +1,8 @@
 # The desktop front end: drawing through the software renderer, sounds, the picture of a match.
 if(TARGET coilrush_sdl AND TARGET coilrush_headless_tools)
   coilrush_tests(sdl_tests sdl coilrush_sdl coilrush_headless_tools coilrush_game coilrush_headless)
+  add_dependencies(sdl_tests coilrush)
+  target_compile_definitions(sdl_tests PRIVATE COILRUSH_PATH="$<TARGET_FILE:coilrush>")
 
   # The real command line: a scenario's last frame to PNG, with no display.
   add_test(NAME shot.match_in_progress

@@ -5,8 +5,13 @@
 // saturated (its CPU share is printed). Prints figures; asserts nothing.
 //
 //   coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle] [--floor]
+//   coilrush-net-bench --cluster [--seconds S] [--threads T] [--io-threads N]
 // --floor puts a bare relay in the server's place (one thread, epoll, one recv and one send per
 // recipient, no protocol): the cost of loopback TCP itself, below which no server can go.
+// --cluster compares one node alone with 1 and 3 nodes sharing a throwaway redis-server: joins
+// per second and join latency through the room directory (random joins, redirects included),
+// then deliveries at 1000 rooms x 4 phones x 10 calls/s, each room's joiners having come in on
+// the other nodes (a room lives on one node, so its calls never cross nodes).
 //   COILRUSH_SERVER_BINARY=path/to/coilrush-server coilrush-net-bench   measures another build
 
 #include <fcntl.h>
@@ -31,7 +36,10 @@
 #include <thread>
 #include <vector>
 
+#include <deque>
+
 #include "protocol/codec.h"
+#include "redis_process.h"
 #include "server_process.h"
 
 namespace {
@@ -126,6 +134,41 @@ struct Phone {
   Clock::time_point nextSend;
 };
 
+const std::string& HelloFrame() {
+  static const std::string hello =
+      *net::EncodeFrame(net::ClientMessage{net::Hello{net::PROTOCOL_VERSION, net::testing::TEST_APP_KEY}});
+  return hello;
+}
+
+uint16_t PortOf(const std::string& address) { return static_cast<uint16_t>(std::stoi(address.substr(address.rfind(':') + 1))); }
+
+// Sends a join and waits for its end: Joined (true), or OperationFailed (false). A Redirect is
+// followed as the room client does: a new connection to the room's node, Hello, ClaimSeat.
+bool Join(Phone& p, const net::ClientMessage& join, bool withHello) {
+  SendAll(p.fd, (withHello ? HelloFrame() : std::string()) + *net::EncodeFrame(join));
+  for (;;) {
+    while (auto payload = p.reader.Next()) {
+      auto m = net::DecodeServerMessage(*payload);
+      if (!m) continue;
+      if (std::holds_alternative<net::Joined>(*m)) return true;
+      if (std::holds_alternative<net::OperationFailed>(*m)) return false;
+      if (auto* hop = std::get_if<net::Redirect>(&*m)) {
+        close(p.fd);
+        p.fd = Connect(PortOf(hop->address));
+        p.reader = net::FrameReader(1 << 20);
+        SendAll(p.fd, HelloFrame() + *net::EncodeFrame(net::ClientMessage{net::ClaimSeat{hop->op, hop->ticket}}));
+      }
+    }
+    char buffer[65536];
+    const ssize_t n = recv(p.fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      std::fprintf(stderr, "coilrush-net-bench: the server closed a phone during a join\n");
+      std::exit(1);
+    }
+    p.reader.Feed({buffer, static_cast<size_t>(n)});
+  }
+}
+
 // A call to the others whose two stamp arguments are patched in place before each send.
 struct CallTemplate {
   std::string bytes;
@@ -195,23 +238,25 @@ struct Worker {
   double cpuSeconds = 0;
 };
 
-void SetUpRooms(Worker& w, uint16_t port, int firstRoom, int rooms, bool floor) {
+// Phone i of room r comes in on node r + i: with several nodes, three of every four joiners are
+// sent on to the room's node.
+void SetUpRooms(Worker& w, const std::vector<uint16_t>& ports, int firstRoom, int rooms, bool floor) {
+  w.phones.resize(static_cast<size_t>(rooms * PLAYERS));
   if (floor) {  // the bare relay groups phones into rooms by the order it accepts them
-    w.phones.resize(static_cast<size_t>(rooms * PLAYERS));
-    for (Phone& p : w.phones) p.fd = Connect(port);
+    for (Phone& p : w.phones) p.fd = Connect(ports.front());
     return;
   }
-  const std::string hello = *net::EncodeFrame(net::ClientMessage{net::Hello{net::PROTOCOL_VERSION, net::testing::TEST_APP_KEY}});
-  w.phones.resize(static_cast<size_t>(rooms * PLAYERS));
   for (int r = 0; r < rooms; ++r) {
     const std::string name = "bench-" + std::to_string(firstRoom + r);
     for (int i = 0; i < PLAYERS; ++i) {
       Phone& p = w.phones[static_cast<size_t>(r * PLAYERS + i)];
-      p.fd = Connect(port);
+      p.fd = Connect(ports[static_cast<size_t>(firstRoom + r + i) % ports.size()]);
       net::ClientMessage join = i == 0 ? net::ClientMessage{net::CreateRoom{name, true, true, PLAYERS, {}, {}}}
                                        : net::ClientMessage{net::JoinByName{name}};
-      SendAll(p.fd, hello + *net::EncodeFrame(join));
-      WaitFor<net::Joined>(p.fd, p.reader);
+      if (!Join(p, join, true)) {
+        std::fprintf(stderr, "coilrush-net-bench: a set-up join failed\n");
+        std::exit(1);
+      }
     }
   }
 }
@@ -282,6 +327,8 @@ struct Options {
   std::string ioThreads;
   std::string only;
   bool floor = false;
+  bool cluster = false;
+  int nodes = 0;  // 0: one node with its own directory; else nodes sharing a throwaway Redis
 };
 
 // The bare relay: phones in rooms of four by accept order; whatever one sends goes, as read, to
@@ -322,16 +369,21 @@ struct Options {
   }
 }
 
-// The server under load: coilrush-server, or the bare relay in a child process.
+// The server under load: coilrush-server (one node, or several sharing a Redis), or the bare
+// relay in a child process.
 struct Target {
-  std::optional<net::testing::ServerProcess> server;
+  std::optional<net::testing::RedisProcess> redis;
+  std::deque<net::testing::ServerProcess> servers;
   pid_t child = -1;
-  uint16_t port = 0;
+  std::vector<uint16_t> ports;
 
   explicit Target(const Options& o, std::vector<std::string> serverArgs) {
     if (!o.floor) {
-      server.emplace(std::move(serverArgs));
-      port = server->port;
+      if (o.nodes > 0) {
+        redis.emplace();
+        serverArgs.insert(serverArgs.end(), {"--directory", redis->Url()});
+      }
+      for (int i = 0; i < std::max(o.nodes, 1); ++i) ports.push_back(servers.emplace_back(serverArgs).port);
       return;
     }
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -344,7 +396,7 @@ struct Target {
       std::perror("bare relay");
       std::exit(1);
     }
-    port = ntohs(address.sin_port);
+    ports.push_back(ntohs(address.sin_port));
     child = fork();
     if (child == 0) BareRelay(listener);
     close(listener);
@@ -355,7 +407,18 @@ struct Target {
       waitpid(child, nullptr, 0);
     }
   }
-  std::string Pid() const { return std::to_string(server ? server->Pid() : child); }
+  // The CPU and memory of every process that serves (the nodes, not Redis).
+  ProcStats Stats() const {
+    if (servers.empty()) return ::Stats(std::to_string(child));
+    ProcStats sum;
+    for (const auto& s : servers) {
+      const ProcStats one = ::Stats(std::to_string(s.Pid()));
+      sum.cpuSeconds += one.cpuSeconds;
+      sum.rssKiB += one.rssKiB;
+    }
+    return sum;
+  }
+  ProcStats RedisStats() const { return redis ? ::Stats(std::to_string(redis->Pid())) : ProcStats{}; }
 };
 
 std::vector<std::string> ServerArgs(const Options& o) {
@@ -367,12 +430,11 @@ std::vector<std::string> ServerArgs(const Options& o) {
 
 void Relay(const Options& o, int rooms, double rate) {
   const Target server(o, ServerArgs(o));
-  const std::string pid = server.Pid();
   const int threads = std::min(o.threads, rooms);
   std::vector<Worker> workers(static_cast<size_t>(threads));
   for (int t = 0; t < threads; ++t) {
     const int first = rooms * t / threads;
-    SetUpRooms(workers[static_cast<size_t>(t)], server.port, first, rooms * (t + 1) / threads - first, o.floor);
+    SetUpRooms(workers[static_cast<size_t>(t)], server.ports, first, rooms * (t + 1) / threads - first, o.floor);
   }
   const auto start = Clock::now() + std::chrono::milliseconds(100);
   const auto measureFrom = start + std::chrono::milliseconds(500);
@@ -382,9 +444,11 @@ void Relay(const Options& o, int rooms, double rate) {
     running.emplace_back([&w, rate, floor = o.floor, start, measureFrom, end] { Run(w, rate, floor, start, measureFrom, end); });
   }
   std::this_thread::sleep_until(measureFrom);  // the generator's own pacing, not a test's wait
-  const ProcStats before = Stats(pid);
+  const ProcStats before = server.Stats();
+  const ProcStats redisBefore = server.RedisStats();
   for (std::thread& t : running) t.join();
-  const ProcStats after = Stats(pid);
+  const ProcStats after = server.Stats();
+  const ProcStats redisAfter = server.RedisStats();
   const double elapsed = std::chrono::duration<double>(Clock::now() - measureFrom).count();
 
   std::vector<double> latency;
@@ -399,11 +463,13 @@ void Relay(const Options& o, int rooms, double rate) {
   std::sort(latency.begin(), latency.end());
   auto pct = [&](double q) { return latency.empty() ? 0.0 : latency[static_cast<size_t>(q * static_cast<double>(latency.size() - 1))]; };
   const double cpu = after.cpuSeconds - before.cpuSeconds;
+  if (o.cluster) std::printf("%-22s ", o.nodes == 0 ? "1 node, own directory" : (std::to_string(o.nodes) + " node(s) on Redis").c_str());
   std::printf("%5d x %d phones  %3.0f calls/s each  calls/s %9.0f  deliveries/s %9.0f  latency p50 %7.0f us  p99 %7.0f us  max %7.0f us  "
               "server cpu %5.1f%%  cpu/delivery %5.2f us  deliveries per cpu-second %9.0f  busiest generator thread %4.0f%%\n",
               rooms, PLAYERS, rate, static_cast<double>(sent) / elapsed, static_cast<double>(delivered) / elapsed, pct(0.5), pct(0.99),
               latency.empty() ? 0.0 : latency.back(), 100.0 * cpu / elapsed, delivered ? 1e6 * cpu / static_cast<double>(delivered) : 0.0,
               cpu > 0 ? static_cast<double>(delivered) / cpu : 0.0, 100.0 * generatorCpu / (o.seconds + 0.5));
+  if (server.redis) std::printf("  redis cpu %5.1f%%\n", 100.0 * (redisAfter.cpuSeconds - redisBefore.cpuSeconds) / elapsed);
   if (generatorCpu > 0.9 * (o.seconds + 0.5)) {
     std::printf("  (a generator thread was saturated: the server may have had more to give; try --threads)\n");
   }
@@ -413,9 +479,63 @@ void Relay(const Options& o, int rooms, double rate) {
   }
 }
 
+// Random joins through the directory for `o.seconds`: each generator thread plays lobby after
+// lobby of four phones, each phone on the next node, each asking for a random room of four and
+// making one when none is found (as the game's lobby does), then all four leave. A join is timed
+// from its first request to Joined, a redirect to another node included.
+void Joins(const Options& o) {
+  const Target server(o, ServerArgs(o));
+  const int threads = o.threads;
+  std::vector<std::vector<double>> latencies(static_cast<size_t>(threads));
+  std::vector<uint64_t> redirected(static_cast<size_t>(threads), 0);
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
+  const ProcStats before = server.Stats();
+  const ProcStats redisBefore = server.RedisStats();
+  const auto started = Clock::now();
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t) {
+    running.emplace_back([&, t] {
+      const net::Properties lobby{{"map", t % 4}, {"bet", 100}};
+      const net::ClientMessage random{net::JoinRandom{PLAYERS, lobby}};
+      const net::ClientMessage create{net::CreateRoom{"", true, true, PLAYERS, lobby, {"map", "bet"}}};
+      for (size_t round = 0; Clock::now() < end; ++round) {
+        Phone phones[PLAYERS];
+        for (int i = 0; i < PLAYERS; ++i) {
+          Phone& p = phones[i];
+          const uint16_t first = server.ports[(round + static_cast<size_t>(t + i)) % server.ports.size()];
+          p.fd = Connect(first);
+          const auto asked = Clock::now();
+          if (!Join(p, random, true) && !Join(p, create, false)) {
+            std::fprintf(stderr, "coilrush-net-bench: a lobby could be neither found nor made\n");
+            std::exit(1);
+          }
+          latencies[static_cast<size_t>(t)].push_back(
+              std::chrono::duration<double, std::micro>(Clock::now() - asked).count());
+        }
+        for (Phone& p : phones) close(p.fd);
+      }
+    });
+  }
+  for (std::thread& t : running) t.join();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+  const ProcStats after = server.Stats();
+  const ProcStats redisAfter = server.RedisStats();
+  std::vector<double> all;
+  for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+  std::sort(all.begin(), all.end());
+  auto pct = [&](double q) { return all.empty() ? 0.0 : all[static_cast<size_t>(q * static_cast<double>(all.size() - 1))]; };
+  std::printf("%-22s random joins: %6zu in %4.1f s  joins/s %7.0f  latency p50 %6.0f us  p99 %6.0f us  max %7.0f us  "
+              "nodes' cpu %5.1f%%  redis cpu %5.1f%%\n",
+              o.nodes == 0 ? "1 node, own directory" : (std::to_string(o.nodes) + " node(s) on Redis").c_str(), all.size(),
+              elapsed, static_cast<double>(all.size()) / elapsed, pct(0.5), pct(0.99), all.empty() ? 0.0 : all.back(),
+              100.0 * (after.cpuSeconds - before.cpuSeconds) / elapsed,
+              100.0 * (redisAfter.cpuSeconds - redisBefore.cpuSeconds) / elapsed);
+  std::fflush(stdout);
+}
+
 void IdleMemory(const Options& o, int connections) {
   net::testing::ServerProcess server(ServerArgs(o));
-  const std::string pid = std::to_string(server.Pid());
+  const std::string pid = std::to_string(server.Pid());  // one node
   const std::string hello = *net::EncodeFrame(net::ClientMessage{net::Hello{net::PROTOCOL_VERSION, net::testing::TEST_APP_KEY}});
   const ProcStats before = Stats(pid);
   std::vector<int> fds;
@@ -451,10 +571,14 @@ int main(int argc, char** argv) {
     };
     if (arg == "--help") {
       std::puts("usage: coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle] [--floor]\n"
+                "       coilrush-net-bench --cluster [--seconds S] [--threads T] [--io-threads N]\n"
                 "Rooms of four phones on loopback relaying calls open loop, at 1, 10 and 50 calls/s per phone,\n"
                 "for 1, 100 and 1000 rooms; then the server's memory per idle connection at 1k and 10k.\n"
                 "--floor: a bare one-thread relay (epoll, recv, one send per recipient) instead of the server,\n"
-                "the cost of loopback TCP itself.");
+                "the cost of loopback TCP itself.\n"
+                "--cluster: one node with its own directory against 1 and 3 nodes sharing a throwaway redis-server:\n"
+                "random joins per second and join latency through the directory, then deliveries at 1000 rooms x 4\n"
+                "phones x 10 calls/s with each room's joiners coming in on the other nodes.");
       return 0;
     } else if (arg == "--seconds") {
       o.seconds = std::stod(value());
@@ -466,6 +590,8 @@ int main(int argc, char** argv) {
       o.only = value();
     } else if (arg == "--floor") {
       o.floor = true;
+    } else if (arg == "--cluster") {
+      o.cluster = true;
     } else {
       std::fprintf(stderr, "coilrush-net-bench: unknown option %s (see --help)\n", arg.c_str());
       return 2;
@@ -478,6 +604,21 @@ int main(int argc, char** argv) {
   setrlimit(RLIMIT_NOFILE, &limit);
   std::printf("%sloopback, rooms of %d phones calling the others, open loop, %d generator threads, %.1f s per run, %u cores\n",
               o.floor ? "BARE RELAY, not coilrush-server: " : "", PLAYERS, o.threads, o.seconds, std::thread::hardware_concurrency());
+  if (o.cluster) {
+    if (net::testing::RedisProcess::Binary().empty()) {
+      std::fprintf(stderr, "coilrush-net-bench: --cluster needs redis-server (./build.sh installs it)\n");
+      return 2;
+    }
+    for (int nodes : {0, 1, 3}) {
+      o.nodes = nodes;
+      Joins(o);
+    }
+    for (int nodes : {0, 1, 3}) {
+      o.nodes = nodes;
+      Relay(o, 1000, 10.0);
+    }
+    return 0;
+  }
   for (int rooms : {1, 100, 1000}) {
     for (double rate : {1.0, 10.0, 50.0}) {
       if (!o.only.empty() && o.only != std::to_string(rooms) + "x" + std::to_string(static_cast<int>(rate))) continue;

@@ -1,7 +1,8 @@
 // Online matches per second in lockstep, and the server's CPU per match: seeded matches of 2,
 // 3 and 4 phones on each board through the real coilrush-server binary on loopback (started
 // with a flood limit above what lockstep sends), its CPU read from /proc before and after.
-//   coilrush-online-bench [--matches N]      (default 10 per player count and board)
+//   coilrush-online-bench [--matches N] [--phones N]   (default 10 per player count and board;
+//                                                        --phones: only that count)
 #include <unistd.h>
 
 #include <chrono>
@@ -40,11 +41,19 @@ double ProcessCpuSeconds(int pid) {
 
 int main(int argc, char** argv) {
   int matches = 10;
+  int onlyPhones = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--matches") == 0 && i + 1 < argc) {
       matches = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--phones") == 0 && i + 1 < argc) {
+      onlyPhones = std::atoi(argv[++i]);
+      if (onlyPhones < 2 || onlyPhones > 4) {
+        std::cerr << "coilrush-online-bench: --phones takes 2, 3 or 4\n";
+        return 2;
+      }
     } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::cout << "coilrush-online-bench [--matches N]: seeded online matches in lockstep per player count and board;\n"
+      std::cout << "coilrush-online-bench [--matches N] [--phones N]: seeded online matches in lockstep per player\n"
+                   "count (or only N phones) and board;\n"
                    "prints matches/s, frames/s, turns per match and the server's CPU milliseconds per match.\n";
       return 0;
     } else {
@@ -59,6 +68,7 @@ int main(int argc, char** argv) {
   std::printf("%-8s %-12s %9s %11s %12s %16s\n", "phones", "board", "matches/s", "frames/s", "turns/match",
               "server CPU ms/match");
   for (int players : {2, 3, 4}) {
+    if (onlyPhones != 0 && players != onlyPhones) continue;
     for (coil::Boards board : {coil::Boards::Classic, coil::Boards::Cobra, coil::Boards::Rattlesnake,
                                coil::Boards::Rainforest}) {
       const double cpuBefore = ProcessCpuSeconds(server.Pid());
@@ -73,8 +83,15 @@ int main(int argc, char** argv) {
         setup.seed = static_cast<std::uint64_t>(1 + m);
         coil::OnlineMatch match(phones, setup);
         match.Start();
-        if (!match.RunToEnd(60 * 60 * 60) || match.divergence()) {
-          std::cerr << "match " << m << " did not end in agreement\n";
+        const bool ended = match.RunToEnd(coil::OnlineMatch::STUCK_FRAMES);
+        if (const auto& d = match.divergence()) {
+          std::cerr << players << " phones, " << coil::BoardName(board) << ", seed " << setup.seed << ": phone "
+                    << d->phone + 1 << " disagrees at turn " << d->turn << " on " << d->field << "\n";
+          return 1;
+        }
+        if (!ended) {
+          std::cerr << players << " phones, " << coil::BoardName(board) << ", seed " << setup.seed
+                    << ": no game over within " << coil::OnlineMatch::STUCK_FRAMES << " frames\n";
           return 1;
         }
         frames += phones.frames();

@@ -1,6 +1,7 @@
 #include "app/settings_sources.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -23,6 +24,11 @@ std::string TextSetting(const nlohmann::json& value, std::string_view key, const
 }  // namespace
 
 void ApplyConfigFile(ServerSettings& settings, const std::string& path) {
+  std::error_code ignored;
+  // A folder opens like a file and fails only on the first read, deep in the parser.
+  if (std::filesystem::is_directory(path, ignored)) {
+    throw SettingsError("--config " + path + " is a folder: give the JSON settings file in it");
+  }
   std::ifstream in(path);
   if (!in) throw SettingsError("cannot read config file " + path);
   const std::string where = "config file " + path + ": ";
@@ -32,6 +38,8 @@ void ApplyConfigFile(ServerSettings& settings, const std::string& path) {
   } catch (const nlohmann::json::parse_error& e) {
     // The parser's own message quotes the text it read, which may be the app key.
     throw SettingsError(where + "not valid JSON (error at byte " + std::to_string(e.byte) + ")");
+  } catch (const std::ios_base::failure&) {
+    throw SettingsError(where + "could not be read to its end");
   }
   if (!j.is_object()) throw SettingsError(where + "must hold one JSON object of settings");
   for (const auto& [key, value] : j.items()) {
@@ -43,6 +51,12 @@ void ApplyConfigFile(ServerSettings& settings, const std::string& path) {
       settings.appKey = ReadKeyFile(TextSetting(value, key, where));
     } else if (key == "documentsFile") {
       settings.documentsPath = TextSetting(value, key, where);
+    } else if (key == "webDir") {
+      settings.webDir = TextSetting(value, key, where);
+    } else if (key == "directory") {
+      settings.directory = TextSetting(value, key, where);
+    } else if (key == "nodeAddress") {
+      settings.nodeAddress = TextSetting(value, key, where);
     } else if (const SettingInfo* info = FindSetting(key); info && info->key == key) {
       if (!value.is_number()) throw SettingsError(where + "setting " + key + " must be a number");
       Apply(settings, *info, value.get<double>(), where);

@@ -32,12 +32,15 @@ JoinGuard::TimePoint JoinGuard::Schedule(Pace& connection, std::string_view addr
   return due;
 }
 
+void JoinGuard::Miss(Pace& pace, TimePoint now) const {
+  Decay(pace, now);
+  pace.misses = std::min(pace.misses + 1, 30);
+  pace.lastMiss = now;
+}
+
 void JoinGuard::Missed(Pace& connection, std::string_view address, TimePoint now) {
-  for (Pace* pace : {&connection, &addresses[std::string(address)]}) {
-    Decay(*pace, now);
-    pace->misses = std::min(pace->misses + 1, 30);
-    pace->lastMiss = now;
-  }
+  Miss(connection, now);
+  Miss(addresses[std::string(address)], now);
 }
 
 void JoinGuard::Prune(TimePoint now) {

@@ -36,6 +36,10 @@ class JoinGuard {
 
   size_t AddressCount() const { return addresses.size(); }
 
+  // One pace on its own, for a directory that keeps the addresses' paces elsewhere.
+  void Forgive(Pace& pace, TimePoint now) const { Decay(pace, now); }
+  void Miss(Pace& pace, TimePoint now) const;
+
  private:
   void Decay(Pace& pace, TimePoint now) const;
   Duration DelayAfter(int misses) const;

@@ -1,10 +1,15 @@
 #include "core/key_file.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace coil::server {
 
 std::string ReadKeyFile(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    throw SettingsError("app key file " + path + " is a folder: give the file that holds the key");
+  }
   std::ifstream in(path);
   if (!in) throw SettingsError("cannot read app key file " + path);
   std::string key;

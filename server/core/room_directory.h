@@ -1,35 +1,33 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "core/join_guard.h"
-#include "core/server_settings.h"
 #include "protocol/messages.h"
 
 namespace coil::server {
 
-// Where a room lives: its id and the I/O thread that owns it.
+// Where a room lives: its id and the I/O thread that owns it, or the node that holds it.
 struct RoomPlace {
   uint64_t id = 0;
   int thread = 0;
+  std::string node;  // HOST:PORT of another node; empty: this one
+  std::string seat;  // the held seat's ticket, when the directory names its holds
 };
 
-// The rooms of every I/O thread by name and in creation order, with what matchmaking needs of
-// each, the pacing of joins by name, and the counts behind the server-wide limits. The threads
-// share it; every call takes one lock, held only for the lookup. A joiner bound for another
-// thread's room holds a seat there until it arrives, so no room overfills while it moves. Room
-// lookup stays behind this one class so that a directory shared by several nodes can replace it.
+// What the I/O threads share: room names, the rooms in creation order with what matchmaking
+// needs of each, the seats held for joiners on their way, the pacing of joins by name and the
+// connection count. In-process on one node (LocalRoomDirectory), or in Redis for a cluster of
+// nodes (RedisRoomDirectory). Every call is safe from any I/O thread; room traffic never calls it.
 class RoomDirectory {
  public:
-  RoomDirectory(const ServerSettings& settings, int threads = 1);
+  virtual ~RoomDirectory() = default;
+
+  // The node listens at `advertised` (HOST:PORT); a shared directory announces it there.
+  virtual void Start(std::string_view advertised) { (void)advertised; }
 
   // What a room shows to matchmaking; its owning thread keeps it current.
   struct Listing {
@@ -41,51 +39,39 @@ class RoomDirectory {
   };
 
   // The thread a new room should live on: the one with fewest rooms, `preferred` among equals.
-  int PickThread(int preferred) const;
+  virtual int PickThread(int preferred) const = 0;
 
-  enum class Claim { Made, NameTaken, TooManyRooms };
-  // Registers a new room under `name` (empty: the server's own name, "#" and the id).
-  Claim Register(std::string& name, int thread, const Listing& listing, uint64_t& id);
-  // `seatTaken`: a joiner with a held seat just entered.
-  void Update(uint64_t id, bool isOpen, int32_t members, bool seatTaken = false);
-  void Remove(uint64_t id);
+  enum class Claim { Made, NameTaken, TooManyRooms, Unavailable };
+  // Registers a new room under `name` (empty: the server's own name, "#" and a number).
+  virtual Claim Register(std::string& name, int thread, const Listing& listing, uint64_t& id) = 0;
+  // `seat`: the ticket of the held seat that a joiner who just entered used (`seatTaken`).
+  virtual void Update(uint64_t id, bool isOpen, int32_t members, bool seatTaken = false, std::string_view seat = {}) = 0;
+  virtual void Remove(uint64_t id) = 0;
 
   // The oldest open, visible room with a free seat whose maximum is `maxPlayers` (any when 0)
   // and whose lobby holds every expected property; the seat is held for the joiner.
-  std::optional<RoomPlace> HoldRandomSeat(int32_t maxPlayers, const net::Properties& expected);
-  enum class Lookup { Held, Missing, Closed, Full };
+  virtual std::optional<RoomPlace> HoldRandomSeat(int32_t maxPlayers, const net::Properties& expected) = 0;
+  enum class Lookup { Held, Missing, Closed, Full, Unavailable };
   // The room of that name, with a seat held for the joiner when it may enter.
-  Lookup HoldSeat(std::string_view name, RoomPlace& place);
-  // The joiner arrived in the room (it now counts as a member) or gave up.
-  void ReleaseSeat(uint64_t id);
+  virtual Lookup HoldSeat(std::string_view name, RoomPlace& place) = 0;
+  // A phone sent here by another node: the room of this node whose seat `ticket` holds.
+  virtual bool ClaimSeat(std::string_view ticket, RoomPlace& place) = 0;
+  // The joiner gave up its held seat.
+  virtual void ReleaseSeat(uint64_t id, std::string_view seat = {}) = 0;
 
-  // Connections count against maxConnections; false when full.
-  bool AddConnection();
-  void RemoveConnection();
+  // Connections of this node count against maxConnections; false when full.
+  virtual bool AddConnection() = 0;
+  virtual void RemoveConnection() = 0;
 
-  JoinGuard::TimePoint ScheduleJoin(JoinGuard::Pace& connection, std::string_view address, JoinGuard::TimePoint now);
-  void MissedJoin(JoinGuard::Pace& connection, std::string_view address, JoinGuard::TimePoint now);
-  void PruneJoins(JoinGuard::TimePoint now);
+  virtual JoinGuard::TimePoint ScheduleJoin(JoinGuard::Pace& connection, std::string_view address,
+                                            JoinGuard::TimePoint now) = 0;
+  virtual void MissedJoin(JoinGuard::Pace& connection, std::string_view address, JoinGuard::TimePoint now) = 0;
+  virtual void PruneJoins(JoinGuard::TimePoint now) = 0;
 
-  size_t RoomCount() const;
-
- private:
-  struct Entry {
-    std::string name;
-    int thread = 0;
-    Listing listing;
-    int32_t held = 0;  // joiners on their way
-    bool Full() const { return listing.members + held >= listing.maxPlayers; }
-  };
-
-  const ServerSettings& settings;
-  mutable std::mutex mutex;
-  uint64_t nextId = 1;
-  std::map<uint64_t, Entry> rooms;  // creation order: random joins pick the oldest match
-  std::map<std::string, uint64_t, std::less<>> byName;
-  std::vector<size_t> roomsOnThread;
-  JoinGuard joins;
-  std::atomic<size_t> connections{0};
+  // Rooms of this node.
+  virtual size_t RoomCount() const = 0;
+  // Why new rooms are refused when Register says Unavailable.
+  virtual std::string UnavailableReason() const { return "the room directory is unavailable, try later"; }
 };
 
 }  // namespace coil::server

@@ -1,5 +1,7 @@
 #include "core/room_server.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <optional>
 #include <stdexcept>
@@ -10,7 +12,11 @@
 #include <asio.hpp>
 
 #include "core/io_thread.h"
+#include "core/local_room_directory.h"
 #include "core/session.h"
+#include "core/tcp_phone_stream.h"
+#include "core/web_link.h"
+#include "core/web_phone_stream.h"
 #include "docs/document_service.h"
 
 namespace coil::server {
@@ -22,16 +28,19 @@ namespace {
 
 constexpr milliseconds ACCEPT_RETRY{100};
 
-int ThreadCount(const ServerSettings& settings) {
+}  // namespace
+
+int IoThreadCount(const ServerSettings& settings) {
   return settings.ioThreads > 0 ? settings.ioThreads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-}  // namespace
-
 struct RoomServer::Impl {
-  Impl(ServerSettings s, Log l) : settings(std::move(s)), log(std::move(l)), directory(settings, ThreadCount(settings)) {
-    const int count = ThreadCount(settings);
-    for (int i = 0; i < count; ++i) threads.push_back(std::make_unique<IoThread>(i, settings, log, directory, threads));
+  Impl(ServerSettings s, Log l, std::unique_ptr<RoomDirectory> shared)
+      : settings(std::move(s)),
+        log(std::move(l)),
+        directory(shared ? std::move(shared) : std::make_unique<LocalRoomDirectory>(settings, IoThreadCount(settings))) {
+    const int count = IoThreadCount(settings);
+    for (int i = 0; i < count; ++i) threads.push_back(std::make_unique<IoThread>(i, settings, log, *directory, threads));
     acceptor.emplace(first().io);
     acceptRetry.emplace(first().io);
     if (!settings.documentsPath.empty()) {
@@ -43,16 +52,19 @@ struct RoomServer::Impl {
   }
 
   void Accept();
+  void Serve(IoThread& target, std::unique_ptr<PhoneStream> stream);
   void StopNow();
   void RunOthers();
   void JoinOthers();
 
   ServerSettings settings;
   Log log;
-  RoomDirectory directory;
+  std::unique_ptr<RoomDirectory> directory;  // outlives the threads, which use it
   std::vector<std::unique_ptr<IoThread>> threads;
   IoThread& first() { return *threads.front(); }
   std::optional<tcp::acceptor> acceptor;  // on the first thread
+  tcp protocol = tcp::v4();               // of the listening address
+  Front front;
   std::optional<asio::steady_timer> acceptRetry;
   std::optional<asio::signal_set> signals;
   size_t nextThread = 0;  // accepted phones are dealt round the threads
@@ -81,14 +93,24 @@ void RoomServer::Impl::Accept() {
       }
       return;
     }
-    asio::post(target.io, [&target, socket = std::move(socket)]() mutable {
-      if (target.stopping) return;
-      auto session = std::make_shared<Session>(target, std::move(socket));
-      target.sessions.emplace(session.get(), session);
-      session->Begin();
-    });
+    if (front) {
+      asio::error_code ignored;
+      const int fd = socket.release(ignored);
+      if (fd >= 0) front(fd, target.index);
+    } else {
+      asio::post(target.io, [this, &target, socket = std::move(socket)]() mutable {
+        if (target.stopping) return;
+        Serve(target, std::make_unique<TcpPhoneStream>(target, std::move(socket)));
+      });
+    }
     Accept();
   });
+}
+
+void RoomServer::Impl::Serve(IoThread& target, std::unique_ptr<PhoneStream> stream) {
+  auto session = std::make_shared<Session>(target, std::move(stream));
+  target.sessions.emplace(session.get(), session);
+  session->Begin();
 }
 
 void RoomServer::Impl::StopNow() {
@@ -112,8 +134,12 @@ void RoomServer::Impl::JoinOthers() {
   }
 }
 
-RoomServer::RoomServer(ServerSettings settings, Log log)
-    : impl(std::make_shared<Impl>(std::move(settings), std::move(log))) {}
+RoomServer::RoomServer(ServerSettings settings, Log log, std::unique_ptr<RoomDirectory> directory) {
+  if (!settings.directory.empty() && !directory) {
+    throw std::invalid_argument("setting directory (--directory) needs coilrush-server; an embedded server is alone");
+  }
+  impl = std::make_shared<Impl>(std::move(settings), std::move(log), std::move(directory));
+}
 
 RoomServer::~RoomServer() {
   Stop();
@@ -129,12 +155,62 @@ void RoomServer::Listen() {
     throw std::runtime_error("no app key configured: refusing to listen beyond loopback (" + impl->settings.address + ")");
   }
   const tcp::endpoint endpoint(address, impl->settings.port);
+  impl->protocol = endpoint.protocol();
   impl->acceptor->open(endpoint.protocol());
   impl->acceptor->set_option(tcp::acceptor::reuse_address(true));
   impl->acceptor->bind(endpoint, ec);
   // asio's own category does not compare with std::errc; its values are errno values.
   if (ec) throw std::system_error(std::error_code(ec.value(), std::system_category()), "cannot listen on " + impl->settings.address + ":" + std::to_string(impl->settings.port));
   impl->acceptor->listen();
+  if (!impl->settings.directory.empty()) {
+    std::string advertised = impl->settings.nodeAddress;
+    if (advertised.empty()) {
+      if (address.is_unspecified()) {
+        throw std::runtime_error("listening on " + impl->settings.address +
+                                 ": give --node-address, the HOST:PORT where phones reach this node");
+      }
+      const std::string host = address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+      advertised = host + ":" + std::to_string(Port());
+    }
+    impl->directory->Start(advertised);
+  }
+}
+
+void RoomServer::SetFront(Front front) { impl->front = std::move(front); }
+
+int RoomServer::ThreadCount() const { return static_cast<int>(impl->threads.size()); }
+
+void RoomServer::AddPhone(int fd, int thread) {
+  IoThread& target = *impl->threads.at(static_cast<size_t>(thread));
+  // Closes the descriptor unless a socket took it, so a handler that never runs leaks nothing.
+  struct OwnedFd {
+    explicit OwnedFd(int fd) : fd(fd) {}
+    OwnedFd(const OwnedFd&) = delete;
+    ~OwnedFd() {
+      if (fd >= 0) ::close(fd);
+    }
+    int fd;
+  };
+  asio::post(target.io, [impl = impl.get(), &target, owned = std::make_shared<OwnedFd>(fd)] {
+    if (target.stopping) return;
+    tcp::socket socket(target.io);
+    asio::error_code ec;
+    socket.assign(impl->protocol, owned->fd, ec);
+    if (ec) return;
+    owned->fd = -1;
+    impl->Serve(target, std::make_unique<TcpPhoneStream>(target, std::move(socket)));
+  });
+}
+
+void RoomServer::AddWebPhone(std::shared_ptr<WebLink> link, int thread) {
+  IoThread& target = *impl->threads.at(static_cast<size_t>(thread));
+  asio::post(target.io, [impl = impl.get(), &target, link = std::move(link)] {
+    if (target.stopping) {
+      link->Close();
+      return;
+    }
+    impl->Serve(target, std::make_unique<WebPhoneStream>(target, link));
+  });
 }
 
 uint16_t RoomServer::Port() const { return impl->acceptor->local_endpoint().port(); }

@@ -27,7 +27,7 @@ RoomService::RoomService(ServerSettings s, Log l, Clock c)
     : settings(std::move(s)),
       log(std::move(l)),
       clock(std::move(c)),
-      ownDirectory(std::make_unique<RoomDirectory>(settings)),
+      ownDirectory(std::make_unique<LocalRoomDirectory>(settings)),
       directory(*ownDirectory) {}
 
 RoomService::RoomService(ServerSettings s, Log l, Clock c, RoomDirectory& shared, int threadIndex, Move mover)

@@ -13,7 +13,7 @@
 #include "core/join_guard.h"
 #include "core/participant.h"
 #include "core/room.h"
-#include "core/room_directory.h"
+#include "core/local_room_directory.h"
 #include "core/server_settings.h"
 #include "protocol/messages.h"
 
@@ -46,6 +46,7 @@ class RoomService {
     double tokens = 0;
     TimePoint refilledAt;
     JoinGuard::Pace joinPace;
+    std::string seat;  // the ticket of the seat held for this phone's join, if the directory names it
   };
   // A phone on its way to a room of another I/O thread, with a seat held there.
   struct Arrival {
@@ -120,6 +121,7 @@ class RoomService {
   void Handle(Participant& p, Peer& peer, const net::CloseConnection& m);
   void Handle(Participant& p, Peer& peer, const net::CallRequest& m);
   void Handle(Participant& p, Peer& peer, const net::LoadLevel& m);
+  void Handle(Participant& p, Peer& peer, const net::ClaimSeat& m);
   // room_service_documents.cpp
   void Handle(Participant& p, Peer& peer, const net::DocumentGet& m);
   void Handle(Participant& p, Peer& peer, const net::DocumentSet& m);

@@ -1,6 +1,7 @@
 // Matchmaking: random joins, room creation, joins by name and entering a room.
 
 #include <algorithm>
+#include <utility>
 
 #include "core/room_service.h"
 
@@ -69,6 +70,9 @@ void RoomService::CreateHere(Participant& p, Peer& peer, const net::CreateRoom& 
     case RoomDirectory::Claim::NameTaken:
       Fail(p, Operation::CreateRoom, FailCode::RoomNameTaken, "a room with that name exists");
       return;
+    case RoomDirectory::Claim::Unavailable:
+      Fail(p, Operation::CreateRoom, FailCode::TryLater, directory.UnavailableReason());
+      return;
     case RoomDirectory::Claim::Made: break;
   }
   Room& created = *room;
@@ -107,10 +111,30 @@ void RoomService::AnswerJoin(const PendingJoin& join) {
       directory.MissedJoin(peer->joinPace, peer->address, clock());
       Fail(p, Operation::JoinByName, FailCode::RoomFull, "room full");
       return;
+    case RoomDirectory::Lookup::Unavailable:
+      Fail(p, Operation::JoinByName, FailCode::TryLater, directory.UnavailableReason());
+      return;
   }
 }
 
+void RoomService::Handle(Participant& p, Peer& peer, const net::ClaimSeat& m) {
+  if (!CanJoin(p, peer, m.op)) return;
+  RoomPlace place;
+  if (!directory.ClaimSeat(m.ticket, place)) {
+    // Expired, already taken, or the room is gone: the join fails as it would have on the first node.
+    Fail(p, m.op, m.op == Operation::JoinRandom ? FailCode::NoMatchFound : FailCode::RoomMissing, "the room is gone");
+    return;
+  }
+  EnterHeld(p, peer, place, m.op);
+}
+
 void RoomService::EnterHeld(Participant& p, Peer& peer, RoomPlace place, Operation op) {
+  if (!place.node.empty()) {
+    // Another node holds the room: the phone goes there itself, ticket in hand.
+    Send(p, net::Redirect{op, place.node, place.seat});
+    return;
+  }
+  if (!place.seat.empty()) peer.seat = place.seat;  // a phone arriving from another thread has it already
   if (place.thread != thread) {
     // The room lives on another thread: the phone goes there, seat in hand. `peer` is gone after this.
     Arrival arrival{std::move(peer), place.id, op};
@@ -120,7 +144,7 @@ void RoomService::EnterHeld(Participant& p, Peer& peer, RoomPlace place, Operati
   }
   auto it = roomsById.find(place.id);
   if (it == roomsById.end()) {
-    directory.ReleaseSeat(place.id);
+    directory.ReleaseSeat(place.id, std::exchange(peer.seat, {}));
     Fail(p, op, op == Operation::JoinRandom ? FailCode::NoMatchFound : FailCode::RoomMissing, "the room is gone");
     return;
   }
@@ -146,7 +170,8 @@ void RoomService::Enter(Participant& p, Peer& peer, Room& room) {
   room.members.push_back(member);
   if (room.master == 0) room.master = member.actor;
   // The creator held no seat; every other joiner did.
-  directory.Update(room.id, room.isOpen, static_cast<int32_t>(room.members.size()), room.members.size() > 1);
+  directory.Update(room.id, room.isOpen, static_cast<int32_t>(room.members.size()), room.members.size() > 1,
+                   std::exchange(peer.seat, {}));
 
   net::Joined joined{room.name, member.actor, room.master, room.isOpen, room.isVisible, room.maxPlayers,
                      room.properties, room.lobbyProperties, {}, room.level};

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -65,6 +66,9 @@ const SettingInfo NUMERIC_SETTINGS[] = {
     {"joinFailDelayMaxMs", "--join-fail-delay-max-ms", "cap of that delay, and the quiet time that forgives a miss",
      0, 3600.0 * 1000, true, [](const ServerSettings& s) { return AsDouble(s.joinFailDelayMax.count()); },
      [](ServerSettings& s, double v) { s.joinFailDelayMax = milliseconds(static_cast<int64_t>(v)); }},
+    {"nodeTimeoutMs", "--node-timeout-ms", "with --directory: a node silent this long is dead and its rooms leave", 300,
+     600000, true, [](const ServerSettings& s) { return AsDouble(s.nodeTimeout.count()); },
+     [](ServerSettings& s, double v) { s.nodeTimeout = milliseconds(static_cast<int64_t>(v)); }},
 };
 
 std::string Number(double v) {
@@ -109,10 +113,46 @@ std::string CheckSettings(const ServerSettings& s) {
     return "setting maxBufferedBytes (--max-buffered-bytes) must be at most half of maxQueuedBytes, so a joiner's "
            "replay of the buffered calls fits";
   }
+  if (!s.directory.empty() && !ParseRedisUrl(s.directory)) {
+    return "setting directory (--directory) must be redis://HOST:PORT, not \"" + s.directory + "\"";
+  }
+  if (!s.nodeAddress.empty() && !ParseHostPort(s.nodeAddress)) {
+    return "setting nodeAddress (--node-address) must be HOST:PORT with a port from 1 to 65535, not \"" +
+           s.nodeAddress + "\"";
+  }
+  if (!s.nodeAddress.empty() && s.directory.empty()) {
+    return "setting nodeAddress (--node-address) needs directory (--directory)";
+  }
   if (s.joinFailDelayMax < s.joinFailDelay) {
     return "setting joinFailDelayMaxMs (--join-fail-delay-max-ms) must be at least joinFailDelayMs";
   }
   return {};
+}
+
+std::optional<HostPort> ParseHostPort(std::string_view text) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  std::string_view host = text.substr(0, colon);
+  if (host.front() == '[') {
+    if (host.size() < 3 || host.back() != ']') return std::nullopt;
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find(':') != std::string_view::npos) {
+    return std::nullopt;  // an IPv6 host must be bracketed
+  }
+  const std::string_view digits = text.substr(colon + 1);
+  unsigned port = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (ec != std::errc() || end != digits.data() + digits.size() || port == 0 || port > 65535) return std::nullopt;
+  return HostPort{std::string(host), static_cast<uint16_t>(port)};
+}
+
+std::optional<HostPort> ParseRedisUrl(std::string_view url) {
+  constexpr std::string_view SCHEME = "redis://";
+  if (!url.starts_with(SCHEME)) return std::nullopt;
+  std::string_view rest = url.substr(SCHEME.size());
+  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  if (rest.find_first_of("/@?") != std::string_view::npos) return std::nullopt;  // no paths or credentials here
+  return ParseHostPort(rest);
 }
 
 }  // namespace coil::server

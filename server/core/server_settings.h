@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ struct ServerSettings {
   std::string appKey;
   // The document service's SQLite file; empty: no documents (requests are answered with an error).
   std::string documentsPath;
+  // The browser build's folder, served over HTTP on the same port; empty: no web page.
+  std::string webDir;
   size_t maxFrameBytes = 64 * 1024;        // payload bytes of one frame
   size_t maxQueuedBytes = 4 * 1024 * 1024;  // unsent bytes to one slow phone
   size_t maxConnections = 10000;
@@ -33,7 +36,24 @@ struct ServerSettings {
   std::chrono::milliseconds handshakeTimeout{10000};  // from accept to an accepted Hello
   std::chrono::milliseconds joinFailDelay{250};       // answer delay of every join by name; doubles per recent miss
   std::chrono::milliseconds joinFailDelayMax{8000};   // its cap; also the quiet time that forgives one miss
+  // A cluster of nodes: "redis://HOST:PORT" of the room directory they share; empty: this node alone.
+  std::string directory;
+  // HOST:PORT where phones reach this node, handed to phones that other nodes send here; empty:
+  // the listening address and port.
+  std::string nodeAddress;
+  // A node whose heartbeat is this late is dead: its rooms leave the directory.
+  std::chrono::milliseconds nodeTimeout{10000};
 };
+
+// HOST:PORT split; nothing when malformed (no colon, empty host, port not 1..65535). An IPv6
+// host may be bracketed: [::1]:7350.
+struct HostPort {
+  std::string host;
+  uint16_t port = 0;
+};
+std::optional<HostPort> ParseHostPort(std::string_view text);
+// The host and port of a "redis://HOST:PORT" directory setting; nothing when malformed.
+std::optional<HostPort> ParseRedisUrl(std::string_view url);
 
 // One numeric setting: its names, its range, and how it reads and writes the struct. Every
 // source (config file, command line, the embedding game) goes through the same checks.

@@ -15,21 +15,19 @@ constexpr milliseconds CLOSE_LINGER{2000};
 
 }  // namespace
 
-Session::Session(IoThread& thread, asio::ip::tcp::socket socket)
-    : thread(thread), stream(thread.streams, std::move(socket), thread.settings.maxFrameBytes) {}
+Session::Session(IoThread& thread, std::unique_ptr<PhoneStream> stream) : thread(thread), stream(std::move(stream)) {}
 
-Session::Session(IoThread& thread, net::FramedStream::Detached detached, steady_clock::time_point lastHeard)
-    : thread(thread), stream(thread.streams, std::move(detached)), lastHeard(lastHeard) {}
+Session::Session(IoThread& thread, std::unique_ptr<PhoneStream> stream, steady_clock::time_point lastHeard)
+    : thread(thread), stream(std::move(stream)), lastHeard(lastHeard) {}
 
 void Session::Begin() {
   lastHeard = steady_clock::now();
-  asio::error_code ec;
-  const auto remote = stream.Socket().remote_endpoint(ec);
-  thread.service.Connected(*this, ec ? std::string() : remote.address().to_string());
+  thread.service.Connected(*this, stream->RemoteAddress());
   thread.WatchService();
-  if (closing) return;
-  thread.wheel.Schedule(*this, lastHeard + thread.settings.idleTimeout);
-  stream.Start(*this, weak_from_this());
+  if (!closing) thread.wheel.Schedule(*this, lastHeard + thread.settings.idleTimeout);
+  // Started even when refused (server full): the written Bye then ends the connection at once
+  // rather than after the linger.
+  if (!finished) stream->Start(*this, weak_from_this());
 }
 
 bool Session::OnPayload(std::string_view payload) {
@@ -45,12 +43,14 @@ bool Session::OnPayload(std::string_view payload) {
   return !closing && !moving;
 }
 
-void Session::OnStreamEnd(net::FramedStream::End end, std::string_view) {
+void Session::OnStreamEnd(net::FramedStream::End end, std::string_view detail) {
   using End = net::FramedStream::End;
   if (end == End::Truncated) {
     Drop(net::CloseCode::BadFrame, "truncated frame");
   } else if (end == End::TooLarge) {
     Drop(net::CloseCode::FrameTooLarge, "frame too large");
+  } else if (end == End::Malformed) {
+    Drop(net::CloseCode::BadFrame, detail);
   } else {
     if (!closing) {
       thread.service.Disconnected(*this);
@@ -77,11 +77,11 @@ void Session::OnTimer() {
 bool Session::Deliver(const net::Frame& frame) {
   if (closing) return true;  // on its way out already: nothing to report
   if (overflowed) return false;
-  if (stream.QueuedBytes() + frame->size() > thread.settings.maxQueuedBytes) {
+  if (stream->QueuedBytes() + frame->size() > thread.settings.maxQueuedBytes) {
     overflowed = true;
     return false;
   }
-  stream.Send(frame);
+  stream->Send(frame);
   return true;
 }
 
@@ -98,12 +98,12 @@ void Session::Close(net::CloseCode code, std::string_view reason) {
   if (code != net::CloseCode::ServerShutdown && code != net::CloseCode::Normal) {
     thread.log("connection closed: " + std::string(reason));
   }
-  stream.StopReading();
-  if (stream.IsShut()) {
+  stream->StopReading();
+  if (stream->IsShut()) {
     Finish();
     return;
   }
-  stream.Send(net::EncodeFrame(net::Bye{code, std::string(reason)}));
+  stream->Send(net::EncodeFrame(net::Bye{code, std::string(reason)}));
   thread.wheel.Schedule(*this, steady_clock::now() + CLOSE_LINGER);
 }
 
@@ -113,7 +113,7 @@ void Session::OnFlushed() {
 
 void Session::MoveTo(int to, RoomService::Arrival arrival) {
   moving = true;
-  stream.StopReading();
+  stream->StopReading();
   // Not now: this runs inside the room service, maybe inside this stream's own read.
   asio::post(thread.io, [self = shared_from_this(), to, arrival = std::move(arrival)]() mutable {
     self->Relocate(to, std::move(arrival));
@@ -125,10 +125,10 @@ void Session::Relocate(int to, RoomService::Arrival arrival) {
   finished = true;
   thread.wheel.Cancel(*this);
   thread.sessions.erase(this);  // the posted handler holds the last reference
-  auto detached = stream.Detach();
+  auto rebuild = stream->Detach();
   const auto heard = lastHeard;
-  asio::post(target.io, [&target, detached = std::move(detached), heard, arrival = std::move(arrival)]() mutable {
-    auto session = std::make_shared<Session>(target, std::move(detached), heard);
+  asio::post(target.io, [&target, rebuild = std::move(rebuild), heard, arrival = std::move(arrival)]() mutable {
+    auto session = std::make_shared<Session>(target, rebuild(target), heard);
     target.sessions.emplace(session.get(), session);
     session->Arrive(std::move(arrival));
   });
@@ -143,14 +143,14 @@ void Session::Arrive(RoomService::Arrival arrival) {
   thread.service.Arrived(*this, std::move(arrival));
   thread.WatchService();
   if (closing) return;
-  stream.Start(*this, weak_from_this());
+  stream->Start(*this, weak_from_this());
 }
 
 void Session::Finish() {
   if (finished) return;
   finished = true;
   closing = true;
-  stream.Shut();
+  stream->Shut();
   thread.wheel.Cancel(*this);
   // Erased later: this may run inside one of the session's own handlers.
   asio::post(thread.io, [self = shared_from_this()] { self->thread.sessions.erase(self.get()); });

@@ -4,28 +4,26 @@
 #include <memory>
 #include <string_view>
 
-#include <asio/ip/tcp.hpp>
-
 #include "core/participant.h"
 #include "core/room_service.h"
-#include "transport/framed_stream.h"
+#include "core/phone_stream.h"
 #include "transport/timer_wheel.h"
 
 namespace coil::server {
 
 struct IoThread;
 
-// One phone's connection to coilrush-server: a framed stream that feeds the room service of its
-// thread, with its idle and closing deadlines on the thread's timer wheel. Holds no buffer of
-// its own while idle.
+// One phone's connection to coilrush-server: a stream of frames (TCP or WebSocket) that feeds the
+// room service of its thread, with its idle and closing deadlines on the thread's timer wheel.
+// Holds no buffer of its own while idle.
 class Session final : public Participant,
                       public net::FramedStream::Owner,
                       public net::TimerWheel::Entry,
                       public std::enable_shared_from_this<Session> {
  public:
-  Session(IoThread& thread, asio::ip::tcp::socket socket);
+  Session(IoThread& thread, std::unique_ptr<PhoneStream> stream);
   // A session moved here from another thread, with its stream.
-  Session(IoThread& thread, net::FramedStream::Detached stream, std::chrono::steady_clock::time_point lastHeard);
+  Session(IoThread& thread, std::unique_ptr<PhoneStream> stream, std::chrono::steady_clock::time_point lastHeard);
 
   void Begin();
   // Moves to another thread for the room it holds a seat in, once the handler running now is done.
@@ -45,7 +43,7 @@ class Session final : public Participant,
   void Arrive(RoomService::Arrival arrival);
 
   IoThread& thread;
-  net::FramedStream stream;
+  std::unique_ptr<PhoneStream> stream;
   std::chrono::steady_clock::time_point lastHeard;  // last whole frame: trickled bytes keep nobody alive
   bool overflowed = false;  // over maxQueuedBytes: takes nothing more; the room service drops it
   bool closing = false;     // Bye queued; nothing more is read or queued

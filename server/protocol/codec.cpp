@@ -16,10 +16,10 @@ namespace {
 enum Tag : int32_t {
   TAG_HELLO = 1, TAG_PING, TAG_JOIN_RANDOM, TAG_CREATE_ROOM, TAG_JOIN_BY_NAME, TAG_LEAVE,
   TAG_SET_PLAYER_PROPERTIES, TAG_SET_MASTER, TAG_SET_ROOM_OPEN, TAG_CLOSE_CONNECTION, TAG_CALL_REQUEST,
-  TAG_LOAD_LEVEL, TAG_DOCUMENT_GET, TAG_DOCUMENT_SET,
+  TAG_LOAD_LEVEL, TAG_DOCUMENT_GET, TAG_DOCUMENT_SET, TAG_CLAIM_SEAT,
   TAG_WELCOME = 101, TAG_PONG, TAG_BYE, TAG_JOINED, TAG_OPERATION_FAILED, TAG_PLAYER_ENTERED,
   TAG_PLAYER_LEFT, TAG_MASTER_CHANGED, TAG_PLAYER_PROPERTIES_CHANGED, TAG_ROOM_OPEN_CHANGED, TAG_CALL,
-  TAG_LEVEL_CHANGED, TAG_LEFT_ROOM, TAG_DOCUMENT_READ, TAG_DOCUMENT_WRITTEN,
+  TAG_LEVEL_CHANGED, TAG_LEFT_ROOM, TAG_DOCUMENT_READ, TAG_DOCUMENT_WRITTEN, TAG_REDIRECT,
 };
 
 constexpr int8_t VEC3_EXT_TYPE = 1;
@@ -128,6 +128,7 @@ void Encode(Packer& p, const DocumentGet& m) { PutMessage(p, TAG_DOCUMENT_GET, m
 void Encode(Packer& p, const DocumentSet& m) {
   PutMessage(p, TAG_DOCUMENT_SET, m.requestId, m.collection, m.id, m.fields);
 }
+void Encode(Packer& p, const ClaimSeat& m) { PutMessage(p, TAG_CLAIM_SEAT, m.op, m.ticket); }
 
 void Encode(Packer& p, const Welcome& m) { PutMessage(p, TAG_WELCOME, m.version); }
 void Encode(Packer& p, const Pong&) { PutMessage(p, TAG_PONG); }
@@ -153,6 +154,7 @@ void Encode(Packer& p, const DocumentRead& m) {
   PutMessage(p, TAG_DOCUMENT_READ, m.requestId, m.error, m.exists, m.fields);
 }
 void Encode(Packer& p, const DocumentWritten& m) { PutMessage(p, TAG_DOCUMENT_WRITTEN, m.requestId, m.error); }
+void Encode(Packer& p, const Redirect& m) { PutMessage(p, TAG_REDIRECT, m.op, m.address, m.ticket); }
 
 template <class M>
 Frame EncodeAny(const M& message) {
@@ -303,6 +305,7 @@ void GetFields(const msgpack::object_array& a, F&... fields) {
 }
 
 bool Known(Recipients r) { return r == Recipients::Others || r == Recipients::All; }
+bool IsJoin(Operation op) { return op == Operation::JoinRandom || op == Operation::JoinByName; }
 
 ClientMessage ReadClient(int32_t tag, const msgpack::object_array& a) {
   switch (tag) {
@@ -344,6 +347,12 @@ ClientMessage ReadClient(int32_t tag, const msgpack::object_array& a) {
       Get(a.ptr[4], m.fields);
       return m;
     }
+    case TAG_CLAIM_SEAT: {
+      ClaimSeat m;
+      GetFields(a, m.op, m.ticket);
+      if (!IsJoin(m.op) || m.ticket.empty() || m.ticket.size() > MAX_TICKET_BYTES) throw Malformed{};
+      return m;
+    }
     default: throw Malformed{};
   }
 }
@@ -370,6 +379,12 @@ ServerMessage ReadServer(int32_t tag, const msgpack::object_array& a) {
     case TAG_LEFT_ROOM: { GetFields(a); return LeftRoom{}; }
     case TAG_DOCUMENT_READ: { DocumentRead m; GetFields(a, m.requestId, m.error, m.exists, m.fields); return m; }
     case TAG_DOCUMENT_WRITTEN: { DocumentWritten m; GetFields(a, m.requestId, m.error); return m; }
+    case TAG_REDIRECT: {
+      Redirect m;
+      GetFields(a, m.op, m.address, m.ticket);
+      if (!IsJoin(m.op)) throw Malformed{};
+      return m;
+    }
     default: throw Malformed{};
   }
 }

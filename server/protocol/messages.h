@@ -108,10 +108,12 @@ struct LoadLevel { int32_t buildIndex = 0; };
 // The document service: a whole document read or replaced; answered with the same request id.
 struct DocumentGet { int32_t requestId = 0; std::string collection; std::string id; };
 struct DocumentSet { int32_t requestId = 0; std::string collection; std::string id; DocumentFields fields; };
+// After a Redirect: takes the seat that the ticket holds on this node (op: JoinRandom or JoinByName).
+struct ClaimSeat { Operation op = Operation::JoinRandom; std::string ticket; };
 
 using ClientMessage = std::variant<Hello, Ping, JoinRandom, CreateRoom, JoinByName, Leave,
                                    SetPlayerProperties, SetMaster, SetRoomOpen, CloseConnection,
-                                   CallRequest, LoadLevel, DocumentGet, DocumentSet>;
+                                   CallRequest, LoadLevel, DocumentGet, DocumentSet, ClaimSeat>;
 
 // ---- server to phone ----
 struct Welcome { int32_t version = 0; };
@@ -148,10 +150,14 @@ struct LeftRoom {};
 // once it is durable.
 struct DocumentRead { int32_t requestId = 0; std::string error; bool exists = false; DocumentFields fields; };
 struct DocumentWritten { int32_t requestId = 0; std::string error; };
+// The room a join found lives on another node: the phone connects to `address` (HOST:PORT) and
+// sends ClaimSeat with the ticket, which holds its seat there for a few seconds.
+struct Redirect { Operation op = Operation::JoinRandom; std::string address; std::string ticket; };
+inline constexpr size_t MAX_TICKET_BYTES = 128;
 
 using ServerMessage = std::variant<Welcome, Pong, Bye, Joined, OperationFailed, PlayerEntered,
                                    PlayerLeft, MasterChanged, PlayerPropertiesChanged,
                                    RoomOpenChanged, Call, LevelChanged, LeftRoom,
-                                   DocumentRead, DocumentWritten>;
+                                   DocumentRead, DocumentWritten, Redirect>;
 
 }  // namespace coil::net

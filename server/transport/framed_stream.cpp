@@ -168,7 +168,8 @@ void FramedStream::Flush() {
       return;
     }
   }
-  owner->OnFlushed();
+  // A stream refused before it started (server full) has nobody to tell.
+  if (owner) owner->OnFlushed();
 }
 
 void FramedStream::WaitWritable() {
@@ -200,7 +201,7 @@ void FramedStream::Fail(End end, std::string_view detail) {
   reading = false;
   // A broken socket is closed at once; after a bad or cut-off stream the owner may still say why.
   if (end == End::Failed) Shut();
-  owner->OnStreamEnd(end, detail);
+  if (owner) owner->OnStreamEnd(end, detail);
 }
 
 }  // namespace coil::net

@@ -10,6 +10,7 @@
 #include "protocol/codec.h"
 #include "transport/flush_queue.h"
 #include "transport/frame_queue.h"
+#include "transport/stream_end.h"
 
 namespace coil::net {
 
@@ -35,7 +36,7 @@ struct StreamThread {
 // thread; nothing here is thread-safe.
 class FramedStream {
  public:
-  enum class End { Closed, Truncated, TooLarge, Failed };
+  using End = StreamEnd;
 
   class Owner {
    public:
@@ -83,6 +84,7 @@ class FramedStream {
   bool IsShut() const { return shut; }
 
   asio::ip::tcp::socket& Socket() { return socket; }
+  const asio::ip::tcp::socket& Socket() const { return socket; }
 
  private:
   void WaitReadable();

@@ -31,7 +31,7 @@ void TimerWheel::Schedule(Entry& entry, Clock::time_point due) {
   if (entry.next) entry.next->prev = &entry;
   slots[entry.slot] = &entry;
   ++waiting;
-  Arm();
+  ArmFor(dueTick);
 }
 
 void TimerWheel::Cancel(Entry& entry) {
@@ -44,19 +44,45 @@ void TimerWheel::Cancel(Entry& entry) {
   if (entry.next) entry.next->prev = entry.prev;
   entry.wheel = nullptr;
   entry.prev = entry.next = nullptr;
-  --waiting;
+  // With nothing left, no wait may hold the thread's loop open (a stopping server would linger).
+  if (--waiting == 0 && armed) {
+    armed = false;
+    ++armings;
+    timer.cancel();
+  }
 }
 
-void TimerWheel::Arm() {
-  if (armed || waiting == 0) return;
+void TimerWheel::ArmFor(int64_t dueTick) {
+  // A cancelled entry leaves the wait as it was (at worst one wake-up that finds nothing) unless
+  // it was the last.
+  if (armed && armedTick <= dueTick) return;
   armed = true;
-  timer.expires_at(Clock::time_point(tick * (nextTick + 1)));
-  timer.async_wait([this](asio::error_code ec) {
+  armedTick = dueTick;
+  const uint64_t arming = ++armings;
+  // Replacing the expiry aborts the earlier wait; one already queued finds its number stale.
+  timer.expires_at(Clock::time_point(tick * (dueTick + 1)));
+  timer.async_wait([this, arming](asio::error_code ec) {
+    if (ec || arming != armings) return;
     armed = false;
-    if (ec) return;
     Turn();
-    Arm();
+    if (const auto next = NextDueTick()) ArmFor(*next);
   });
+}
+
+std::optional<int64_t> TimerWheel::NextDueTick() const {
+  if (waiting == 0) return std::nullopt;
+  const auto laps = static_cast<int64_t>(slots.size());
+  // Entries of a later lap share the slots: the earliest of them is the answer when no slot
+  // holds one due within this lap (the scan has then seen every entry).
+  std::optional<int64_t> later;
+  for (int64_t t = nextTick; t < nextTick + laps; ++t) {
+    for (const Entry* e = slots[static_cast<size_t>(t % laps)]; e; e = e->next) {
+      const int64_t due = TickOf(e->due);
+      if (due <= t) return t;
+      if (!later || due < *later) later = due;
+    }
+  }
+  return later;
 }
 
 void TimerWheel::Turn() {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <asio/io_context.hpp>
@@ -10,8 +12,9 @@
 namespace coil::net {
 
 // Coarse timers for many connections under one asio timer: each entry waits in the slot of the
-// tick it is due in, and the wheel turns once a tick while any entry waits. Entries unlink
-// themselves when destroyed, so an owner never has to remember to cancel. One per I/O thread.
+// tick it is due in, and the wheel sleeps until the end of the earliest such tick, so a thread
+// whose connections are all quiet is not woken once a tick. Entries unlink themselves when
+// destroyed, so an owner never has to remember to cancel. One per I/O thread.
 class TimerWheel {
  public:
   using Clock = std::chrono::steady_clock;
@@ -49,7 +52,10 @@ class TimerWheel {
 
  private:
   int64_t TickOf(Clock::time_point t) const { return t.time_since_epoch() / tick; }
-  void Arm();
+  // Wakes at the end of tick `dueTick` unless already waking as early.
+  void ArmFor(int64_t dueTick);
+  // The earliest tick from nextTick on that holds an entry due in it; nothing when none waits.
+  std::optional<int64_t> NextDueTick() const;
   void Turn();
 
   asio::steady_timer timer;
@@ -58,6 +64,8 @@ class TimerWheel {
   int64_t nextTick = 0;       // the first tick not yet fired
   size_t waiting = 0;
   bool armed = false;
+  int64_t armedTick = 0;     // the tick whose end the timer waits for, while armed
+  uint64_t armings = 0;      // a wait replaced by an earlier one finds its number stale
 };
 
 }  // namespace coil::net

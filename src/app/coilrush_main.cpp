@@ -10,6 +10,7 @@
 #include "app/match_flags.h"
 #include "app/online_lobby.h"
 #include "app/online_setup.h"
+#include "backends/net/client_config.h"
 #include "backends/local/json_lines_analytics.h"
 #include "backends/local/house_ads.h"
 #include "backends/local/local_services.h"
@@ -22,6 +23,8 @@
 #include "backends/sdl/sdl_library.h"
 #include "backends/sdl/vibrator.h"
 #include "engine/app/app.h"
+#include "engine/random/os_entropy.h"
+#include "engine/world/world.h"
 #include "frontend/invitation.h"
 #include "match/ludo_controller.h"
 #include "online/multiplayer_service.h"
@@ -63,6 +66,8 @@ int main(int argc, char** argv) {
   cli.remove_option(cli.get_option("--powerups"));
   cli.remove_option(cli.get_option("--stock"));
   // This program's own defaults, which differ from the tools'.
+  cli.get_option("--seed")->description(
+      "seed of the phone's random numbers, to replay a run (default: a new one from the operating system each run)");
   cli.get_option("--bot")->description("with --match: a bot match (the default; --offline or --bot=false for an offline match)");
   cli.add_flag_callback("--offline", [&flags] { flags.options.botMatch = false; },
                         "an offline match against automatic players instead of a bot match")
@@ -103,6 +108,11 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", screenshot, "save what the window shows as this PNG file, then keep playing");
   cli.add_option("--screenshot-after", screenshotAfter, "seconds of play before the screenshot (default 3)")
       ->check(coil::FiniteRange(0.0, 3600.0));
+  bool guest = false;
+  cli.add_flag("--guest", guest, "tap the login screen's guest button at once (a guest profile is made when none exists)");
+  double quitAfter = -1;
+  cli.add_option("--quit-after", quitAfter, "close the window this many seconds after it opens, as its close button does")
+      ->check(coil::FiniteRange(0.0, 1e6));
   CLI11_PARSE(cli, argc, argv);
   // Any choice of a match means that match now; the seed alone may go with the menu.
   for (const char* flag : {"--players", "--board", "--bot", "--offline", "--bet", "--bot-names", "--auto", "--gems"}) {
@@ -116,7 +126,7 @@ int main(int argc, char** argv) {
   try {
     PrepareProfile(profile);
     coil::AppOptions options;
-    options.seed = flags.seed;
+    options.seed = cli.count("--seed") > 0 ? flags.seed : coil::OsEntropySeed();
     options.settingsPath = profile;
     options.echoLog = !quiet;
     options.device = coil::DesktopDevice(profile);
@@ -145,6 +155,7 @@ int main(int argc, char** argv) {
     coil::Invitations& invitations = app.Shared<coil::Invitations>();
     invitations.sheet = std::make_shared<coil::ToastShareSheet>(
         app, [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+    invitations.storeLink = onlineSetup.config.storeLink;
     if (const char* link = std::getenv("COILRUSH_STORE_LINK"); link && *link) invitations.storeLink = link;
     coil::InstallLoginServices(app, login, onlineSetup.config.settings);
     // Refused before any window opens, as the menu refuses a stake the player cannot pay.
@@ -173,11 +184,26 @@ int main(int argc, char** argv) {
       app.Shared<coil::LudoController>().boards = flags.options.board;
       searching = !coil::SearchFromLobby(app, static_cast<int>(flags.options.board), flags.options.bet);
     };
-    loop.afterFrame = search;
-    if (!screenshot.empty()) {
-      loop.afterFrame = [&app, &window, &screenshot, screenshotAfter, search] {
-        search();
-        if (screenshot.empty() || app.time().unscaledTime < screenshotAfter) return;
+    // The window's close, from SDL's timer thread (SDL_PushEvent is thread-safe): an idle loop
+    // runs no frames that could look at a clock.
+    if (quitAfter >= 0) {
+      SDL_AddTimer(static_cast<Uint32>(quitAfter * 1000), [](Uint32, void*) -> Uint32 {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        return 0;
+      }, nullptr);
+    }
+    loop.afterFrame = [&app, &window, &screenshot, screenshotAfter, search, guest]() mutable {
+      search();
+      // The login screen shows its guest button a few frames in.
+      if (guest) {
+        if (coil::GameObject* button = app.world().FindObject("GuestButton"); button && button->activeInHierarchy()) {
+          app.TapObject("GuestButton");
+          guest = false;
+        }
+      }
+      if (!screenshot.empty() && app.time().unscaledTime >= screenshotAfter) {
         try {
           window.SaveScreenshot(screenshot);
           app.log().Log("Screenshot saved to " + screenshot);
@@ -185,10 +211,14 @@ int main(int argc, char** argv) {
           app.log().LogError(error.what());
         }
         screenshot.clear();
-      };
-    }
+      }
+    };
     loop.Run();
     app.SetRenderer(nullptr);
+  } catch (const coil::net::ClientConfigError& error) {
+    // A setting to fix, like a bad flag.
+    std::cerr << "coilrush: error: " << error.what() << "\n";
+    return 2;
   } catch (const std::exception& error) {
     std::cerr << "coilrush: error: " << error.what() << "\n";
     return 1;

@@ -40,14 +40,18 @@ namespace {
 constexpr const char* PROFILE_PATH = "/profile/profile.db";
 constexpr const char* PROFILE_KEY = "coilrush.profile.db";
 
+// The browser's crypto source (emscripten's C library has no getrandom).
+std::uint64_t RandomSeed() { return std::stoull(web::RandomHex(8), nullptr, 16); }
+
+// ?seed=N as --seed N; without one, every page plays its own game, as the desktop does.
 std::uint64_t SeedOfPage() {
   const auto text = web::PageParameter("seed");
-  if (!text) return 1;
+  if (!text) return RandomSeed();
   char* end = nullptr;
   const unsigned long long seed = std::strtoull(text->c_str(), &end, 10);
-  if (text->empty() || *end != '\0') {
-    std::fprintf(stderr, "coilrush: ?seed=%s is not a whole number; playing with seed 1\n", text->c_str());
-    return 1;
+  if (text->empty() || *end != '\0' || (*text)[0] == '-') {
+    std::fprintf(stderr, "coilrush: ?seed=%s is not a whole number; playing with a random seed\n", text->c_str());
+    return RandomSeed();
   }
   return seed;
 }
@@ -75,13 +79,19 @@ struct WebGame {
     app.settings().SetCommitHook([this] { return profile.Keep(); });
     InstallLocalServices(app, {.analyticsFile = "/profile/analytics.jsonl", .wallClockTimes = true, .ads = {}});
 
-    const std::string server = web::PageServerUrl();
+    // The room service and the documents are those of the server that served the page.
+    const web::PageServer server = web::ServerOfPage();
     net::ClientSettings settings;
+    settings.host = server.host;
+    settings.port = server.port;
+    // A server reachable from elsewhere wants its app key; a page holds no secret of its own, so
+    // the operator's link carries it (?key=...). It is never logged.
+    if (auto key = web::PageParameter("key")) settings.appKey = *key;
     settings.log = [this](std::string_view line) { app.log().Log("online: " + std::string(line)); };
     settings.wake = [this] { Wake(); };
-    app.Shared<MultiplayerService>().Install(app, std::make_unique<net::RoomClient>(settings, web::WebSocketTransport(server)));
+    app.Shared<MultiplayerService>().Install(app, std::make_unique<net::RoomClient>(settings, web::WebSocketTransport(server.secure)));
     ServiceHub& hub = app.Shared<ServiceHub>();
-    hub.cloudDatabase = std::make_unique<net::CloudDatabaseClient>(settings, web::WebSocketTransport(server));
+    hub.cloudDatabase = std::make_unique<net::CloudDatabaseClient>(settings, web::WebSocketTransport(server.secure));
     auto clock = std::make_unique<web::PageClock>(web::PageClockSettings{
         .log = [this](std::string_view line) { app.log().Log(std::string(line)); }, .wake = [this] { Wake(); }});
     app.AddService(*clock);

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/headless_analytics.h"
+#include "app/headless_replay.h"
 #include "app/headless_run.h"
 #include "app/headless_shot.h"
 #include "app/headless_sim.h"
@@ -11,13 +12,13 @@ namespace {
 
 using Register = void (*)(CLI::App&, int&);
 // Every subcommand, in the order --help lists them.
-constexpr Register COMMANDS[] = {coil::RegisterSimCommand, coil::RegisterRunCommand, coil::RegisterShotCommand,
-                                  coil::RegisterAnalyticsCommand};
+constexpr Register COMMANDS[] = {coil::RegisterSimCommand,     coil::RegisterRunCommand, coil::RegisterReplayCommand,
+                                  coil::RegisterShotCommand,    coil::RegisterAnalyticsCommand};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App program("Coil Rush with no window: whole matches at full speed, scenario scripts, screenshots, analytics summaries",
+  CLI::App program("Coil Rush with no window: whole matches at full speed, scenario scripts, match replays, screenshots, analytics summaries",
                    "coilrush-headless");
   program.require_subcommand(1);
   int exitCode = 0;

@@ -31,26 +31,32 @@ HeadlessMatch::HeadlessMatch(std::uint64_t seed, double frameTime, bool echoLog)
   runner_.Step();
 }
 
-void HeadlessMatch::Launch(const MatchOptions& options) {
-  World& world = app_->world();
+void LaunchFromMenu(App& app, const MatchOptions& options, const RunFramesUntil& run) {
+  World& world = app.world();
   if (world.activeSceneBuildIndex() != MAIN_MENU) {
     throw std::runtime_error("a match starts from \"MainMenu\", but \"" + world.activeSceneName() +
                              "\" is showing");
   }
   // The menu's Play takes no bet the player cannot pay; neither do the tools.
-  const int coins = app_->settings().GetInt(Currency::TOTAL_COINS, 0);
+  const int coins = app.settings().GetInt(Currency::TOTAL_COINS, 0);
   if (options.bet > coins) {
     throw std::runtime_error("a bet of " + std::to_string(options.bet) + " needs " + std::to_string(options.bet) +
                              " coins and the phone has " + std::to_string(coins) +
                              " (give it coins first: `setting TotalCoins N` in a scenario, --coins N for sim)");
   }
-  LaunchMatch(*app_, options);
+  LaunchMatch(app, options);
   // Up when the match controller has seated the players (its start runs the frame after the load).
-  bool started = runner_.RunUntil([&] { return probe::IsMatchStarted(*app_); }, LAUNCH_FRAMES);
+  bool started = run([&] { return probe::IsMatchStarted(app); }, LAUNCH_FRAMES);
   if (!started) {
     throw std::runtime_error("the match did not start within " + std::to_string(LAUNCH_FRAMES) +
                              " frames of LaunchMatch (scene \"" + world.activeSceneName() + "\")");
   }
+}
+
+void HeadlessMatch::Launch(const MatchOptions& options) {
+  LaunchFromMenu(*app_, options, [this](const std::function<bool()>& done, std::int64_t maxFrames) {
+    return runner_.RunUntil(done, maxFrames);
+  });
 }
 
 }  // namespace coil

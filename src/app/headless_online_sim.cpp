@@ -1,34 +1,25 @@
 #include "app/headless_online_sim.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
+#include "app/lockstep_server.h"
+#include "app/match_log_file.h"
 #include "app/online_match.h"
 #include "app/online_phones.h"
 #include "core/room_server.h"
 #include "match/manager_of_game.h"
+#include "rules/match_recorder.h"
 
 namespace coil {
 
 namespace {
-
-// Lockstep plays many simulated seconds per real one; the flood limit of a hosted server is
-// per real second, so this one's is set far above what a run sends.
-std::unique_ptr<server::RoomServer> HostServer() {
-  server::ServerSettings settings;
-  settings.address = "127.0.0.1";
-  settings.port = 0;
-  settings.ioThreads = 1;
-  settings.maxCallsPerSecond = 1e6;
-  auto hosted = std::make_unique<server::RoomServer>(settings, [](std::string_view) {});
-  hosted->Listen();
-  hosted->Start();
-  return hosted;
-}
 
 net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
   net::ClientSettings settings;
@@ -37,13 +28,13 @@ net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
     return settings;
   }
   const auto colon = address.rfind(':');
-  if (colon == std::string::npos || colon == 0) throw std::invalid_argument("--server must be HOST:PORT, not " + address);
+  if (colon == std::string::npos || colon == 0) throw std::invalid_argument("--server and --servers take HOST:PORT, not " + address);
   settings.host = address.substr(0, colon);
   const std::string digits = address.substr(colon + 1);
   int port = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
   if (error != std::errc() || end != digits.data() + digits.size() || port <= 0 || port > 65535) {
-    throw std::invalid_argument("--server port must be a whole number from 1 to 65535, not " + address);
+    throw std::invalid_argument("the port of --server or --servers must be a whole number from 1 to 65535, not " + address);
   }
   settings.port = static_cast<uint16_t>(port);
   // A server reachable from elsewhere asks for the operator's key, which comes from the
@@ -52,11 +43,42 @@ net::ClientSettings Target(const std::string& address, uint16_t hostedPort) {
   return settings;
 }
 
+// Writes each phone's log; "" when they are all the same, else what differs.
+std::string RecordPhones(OnlinePhones& phones, int count, const std::string& folder, std::uint64_t seed) {
+  std::string first;
+  std::string differ;
+  for (int k = 0; k < count; ++k) {
+    App& app = *phones.phones()[static_cast<std::size_t>(k)].app;
+    std::ostringstream text;
+    WriteLog(app.Shared<MatchRecorder>().Log(), text);
+    WriteMatchLog(app, folder, seed, "-phone-" + std::to_string(k + 1));
+    if (k == 0) {
+      first = text.str();
+    } else if (differ.empty() && text.str() != first) {
+      std::istringstream a(first), b(text.str());
+      std::string la, lb;
+      int number = 0;
+      while (true) {
+        bool moreA = static_cast<bool>(std::getline(a, la)), moreB = static_cast<bool>(std::getline(b, lb));
+        ++number;
+        if (!moreA || !moreB || la != lb) break;
+      }
+      differ = "the logs of phone 1 and phone " + std::to_string(k + 1) + " differ at line " + std::to_string(number);
+    }
+  }
+  return differ;
+}
+
 }  // namespace
 
 int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostream& err) {
-  std::unique_ptr<server::RoomServer> hosted = options.server.empty() ? HostServer() : nullptr;
-  net::ClientSettings target = Target(options.server, hosted ? hosted->Port() : 0);
+  if (!options.server.empty() && !options.servers.empty()) throw std::invalid_argument("give --server or --servers, not both");
+  const bool external = !options.server.empty() || !options.servers.empty();
+  std::unique_ptr<server::RoomServer> hosted = external ? nullptr : HostLockstepServer();
+  net::ClientSettings target = Target(options.servers.empty() ? options.server : options.servers.front(),
+                                      hosted ? hosted->Port() : 0);
+  std::vector<net::ClientSettings> nodes;
+  for (const std::string& node : options.servers) nodes.push_back(Target(node, 0));
   int errors = 0;
   std::int64_t frames = 0;
   std::size_t turns = 0;
@@ -66,6 +88,10 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
     Json line{{"match", m}, {"seed", seed}, {"phones", options.phones}, {"board", BoardName(options.board)}};
     try {
       OnlinePhones phones(target);
+      // Match m starts its dealing at node m, so that every node hosts rooms.
+      std::vector<net::ClientSettings> dealt = nodes;
+      if (!dealt.empty()) std::rotate(dealt.begin(), dealt.begin() + m % static_cast<int>(dealt.size()), dealt.end());
+      phones.DealOver(std::move(dealt));
       OnlineMatchSetup setup;
       setup.players = options.phones;
       setup.board = options.board;
@@ -92,6 +118,11 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
       } else {
         line["ranking"] = match.phone(0).app->Instance<ManagerOfGame>()->playerRanking;
       }
+      if (!options.recordDir.empty()) {
+        if (std::string differ = RecordPhones(phones, options.phones, options.recordDir, seed); !differ.empty()) {
+          if (!line.contains("error")) line["error"] = differ;
+        }
+      }
     } catch (const std::exception& e) {
       line["error"] = e.what();
     }
@@ -104,6 +135,7 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   Json summary{{"summary", true},  {"online", true},      {"phones", options.phones}, {"board", BoardName(options.board)},
+               {"servers", std::max<std::size_t>(1, options.servers.size())},
                {"matches", options.matches}, {"errors", errors}, {"turnsCompared", turns}, {"frames", frames},
                {"wallSeconds", wall}, {"matchesPerSecond", wall > 0 ? options.matches / wall : 0.0}};
   out << summary.dump() << "\n";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/online_match.h"
 #include "powerups/board_mode.h"
 
 namespace coil {
@@ -17,9 +18,15 @@ struct OnlineSimOptions {
   std::uint64_t seed = 1;
   int matches = 1;
   std::string server;  // HOST:PORT; empty: a server core in this process on a free loopback port
-  std::int64_t maxFrames = 60 * 60 * 60;  // a match past this is stuck
+  // HOST:PORT of the nodes of one cluster: the phones of each match are dealt over them in turn,
+  // match m starting at node m.
+  std::vector<std::string> servers;
+  std::int64_t maxFrames = OnlineMatch::STUCK_FRAMES;  // a match past this is stuck
   bool perMatchLines = true;
   bool progress = true;
+  // When set, every phone's log of match i is written there as match-SEED-phone-K.jsonl; logs of
+  // one match that differ are an error line.
+  std::string recordDir;
 };
 
 // Plays `matches` seeded online matches of `phones` phones in lockstep through a server (match

@@ -49,14 +49,14 @@ int TakeShot(const ShotArgs& args) {
     std::cerr << args.script << ":" << error.line() << ": error: " << error.message() << "\n";
     return 1;
   }
-  if (!runner.phone()) {
+  if (!runner.CurrentApp()) {
     std::cerr << args.script << ": error: the script never started a phone, so there is nothing to draw\n";
     return 1;
   }
   try {
     SdlLibrary sdl({false, false});
     SurfaceCanvas canvas(args.width, args.height, AssetLibrary::DefaultRoot(args.assets));
-    canvas.Draw(runner.phone()->app().world());
+    canvas.Draw(runner.CurrentApp()->world());
     canvas.SavePng(args.out);
   } catch (const std::exception& error) {
     std::cerr << "shot: error: " << error.what() << "\n";

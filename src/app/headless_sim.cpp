@@ -13,6 +13,7 @@
 #include "app/ordered_jobs.h"
 #include "app/scenario/game_probe.h"
 #include "app/scenario/stuck_watch.h"
+#include "app/match_log_file.h"
 #include "frontend/currency.h"
 
 namespace coil {
@@ -60,6 +61,7 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
     }
   }
   record.ended = probe::IsGameOver(app);
+  if (!options.recordDir.empty()) WriteMatchLog(app, options.recordDir, seed);
   record.frames = runner.frames() - firstFrame;
   record.seconds = app.time().unscaledTime - startTime;
   record.ranking = probe::PlayerRanking(app);
@@ -211,6 +213,8 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
       ->check(CLI::Range(1, 256));
   sim->add_flag("!--no-match-lines", options->perMatchLines, "print only error lines and the summary");
   sim->add_flag("!--no-progress", options->progress, "no progress lines on stderr");
+  sim->add_option("--record", options->recordDir,
+                  "write each match's log into this folder as match-SEED.jsonl (coilrush-headless replay reads it)");
   // Online: several phones of one room through a server, in lockstep, compared turn by turn.
   auto online = std::make_shared<OnlineSimOptions>();
   auto isOnline = std::make_shared<bool>(false);
@@ -222,6 +226,11 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
   sim->add_option("--server", online->server,
                   "with --online: HOST:PORT of a coilrush-server (started with a high --max-calls-per-second: "
                   "lockstep sends faster than real time); default: a server core in this process");
+  sim->add_option("--servers", online->servers,
+                  "with --online: HOST:PORT,HOST:PORT,... of the nodes of one coilrush-server cluster (--directory); "
+                  "the phones of each match are dealt over them in turn, match m starting at node m")
+      ->delimiter(',')
+      ->excludes("--server");
   sim->callback([options, online, isOnline, &exitCode] {
     if (!*isOnline) {
       exitCode = RunSim(*options, std::cout, std::cerr);
@@ -235,6 +244,7 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
     online->matches = options->matches;
     online->perMatchLines = options->perMatchLines;
     online->progress = options->progress;
+    online->recordDir = options->recordDir;
     try {
       exitCode = RunOnlineSim(*online, std::cout, std::cerr);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "app/match_flags.h"
 #include "backends/headless/headless_runner.h"
@@ -22,6 +23,7 @@ struct SimOptions {
   double maxSeconds = 36'000;   // simulated seconds, the same bound in time
   bool perMatchLines = true;    // one JSON line per match, not only the summary
   bool progress = true;         // progress lines on stderr for long runs
+  std::string recordDir;        // when set, each match's log is written there as match-SEED.jsonl
 };
 
 // Plays `matches` complete matches, each on a fresh phone seeded seed + i, started from the

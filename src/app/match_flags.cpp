@@ -241,7 +241,7 @@ void AddMatchFlags(CLI::App& command, MatchFlags& flags, bool withAuto) {
   command
       .add_option_function<std::string>(
           "--seed", [&flags](const std::string& text) { AsFlagValue([&] { flags.seed = ParseSeed(text); }); },
-          "seed of the phone's random numbers (default 1)")
+          "seed of the phone's random numbers (default 1: fixed, so a run replays)")
       ->type_name("S");
   command.parse_complete_callback([&flags] { AsFlagValue([&] { ValidateMatchFlags(flags); }); });
 }

@@ -41,6 +41,10 @@ struct Divergence {
 // with every phone's shared state compared after every turn.
 class OnlineMatch {
  public:
+  // Frames at 60 per second after which a match counts as stuck: ten hours of play. Four phones
+  // on the hazard boards play on until three have finished, past an hour now and then.
+  static constexpr std::int64_t STUCK_FRAMES = 60LL * 60 * 60 * 10;
+
   OnlineMatch(OnlinePhones& phones, OnlineMatchSetup setup);
 
   // Makes the phones (started as the game starts), and each one's lobby searches for a room of

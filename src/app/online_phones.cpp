@@ -9,15 +9,37 @@ namespace coil {
 
 using std::chrono::steady_clock;
 
+namespace {
+// Frames without sends between two looks at the network: a syscall every frame would cost as
+// much as the barriers.
+constexpr std::int64_t QUIET_POLL_FRAMES = 4;
+}  // namespace
+
 OnlinePhones::OnlinePhones(net::ClientSettings server, Mode mode, double frameTime)
-    : server_(std::move(server)), mode_(mode), frameTime_(frameTime), runtime_(std::make_shared<net::NetRuntime>()) {
+    : mode_(mode),
+      frameTime_(frameTime),
+      // Lockstep waits for the network after each frame anyway: the waits do the I/O, so a probe's
+      // round trip wakes no client thread.
+      runtime_(std::make_shared<net::NetRuntime>(mode == Mode::Lockstep ? net::NetRuntime::Driver::Caller
+                                                                        : net::NetRuntime::Driver::OwnThread)) {
+  servers_.push_back(ForThisRun(std::move(server)));
+}
+
+net::ClientSettings OnlinePhones::ForThisRun(net::ClientSettings server) const {
   if (mode_ == Mode::Lockstep) {
-    server_.heartbeatInterval = std::chrono::hours(24);
-    server_.holdSendsUntilFlush = true;
+    server.heartbeatInterval = std::chrono::hours(24);
+    server.holdSendsUntilFlush = true;
   }
   // The game's own rules (the 10-second background rule, a dying server's closed socket) decide;
   // a slow sanitizer build must not time a phone out between two frames.
-  server_.serverTimeout = std::max<std::chrono::milliseconds>(server_.serverTimeout, std::chrono::hours(24));
+  server.serverTimeout = std::max<std::chrono::milliseconds>(server.serverTimeout, std::chrono::hours(24));
+  return server;
+}
+
+void OnlinePhones::DealOver(std::vector<net::ClientSettings> servers) {
+  if (servers.empty()) return;
+  servers_.clear();
+  for (auto& s : servers) servers_.push_back(ForThisRun(std::move(s)));
 }
 
 OnlinePhones::~OnlinePhones() {
@@ -29,7 +51,7 @@ OnlinePhone& OnlinePhones::Add(AppOptions options) {
   OnlinePhone& phone = phones_.emplace_back();
   phone.app = std::make_unique<App>(std::move(options));
   App& app = *phone.app;
-  net::ClientSettings settings = server_;
+  net::ClientSettings settings = servers_[(phones_.size()) % servers_.size()];
   settings.log = [&app](std::string_view line) { app.log().Log(std::string(line)); };
   phone.client = &app.Shared<MultiplayerService>().Install(app, std::make_unique<net::RoomClient>(settings, runtime_));
   phone.runner = std::make_unique<HeadlessRunner>(app, frameTime_);
@@ -91,21 +113,37 @@ void OnlinePhones::Barrier() {
   // Phone by phone, each one's frames handled by the server before the next one's go out: the
   // server's order of the frame's calls is the phones' order, run after run.
   bool sent = false;
+  std::size_t lastSender = 0;
   for (std::size_t i = 0; i < phones_.size(); ++i) {
     net::RoomClient& client = *phones_[i].client;
     client.Flush();
     if (client.FramesSent() == sentAtBarrier_[i]) continue;
     sent = true;
+    lastSender = i;
     if (!AwaitProbes({{&client, client.SendProbe()}})) throw std::runtime_error("the server did not answer within 10 s");
   }
-  if (!sent) return;
+  if (!sent) {
+    // Nothing to wait for; what arrives unasked (a join answered after an outside server's
+    // delay, a closed connection) is read all the same, a few times a simulated second.
+    if (frames_ % QUIET_POLL_FRAMES == 0) runtime_->Poll();
+    return;
+  }
   // Every phone has received all the server sent it before answering a probe sent after that.
+  // The last sender's answer came after everything the server did this frame: it needs none.
   std::vector<std::pair<net::RoomClient*, std::uint64_t>> probes;
-  for (OnlinePhone& p : phones_) {
-    if (p.client->IsConnected()) probes.emplace_back(p.client, p.client->SendProbe());
+  for (std::size_t i = 0; i < phones_.size(); ++i) {
+    net::RoomClient& client = *phones_[i].client;
+    if (i != lastSender && client.IsConnected()) probes.emplace_back(&client, client.SendProbe());
   }
   if (!AwaitProbes(probes)) throw std::runtime_error("the server did not answer within 10 s");
   for (std::size_t i = 0; i < phones_.size(); ++i) sentAtBarrier_[i] = phones_[i].client->FramesSent();
+}
+
+void OnlinePhones::AwaitServer(std::size_t phone) {
+  net::RoomClient& client = *phones_[phone].client;
+  client.Flush();
+  if (!AwaitProbes({{&client, client.SendProbe()}})) throw std::runtime_error("the server did not answer within 10 s");
+  sentAtBarrier_[phone] = client.FramesSent();
 }
 
 bool OnlinePhones::RunUntil(const std::function<bool()>& done, std::int64_t maxFrames) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/headless/headless_runner.h"
 #include "backends/net/client_settings.h"
@@ -28,10 +29,14 @@ struct OnlinePhone {
 
 // Several phones in one process against one server, stepped frame by frame together.
 //
+// The phones' network I/O runs on this thread, inside the waits (lockstep), or on a thread of
+// its own (real time).
+//
 // Lockstep: after every phone has run its frame, whatever the phones sent is flushed, and the
 // next frame waits until the server has handled all of it and every phone has received all the
-// server sent it in answer (two rounds of probes, only after frames that sent something). A
-// seeded run therefore replays identically, however the threads are scheduled.
+// server sent it in answer (two rounds of probes, only after frames that sent something; the
+// second skips the last phone that sent). A seeded run therefore replays identically, however
+// the threads are scheduled.
 // RealTime: no barrier; each frame waits for the network up to the frame time of wall-clock
 // time, so messages land whenever they land, as on real phones.
 class OnlinePhones {
@@ -42,6 +47,9 @@ class OnlinePhones {
   // would pass a barrier early) and the client's own timeout is left to the game's rules.
   OnlinePhones(net::ClientSettings server, Mode mode = Mode::Lockstep,
                double frameTime = HeadlessRunner::DEFAULT_FRAME_TIME);
+
+  // Phones added from now on are dealt over these servers in turn (the nodes of one cluster).
+  void DealOver(std::vector<net::ClientSettings> servers);
 
   // RealTime: the most wall-clock time a frame waits for the network (default the frame time).
   void SetRealTimeWait(std::chrono::microseconds wait) { realTimeWait_ = wait; }
@@ -70,6 +78,10 @@ class OnlinePhones {
   // the network between frames, until `done` holds or the wall-clock timeout passes.
   bool SettleUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+  // Waits until the server has answered all this phone has sent, connecting included (a
+  // phone's Hello does not count as its frames): the next frame dispatches the answers.
+  void AwaitServer(std::size_t phone);
+
   // Thrown when the server does not answer a barrier in time.
   static constexpr std::chrono::seconds BARRIER_TIMEOUT{10};
 
@@ -79,7 +91,9 @@ class OnlinePhones {
   std::vector<std::size_t> goingAway_;
   bool AwaitProbes(const std::vector<std::pair<net::RoomClient*, std::uint64_t>>& probes);
 
-  net::ClientSettings server_;
+  net::ClientSettings ForThisRun(net::ClientSettings server) const;
+
+  std::vector<net::ClientSettings> servers_;
   Mode mode_;
   double frameTime_;
   std::shared_ptr<net::NetRuntime> runtime_;

@@ -87,8 +87,10 @@ std::string CloudFirestore::DocumentId() const {
 }
 
 void CloudFirestore::Load() {
-  StartCoroutine(SaveCurrency());
+  // With no cloud database no answer ever comes: a wait for one would keep an idle window
+  // running frames for nothing.
   if (!database_) return;
+  StartCoroutine(SaveCurrency());
   downloading_ = true;
   database_->GetSnapshot(database_->Collection(COLLECTION).Document(DocumentId()),
                          [handover = handover_](platform::ReadResult result) {

@@ -7,6 +7,7 @@
 #include "frontend/currency.h"
 #include "frontend/reward_timer.h"
 #include "match/game_manager.h"
+#include "platform/plausible_time.h"
 #include "services/game_analytics.h"
 #include "services/service_hub.h"
 
@@ -30,7 +31,13 @@ Routine RewardManager::OfferReward() {
   platform::InternetClock* clock = app().Shared<ServiceHub>().internetClock.get();
   if (!clock) co_return;  // no internet clock on this phone: no reward, as when it fails
   co_await WaitUntil([clock] { return clock->TimeLoaded() || clock->Error(); });
-  if (clock->TimeLoaded()) CheckRewardDay(clock->Now());
+  if (!clock->TimeLoaded()) co_return;
+  const system_clock::time_point now = clock->Now();
+  if (std::string why = platform::ImplausibleTime(now); !why.empty()) {
+    app().log().LogWarning("Internet time " + platform::UtcText(now) + " refused: " + why + "; no daily reward");
+    co_return;
+  }
+  CheckRewardDay(now);
 }
 
 void RewardManager::CheckRewardDay(system_clock::time_point now) {
@@ -39,6 +46,12 @@ void RewardManager::CheckRewardDay(system_clock::time_point now) {
   if (store.HasKey(REWARD_TIMER)) {
     oldTime = store.GetString(REWARD_TIMER, "");
     last = ParseRewardTimer(oldTime);
+    // A time no clock could have given (stored before such answers were refused, or restored
+    // from the cloud) would hold every later reward back: it counts as none.
+    if (last && !platform::ImplausibleTime(*last).empty()) {
+      app().log().LogWarning("RewardTimer " + oldTime + " refused: " + platform::ImplausibleTime(*last));
+      last.reset();
+    }
   }
   // A timer that does not read back (an empty text restored from the cloud) counts as none:
   // otherwise that record would never be rewarded again.

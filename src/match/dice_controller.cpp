@@ -10,7 +10,8 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
-#include "match/move_rules.h"
+#include "match/match_feed.h"
+#include "rules/move_rules.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "online/network_manager.h"
@@ -120,6 +121,7 @@ int DiceController::ReadFace() {
 void DiceController::ApplyRoll(int face) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   PlayerMovement& piece = *playerMovement;
+  FeedMatch(app(), RollEvent{piece.playerId, face});
   RollState roll{piece.currentBoardIndex, piece.totalWayPoint, manager->isCatapultActive, isFreezeActivate};
   RollSteps steps = StepsOfRoll(roll, face + 1);
   piece.moveForwardCount = steps.steps;
@@ -142,19 +144,23 @@ void DiceController::StartMove() {
   if (!human) {
     manager->isRolling = false;
     manager->isBotRolling = false;
+    // Online every phone sets off when the mover's steps come ("RerollTimerFinished").
+    if (manager->IsOfflineMatch()) FeedMatch(app(), WalkEvent{piece.playerId});
     piece.isMoveAllow = true;
   } else if (rollController && rollController->reRollDone) {
     manager->isRolling = false;
     rollController->reRollDone = false;
     // Online every phone moves the piece when its steps come back from the server.
     if (manager->IsOfflineMatch()) {
-      piece.isMoveAllow = true;
+      FeedMatch(app(), WalkEvent{piece.playerId});
+    piece.isMoveAllow = true;
     } else {
       rollController->ReportMove(frozenAtRoll_);
     }
   } else if (!rollController) {
     // A panel without a re-roll window moves at once rather than never.
     manager->isRolling = false;
+    FeedMatch(app(), WalkEvent{piece.playerId});
     piece.isMoveAllow = true;
   }
   if (human && rollController) rollController->reRollDone = false;

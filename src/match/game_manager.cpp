@@ -87,6 +87,13 @@ void GameManager::FirstOfflineUpdate() {
   SyncMusicToggle(app(), sound && sound->muteMusic);
 }
 
+void GameManager::PrepareOfflineMatch() {
+  Initialized = false;
+  IsYourTurn = false;
+  whosTurn = 0;
+  app().Shared<LudoController>().whosTurn = 0;
+}
+
 void GameManager::DisablePlayer(int seat) {
   coil::ManagerOfGame* manager = app().Instance<coil::ManagerOfGame>();
   if (!manager || seat < 0 || seat >= coil::ManagerOfGame::MAX_PLAYERS || !manager->playersDiceUI[seat]) return;

@@ -53,6 +53,9 @@ class GameManager : public Component, public platform::MultiplayerCallbacks {
   void GenerateGuestProfile() { profile_->GenerateGuestProfile(); }
 
   void DisablePlayer(int seat);
+  // An offline match scene has just been built (from the menu or by Restart): its first turn is
+  // the human's, and the seats are set up again for its new pieces.
+  void PrepareOfflineMatch();
   void GoHome();
   // Online roster and turn order (src/match/game_manager_online.cpp).
   void Init();
@@ -64,6 +67,8 @@ class GameManager : public Component, public platform::MultiplayerCallbacks {
   // The multiplayer service's reports.
   void OnDisconnected(platform::DisconnectCause cause) override;
   void OnPlayerLeftRoom(const platform::Player& otherPlayer) override;
+  // The player of `actorNumber` left this match's room.
+  bool HasDeparted(int actorNumber) const { return departed_.contains(actorNumber); }
   // Why the last online match ended early, for the menu to tell the player; "" when it did not.
   std::string lastExitMessage;
 

@@ -9,6 +9,7 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "match/ui_manager.h"
@@ -80,8 +81,9 @@ std::vector<int> GameManager::SetPlayersId() {
 void GameManager::OnDisconnected(platform::DisconnectCause cause) {
   const int scene = world().activeSceneBuildIndex();
   if (scene == MENU_SCENE) {
+    // The lobby tells the player and marks it told (`done`); marking it here too would make the
+    // lobby's no-internet path depend on which of the two hears of it first.
     if (!done) app().log().Log("connection to the game server lost");
-    done = true;
     return;
   }
   coil::ManagerOfGame* manager = app().Instance<coil::ManagerOfGame>();
@@ -112,6 +114,7 @@ void GameManager::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
   PlayerMovement* leaver = manager->GetPlayer(actor);
   if (!leaver || actor == 0) return;
   const int leaverIndex = leaver->playerId;
+  FeedMatch(app(), LeaveEvent{leaverIndex});
   std::vector<int>& ranking = manager->playerRanking;
   const LudoController& ludo = app().Shared<LudoController>();
   int inPlay = ludo.numberOfPlayers;

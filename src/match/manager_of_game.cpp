@@ -5,6 +5,7 @@
 #include "match/frontend_seams.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
+#include "match/match_feed.h"
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "powerups/board_mode.h"
@@ -23,9 +24,20 @@ void ManagerOfGame::Awake() {
   if (ludo.numberOfPlayers < 3) ludo.numberOfPlayers = 2;
   // More seats than the scene has would index past the pieces.
   if (ludo.numberOfPlayers > MAX_PLAYERS) ludo.numberOfPlayers = MAX_PLAYERS;
-  if (IsOfflineMatch()) {
-    if (GameManager* gm = app().Instance<GameManager>()) gm->DisablePlayer(0);
+  GameManager* gm = app().Instance<GameManager>();
+  if (IsOfflineMatch() && gm) {
+    gm->PrepareOfflineMatch();
+    gm->DisablePlayer(0);
   }
+  MatchSetup setup;
+  setup.players = ludo.numberOfPlayers;
+  setup.board = static_cast<BoardKind>(ludo.boards);
+  setup.botMatch = gm && gm->DataTransferInfo.IsBotMatch;
+  setup.online = !IsOfflineMatch();
+  setup.snakesDisabled = isSnakeDisable;
+  setup.human = setup.online ? -1 : 0;
+  // Online every draw that decides the match is in the events, and the phones' seeds differ.
+  app().Shared<MatchRecorder>().Begin(setup.online ? 0 : app().seed(), setup);
 }
 
 void ManagerOfGame::Start() { StartCoroutine(StartRoutine()); }
@@ -64,6 +76,7 @@ void ManagerOfGame::InitBoard(int layout) {
   for (int i = 0; i < ludo.numberOfPlayers; ++i) activePlayers.push_back(i);
   int layouts = static_cast<int>(ladders.size());
   randomBoard = layout >= 0 && layout < layouts ? layout : 0;
+  app().Shared<MatchRecorder>().Setup().layout = randomBoard;
   if (layouts > 0 && ladders[randomBoard]) ladders[randomBoard]->SetActive(true);
   bool cobraBoard = board && board->currentBoard == Boards::Cobra;
   if (cobraBoard) {
@@ -80,6 +93,8 @@ void ManagerOfGame::InitBoard(int layout) {
     if (dicePlayers[i]) dicePlayers[i]->gameObject().SetActive(true);
   }
 }
+
+int ManagerOfGame::PlayerOnTurn() const { return app().Shared<LudoController>().whosTurn; }
 
 PlayerMovement* ManagerOfGame::GetPlayer(int multiplayerId) const {
   for (PlayerMovement* piece : dicePlayers) {
@@ -101,12 +116,12 @@ DiceController* ManagerOfGame::DiceAtSeat(int seat) const {
 
 void ManagerOfGame::GameOver(int /*_playerID*/, int currentPlayer, const std::string& message) {
   const LudoController& ludo = app().Shared<LudoController>();
-  int playerCount = RoomPlayerCount();
-  int ranked = static_cast<int>(playerRanking.size());
-  if (ranked + 1 >= playerCount && ranked != ludo.numberOfPlayers) {
-    for (int i = 0; i < ludo.numberOfPlayers; ++i) {
-      if (std::find(playerRanking.begin(), playerRanking.end(), i) == playerRanking.end()) playerRanking.push_back(i);
-    }
+  // Offline the rules end the match with the finish that ends it; online the room may end it.
+  if (!IsOfflineMatch() && !app().Shared<MatchRecorder>().State().gameOver) FeedMatch(app(), GameOverEvent{});
+  // Every end completes the ranking, also the offline human's early finish: the players not yet
+  // ranked take the last places in the order of their player indexes, so the results list all.
+  for (int i = 0; i < ludo.numberOfPlayers; ++i) {
+    if (std::find(playerRanking.begin(), playerRanking.end(), i) == playerRanking.end()) playerRanking.push_back(i);
   }
   ShowResults(app(), currentPlayer, message);
   isGameOver = true;

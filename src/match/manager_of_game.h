@@ -142,6 +142,8 @@ class ManagerOfGame : public Component {
   void BotTurnPowerup(int seat);
   // The piece the local player moves: offline seat 0's.
   PlayerMovement* OwnPiece() const;
+  // The player index on turn, who puts power-ups in force.
+  int PlayerOnTurn() const;
 
   bool IsOfflineMatch() const;
 

@@ -104,7 +104,6 @@ void ManagerOfGame::SetupAndSwapPlayersUI(int i, int& j) {
   if (ui.avatar) ui.avatar->sprite = picture;
   if (ui.border) ui.border->color = playerColors[i];
   if (ui.playerName) ui.playerName->text = name;
-  if (ui.avatarBg) ui.avatarBg->disabledColor = playerColors[i];
   SetResultsPlayer(app(), i, picture, name, playerColors[i]);
   if (std::string fbId = PropertyText(player, FB_ID_KEY); !fbId.empty() && socialPictureContainers) {
     const Color color = playerColors[i];

@@ -6,7 +6,8 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
-#include "match/move_rules.h"
+#include "match/match_feed.h"
+#include "rules/move_rules.h"
 #include "match/sound_manager.h"
 #include "powerups/board_mode.h"
 #include "powerups/cobra_controller.h"
@@ -183,6 +184,8 @@ void PlayerMovement::jump() {
   currentBoardIndex = jumpIndex;
   jumpIndex = 0;
   BoardMode* board = app().Instance<BoardMode>();
+  // A hazard's victim is home: the rules hear of the hit now, when its move is lost or kept.
+  if (rattleAttack || isCobraAttack) FeedMatch(app(), HitEvent{playerId});
   if (rattleAttack) {
     isMoveAllow = false;
     rattleAttack = false;

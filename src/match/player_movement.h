@@ -6,7 +6,8 @@
 
 #include "engine/core/vec.h"
 #include "engine/world/component.h"
-#include "match/move_rules.h"
+#include "rules/board_layouts.h"
+#include "rules/move_rules.h"
 
 namespace coil {
 
@@ -80,9 +81,5 @@ class PlayerMovement : public Component {
   std::size_t walkStep_ = 0;
   int walkFrom_ = -1, walkSteps_ = -1;
 };
-
-// The ladders and snakes of a layout (0, 1, anything else is 2), square → square.
-const std::map<int, int>& LaddersOfLayout(int layout);
-const std::map<int, int>& SnakesOfLayout(int layout);
 
 }  // namespace coil

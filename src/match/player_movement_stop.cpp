@@ -7,6 +7,7 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "online/network_manager.h"
@@ -55,6 +56,8 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   BoardMode* board = app().Instance<BoardMode>();
   LudoController& ludo = app().Shared<LudoController>();
   bool offline = manager && manager->IsOfflineMatch();
+  FeedMatch(app(), MoveEvent{playerId});
+  CheckMoveEnd(app(), playerId, Square());
 
   if (offline || !(diceController && diceController->isFreezeActivate && !isPlayer)) PlaySfx(app(), Sfx::MOVE_END);
   if (board && board->currentBoard == Boards::Cobra) board->CheckCobra(nullptr);
@@ -93,6 +96,7 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   manager->EndMovePowerups(*this);
 
   ArrangeSharedSquare();
+  if (offline) CheckTurnPassed(app(), ludo.whosTurn);
 
   // Online the mover's phone hands the turn on once its own move has ended.
   GameManager* gm = app().Instance<GameManager>();

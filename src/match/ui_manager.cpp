@@ -4,6 +4,7 @@
 
 #include "engine/app/app.h"
 #include "engine/audio/audio_source.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "frontend/currency.h"
@@ -69,8 +70,25 @@ void UIManager::CloseSettings() {
 }
 
 void UIManager::AskLeave() {
+  if (leaveQuestion) {
+    int stake = StakeAtRisk();
+    leaveQuestion->text = stake > 0 ? "Leave the match? Your " + std::to_string(stake) + " coins are lost."
+                                    : std::string("Leave the match?");
+  }
   if (askLeavePanel) askLeavePanel->SetActive(true);
   SetPaused(true);
+}
+
+int UIManager::StakeAtRisk() const {
+  if (resultsShown_) return 0;
+  const ManagerOfGame* manager = app().Instance<ManagerOfGame>();
+  const PlayerMovement* local = manager ? manager->LocalPiece() : nullptr;
+  // A finished player's prize is settled by the results, whatever happens after.
+  if (local && std::find(manager->playerRanking.begin(), manager->playerRanking.end(), local->playerId) !=
+                   manager->playerRanking.end()) {
+    return 0;
+  }
+  return std::max(0, Currency(app()).currentCoinBet);
 }
 
 void UIManager::DontLeave() {
@@ -151,16 +169,42 @@ void UIManager::OnLeftRoom() {
 void UIManager::Restart_Button() {
   // Online the room's match is over for everyone; a new one starts from the lobby.
   if (!IsOffline()) return;
-  // A restart is a new match at the same stake: without this the prize would be paid again
-  // for a stake paid once.
   Currency currency(app());
   int bet = currency.currentCoinBet;
-  if (IsOffline() && bet > 0) {
+  if (bet <= 0) {
+    RestartMatch();
+    return;
+  }
+  // A new match at the same stake takes it again: the player says yes first.
+  bool affordable = currency.TotalCoins() >= bet;
+  if (restartQuestion) {
+    restartQuestion->text = affordable ? "Play again for " + std::to_string(bet) + " coins?"
+                                       : "You need " + std::to_string(bet) + " coins to play again.";
+  }
+  if (restartYesButton) restartYesButton->gameObject().SetActive(affordable);
+  if (restartPopup) restartPopup->SetActive(true);
+}
+
+void UIManager::CancelRestart() {
+  if (restartPopup) restartPopup->SetActive(false);
+}
+
+void UIManager::ConfirmRestart() {
+  if (!IsOffline()) return;
+  // Without taking the stake again the prize would be paid twice for a stake paid once.
+  Currency currency(app());
+  int bet = currency.currentCoinBet;
+  if (bet > 0) {
     if (currency.TotalCoins() < bet) return;
     currency.AddTotalCoins(-bet);
     GameAnalytics(app()).Resource(platform::ResourceFlow::Sink, "coins", static_cast<float>(bet), "bet_amount",
                                   BoardName(app().Shared<LudoController>().boards));
   }
+  RestartMatch();
+}
+
+void UIManager::RestartMatch() {
+  if (restartPopup) restartPopup->SetActive(false);
   if (gameover_Panel) gameover_Panel->SetActive(false);
   app().time().timeScale = 1;
   world().LoadScene("MainScene");

@@ -43,6 +43,11 @@ class UIManager : public Component, public platform::MultiplayerCallbacks {
   Text* headerText = nullptr;
   GameObject* setting_Pop = nullptr;
   GameObject* askLeavePanel = nullptr;
+  Text* leaveQuestion = nullptr;  // says what leaving costs
+  // Restart asks first when it takes the stake again.
+  GameObject* restartPopup = nullptr;
+  Text* restartQuestion = nullptr;
+  Button* restartYesButton = nullptr;
   std::array<std::string, MAX_PLAYERS> players;  // avatar sprite ids by player index
   std::array<Color, MAX_PLAYERS> playersColors{};
   std::vector<RankBox> rankBoxes;
@@ -77,6 +82,9 @@ class UIManager : public Component, public platform::MultiplayerCallbacks {
   void Close_Button();
   void GoHome_Button();
   void Restart_Button();
+  // The restart popup's answers.
+  void ConfirmRestart();
+  void CancelRestart();
   void Sound_Btn();
   void Vibrate_btn();
   // The multiplayer service's callback once this phone has left the room.
@@ -97,6 +105,9 @@ class UIManager : public Component, public platform::MultiplayerCallbacks {
   // The results title from the local player's side: "You won!", "You came 2nd", ...
   static std::string PlacingHeader(int rank);
   void LeaveToMenu();
+  void RestartMatch();
+  // The stake this phone has in the match running: nothing once its result is in.
+  int StakeAtRisk() const;
 
   void LeaveOnlineMatch();
   platform::CallbackRegistration registration_;

@@ -6,7 +6,9 @@
 #include "frontend/bet_prizes.h"
 #include "frontend/currency.h"
 #include "match/ludo_controller.h"
+#include "match/game_manager.h"
 #include "match/manager_of_game.h"
+#include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "match/ui_manager.h"
 #include "services/game_analytics.h"
@@ -55,7 +57,11 @@ void UIManager::FillRows(int currentPlayer, const std::string& message) {
   for (std::size_t i = 0; i < ranking.size(); ++i) {
     int p = ranking[i];
     int rank = static_cast<int>(i) + 1;
-    int prize = PrizeForRank(rank, playerCount, bet, othersLeft);
+    // A player who left the room is shown as such, with nothing: not as an ordinary place.
+    const PlayerMovement* piece = p >= 0 && p < MAX_PLAYERS ? match->dicePlayers[static_cast<std::size_t>(p)] : nullptr;
+    const GameManager* gm = app().Instance<GameManager>();
+    const bool left = piece && gm && !IsOffline() && gm->HasDeparted(piece->multiplayerId);
+    int prize = left ? 0 : PrizeForRank(rank, playerCount, bet, othersLeft);
     if (i < rankBoxes.size()) {
       RankBox& row = rankBoxes[i];
       bool known = p >= 0 && p < MAX_PLAYERS;
@@ -63,7 +69,7 @@ void UIManager::FillRows(int currentPlayer, const std::string& message) {
       if (row.border && known) row.border->color = playersColors[static_cast<std::size_t>(p)];
       if (row.reward) row.reward->text = std::to_string(prize);
       if (row.name) row.name->text = known ? playerNames[static_cast<std::size_t>(p)] : "";
-      if (row.rank) row.rank->text = RankLabel(rank);
+      if (row.rank) row.rank->text = left ? "Left" : RankLabel(rank);
       if (row.go) row.go->SetActive(true);
     }
     if (p == currentPlayer && !credited) {

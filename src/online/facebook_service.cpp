@@ -105,6 +105,7 @@ void FacebookService::OnGetProfilePicture(const std::string& id, const platform:
   pixels->width = result.texture.width;
   pixels->height = result.texture.height;
   pixels->rgba = result.texture.rgba;
+  CropToCircle(*pixels);
   picture->pixels = std::move(pixels);
   ProfilePicturePtr stored = std::move(picture);
   profilePicturesCache[id] = stored;

@@ -49,6 +49,8 @@ class FacebookService {
 
   void Init();
   bool IsInitialized() const;
+  // False when no social network was configured on this device.
+  bool HasNetwork() const { return sdk_ != nullptr; }
   void Auth();
   bool IsLoggedIn() const;
   void GetProfilePicture(const std::string& facebookUserId);

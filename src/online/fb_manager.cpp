@@ -47,8 +47,8 @@ void FbManager::OnDisable() {
 }
 
 void FbManager::Start() {
-  // Not pressable until the network's SDK is ready.
-  if (fbLoginButton) fbLoginButton->interactable = Service().IsInitialized();
+  // Not pressable until the network's SDK is ready; with no network at all a tap says why.
+  if (fbLoginButton) fbLoginButton->interactable = Service().IsInitialized() || !Service().HasNetwork();
   if (fbLogoutButton) fbLogoutButton->gameObject().SetActive(Service().IsLoggedIn());
   if (fbLoginButtonSettings) fbLoginButtonSettings->gameObject().SetActive(!Service().IsLoggedIn());
   Service().Init();
@@ -114,7 +114,20 @@ void FbManager::OnFacebookLoginFailed() {
   Show(fbLogoutButton, false);
 }
 
-void FbManager::OnLoginWithFacebook() { Service().Auth(); }
+void FbManager::OnLoginWithFacebook() {
+  if (!Service().HasNetwork()) {
+    // Not a failure of this try: no login can work here, and the player is told so.
+    if (fbLoginStatus) {
+      fbLoginStatus->text = NOT_SET_UP;
+      fbLoginStatus->gameObject().SetActive(true);
+    }
+    Show(fbLoginButton, false);
+    Show(fbLoginButtonSettings, false);
+    Show(guestButton, true);
+    return;
+  }
+  Service().Auth();
+}
 
 void FbManager::OnLogoutFacebook() {
   Service().LogOut();

@@ -21,6 +21,7 @@ class Text;
 class FbManager : public Component {
  public:
   static constexpr const char* CONNECTING = "Connecting with Facebook...";
+  static constexpr const char* NOT_SET_UP = "Facebook login is not set up here: play as guest";
 
   Button* fbLoginButton = nullptr;
   Button* fbLoginButtonSettings = nullptr;

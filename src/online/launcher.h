@@ -61,6 +61,13 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   Button* startButton = nullptr;
   GameObject* privateHeader = nullptr;
   Text* joinRoomError = nullptr;  // the private popup's error line
+  // A private room's board, stake and first prize, shown in its lobby before anything is
+  // charged; a joiner agrees to them with the ready button.
+  GameObject* stakeRow = nullptr;
+  Text* roomBoardText = nullptr;
+  Text* roomBetText = nullptr;
+  Text* roomPrizeText = nullptr;
+  Button* readyButton = nullptr;
   // The seats waiting for (or showing) players' social pictures.
   std::unique_ptr<SocialPictureRequests> socialPictureContainers;
 
@@ -89,6 +96,8 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   void OnPrivateStartButtonPressed();
   void InvitePlayers();
   void PlayBetAnim();
+  // A joiner of a private room agrees to play for the room's stake.
+  void OnReadyButtonPressed();
 
   // The service's reports.
   void OnConnectedToMaster() override;
@@ -100,6 +109,7 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   void OnPlayerEnteredRoom(const platform::Player& newPlayer) override;
   void OnPlayerLeftRoom(const platform::Player& otherPlayer) override;
   void OnMasterClientSwitched(const platform::Player& newMaster) override;
+  void OnPlayerPropertiesUpdate(const platform::Player& target, const platform::Properties& changed) override;
 
  protected:
   void Awake() override;
@@ -113,8 +123,13 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   void CreateRoom(int map, int bet);
   void CreatePrivateRoom();
   std::string GetRandomString(int length);
-  void SetPlayerCustomProperties();
+  void SetPlayerCustomProperties(bool ready);
   void UpdateStartButton();
+  // Every player in the room has agreed to its stake.
+  bool EveryoneReady() const;
+  void ShowStake(bool shown, int board, int bet, int maxPlayers);
+  // A joiner whose coins do not cover the room's stake goes back to the code, told why.
+  void RefuseJoin(int requiredCoins);
   void FillSeat(int actorNumber, int seat);
   int FreeSeat() const;
   void EndSearch();

@@ -18,10 +18,21 @@ namespace coil {
 
 void Launcher::OnJoinedRoom() {
   app().log().Log("Joined room.");
+  const PrivateRoom& privateRoom = app().Shared<PrivateRoom>();
+  const bool isJoiner = !privateRoom.RoomName.empty() && !privateRoom.IsCreate;
+  if (const platform::RoomInfo* joined = service_->CurrentRoom(); isJoiner && joined) {
+    // The code only hints at the stake: the room's own bet decides, before anything is charged.
+    int stake = IntProperty(joined->customProperties, BET_PROP_KEY, 0);
+    if (stake > Currency(app()).TotalCoins()) {
+      RefuseJoin(stake);
+      return;
+    }
+  }
   SetButtons(multiplayerButtons, false);
   SetButtons(offlineButtons, false);
   ToggleMatchmacking(true);
-  SetPlayerCustomProperties();
+  // Whoever chose the board and the bet has seen them; a joiner by code agrees in the lobby.
+  SetPlayerCustomProperties(!isJoiner);
   betAnimStarted_ = false;
   startGameCR.Stop();
   startGameCR = StartCoroutine(StartGame());
@@ -46,18 +57,22 @@ void Launcher::OnJoinedRoom() {
     int bet = IntProperty(room->customProperties, BET_PROP_KEY, 0);
     Currency(app()).currentCoinBet = bet;
     if (menuManager) menuManager->currentBet = bet;
+    if (!privateRoom.RoomName.empty()) ShowStake(true, map, bet, room->maxPlayers);
   }
-  bool isPrivate = !app().Shared<PrivateRoom>().RoomName.empty();
+  if (readyButton) readyButton->gameObject().SetActive(isJoiner);
+  bool isPrivate = !privateRoom.RoomName.empty();
   matchingMakingTimeoutCR.Stop();
   if (!isPrivate && players.size() == 1) matchingMakingTimeoutCR = StartCoroutine(MatchMakingTimeout());
   UpdateStartButton();
 }
 
-void Launcher::SetPlayerCustomProperties() {
+void Launcher::SetPlayerCustomProperties(bool ready) {
   GameManager* manager = app().Instance<GameManager>();
   if (!manager) return;
+  // Written either way: the properties of an earlier room stay with the player.
   platform::Properties mine{{AVATAR_ID_KEY, std::to_string(manager->AvatarId())},
-                            {PLAYER_NAME_KEY, manager->PlayerName()}};
+                            {PLAYER_NAME_KEY, manager->PlayerName()},
+                            {READY_KEY, ready}};
   if (manager->Profile().isSocialLoggedIn && manager->Profile().isSocialLoggedIn()) {
     mine[FB_ID_KEY] = manager->FacebookID();
   }
@@ -132,11 +147,26 @@ void Launcher::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
 
 void Launcher::OnMasterClientSwitched(const platform::Player&) { UpdateStartButton(); }
 
+void Launcher::OnPlayerPropertiesUpdate(const platform::Player&, const platform::Properties& changed) {
+  if (changed.contains(READY_KEY)) UpdateStartButton();
+}
+
+bool Launcher::EveryoneReady() const {
+  if (!service_ || !service_->InRoom()) return false;
+  for (const platform::Player& player : service_->PlayerList()) {
+    auto found = player.customProperties.find(READY_KEY);
+    const bool* ready = found == player.customProperties.end() ? nullptr : std::get_if<bool>(&found->second);
+    if (!ready || !*ready) return false;
+  }
+  return true;
+}
+
 void Launcher::UpdateStartButton() {
   if (!startButton) return;
   const platform::RoomInfo* room = service_ ? service_->CurrentRoom() : nullptr;
   bool isPrivate = !app().Shared<PrivateRoom>().RoomName.empty();
-  bool shown = isMatchmaking && isPrivate && room && service_->IsMasterClient() && room->playerCount > 1;
+  bool shown =
+      isMatchmaking && isPrivate && room && service_->IsMasterClient() && room->playerCount > 1 && EveryoneReady();
   startButton->gameObject().SetActive(shown);
 }
 
@@ -165,7 +195,7 @@ Routine Launcher::StartGame() {
   if (!service_->IsMasterClient()) co_return;
   co_await WaitUntil([this] {
     const platform::RoomInfo* room = service_->CurrentRoom();
-    return !isMatchmaking || !room || room->playerCount >= room->maxPlayers;
+    return !isMatchmaking || !room || (room->playerCount >= room->maxPlayers && EveryoneReady());
   });
   if (isMatchmaking && endpoint_) {
     endpoint_->Rpc("PlayBetAnim", platform::RpcTarget::AllBufferedViaServer);
@@ -196,6 +226,9 @@ void Launcher::ToggleMatchmacking(bool isEnabled) {
     roomNameText->text = "Room Code: " + roomName;
   }
   if (privateHeader) privateHeader->SetActive(isPrivate);
+  // Shown again by the room entry, from the room's own properties.
+  if (stakeRow) stakeRow->SetActive(false);
+  if (readyButton) readyButton->gameObject().SetActive(false);
   if (shareButton) shareButton->gameObject().SetActive(isPrivate);
   UpdateStartButton();
   if (stopMatchmakingButton) stopMatchmakingButton->gameObject().SetActive(isEnabled);

@@ -1,12 +1,17 @@
 // The private room's side of the lobby: its code, joining by code, the host's start and the
 // invitation. A code admits whoever holds it, so it is never written to the log.
 #include "engine/app/app.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "frontend/bet_ladder.h"
+#include "frontend/bet_prizes.h"
+#include "frontend/currency.h"
 #include "frontend/invitation.h"
 #include "match/ludo_controller.h"
 #include "online/launcher.h"
+#include "online/player_properties.h"
 #include "online/private.h"
+#include "powerups/board_mode.h"
 #include "platform/message_endpoint.h"
 
 namespace coil {
@@ -68,11 +73,36 @@ void Launcher::OnJoinRoomFailed(int, std::string_view message) {
 }
 
 void Launcher::OnPrivateStartButtonPressed() {
-  if (!service_ || !service_->IsMasterClient() || !endpoint_) return;
+  if (!service_ || !service_->IsMasterClient() || !endpoint_ || !EveryoneReady()) return;
   if (const platform::RoomInfo* room = service_->CurrentRoom()) {
     app().Shared<LudoController>().numberOfPlayers = room->playerCount;
   }
   endpoint_->Rpc("PlayBetAnim", platform::RpcTarget::AllBufferedViaServer);
+}
+
+void Launcher::OnReadyButtonPressed() {
+  if (!service_ || !service_->InRoom() || !isMatchmaking) return;
+  service_->SetLocalPlayerProperties({{READY_KEY, true}});
+  if (readyButton) readyButton->gameObject().SetActive(false);
+}
+
+void Launcher::ShowStake(bool shown, int board, int bet, int maxPlayers) {
+  if (stakeRow) stakeRow->SetActive(shown);
+  if (!shown) return;
+  if (roomBoardText) {
+    roomBoardText->text = board >= 0 && board < 4 ? BoardName(static_cast<Boards>(board)) : std::string();
+  }
+  if (roomBetText) roomBetText->text = std::to_string(bet);
+  if (roomPrizeText) roomPrizeText->text = std::to_string(FirstPrize(bet, maxPlayers));
+}
+
+void Launcher::RefuseJoin(int requiredCoins) {
+  StopMatchmacking();
+  Private* panel = app().world().FindObjectOfType<Private>(true);
+  if (!panel) return;
+  if (panel->powerupPopup) panel->powerupPopup->SetActive(false);
+  if (panel->privatePopup) panel->privatePopup->SetActive(true);
+  panel->ShowCoinsError(requiredCoins);
 }
 
 void Launcher::InvitePlayers() {

@@ -1,5 +1,7 @@
 #include "online/network_manager.h"
 
+#include "match/match_feed.h"
+
 #include <algorithm>
 
 #include "engine/anim/animator.h"
@@ -137,6 +139,7 @@ void NetworkManager::Roll(int whosTurn, int random) {
 
 void NetworkManager::RollDice(int whosTurn, int random) {
   if (DiceController* dice = DiceOf(whosTurn)) {
+    FeedMatch(app(), RerollEvent{whosTurn});
     if (dice->rollController) dice->rollController->canStart = true;
     dice->dicetemp = random;
     dice->RollDice("ReRoll");
@@ -148,6 +151,7 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
   GameManager* gm = app().Instance<GameManager>();
   if (!piece || !gm || !managerOfGame) return;
   const bool impossible = piece->totalWayPoint < _moveForwardCount + piece->currentBoardIndex;
+  if (!impossible) FeedMatch(app(), WalkEvent{whosTurn});
   piece->isMoveAllow = !impossible;
   piece->moveForwardCount = impossible ? 0 : _moveForwardCount;
   gm->RerollTimerFinished = true;
@@ -161,6 +165,7 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
 void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _currentBoardIndex, int boardTurn) {
   GameManager* gm = app().Instance<GameManager>();
   if (!gm || !managerOfGame) return;
+  FeedMatch(app(), TurnEvent{_whosTurn, lastTurn, boardTurn});
   gm->RerollTimerFinished = false;
   managerOfGame->isCatapultActive = false;
   if (PlayerMovement* last = PieceOf(lastTurn)) {
@@ -190,6 +195,7 @@ void NetworkManager::GameFinished(int playerId) {
   if (!piece || !service) return;
   std::vector<int>& ranking = managerOfGame->playerRanking;
   if (std::find(ranking.begin(), ranking.end(), piece->playerId) != ranking.end()) return;  // told twice
+  FeedMatch(app(), FinishEvent{piece->playerId});
   ranking.push_back(piece->playerId);
   const int rank = static_cast<int>(ranking.size());
   if (DiceController* dice = DiceOf(piece->playerId)) dice->GameFinished(rank);
@@ -252,6 +258,7 @@ void NetworkManager::MagnentPowerup(int target) {
   // makes later (which drops targets not yet in force) must not drop it on that phone only.
   dice->isMagneticSelected = false;
   dice->isMagneticActivate = true;
+  FeedMatch(app(), PowerEvent{PowerChange::MagnetOn, managerOfGame->PlayerOnTurn()});
   managerOfGame->isMagnetActive = true;
   if (CurrentSender() == LocalActor() && managerOfGame->magnetCount > 0) {
     managerOfGame->SpendPowerup(MAGNET_ID);
@@ -271,6 +278,7 @@ void NetworkManager::FreezePowerup(int target, int whoFreezed) {
   PlaySfx(app(), Sfx::FREEZE);
   managerOfGame->RefreshTargets();
   if (dice->targetImg) dice->targetImg->SetActive(true);
+  if (!dice->isFreezeActivate) FeedMatch(app(), PowerEvent{PowerChange::Frozen, whoFreezed, target});
   dice->isFreezeActivate = true;
   dice->isMagneticActivate = false;
   if (dice->playerMovement) dice->playerMovement->SetPieceFreeze();

@@ -11,6 +11,9 @@ namespace coil {
 inline constexpr const char* AVATAR_ID_KEY = "avatar_id";
 inline constexpr const char* PLAYER_NAME_KEY = "player_name";
 inline constexpr const char* FB_ID_KEY = "fb_id";
+// Set once the player has seen the room's board and stake and agreed to play for it; a room
+// starts only when every player in it has.
+inline constexpr const char* READY_KEY = "ready";
 
 // A property as a whole number: an integer, or a text that is one; `fallback` otherwise.
 int IntProperty(const platform::Properties& properties, std::string_view key, int fallback);

@@ -73,8 +73,12 @@ void Private::OnJoinNextButtonPress() {
     Show(powerupPopup, true);
     return;
   }
+  ShowCoinsError(required);
+}
+
+void Private::ShowCoinsError(int requiredCoins) {
   if (joinRoomError) {
-    joinRoomError->text = "Minimum " + std::to_string(required) + " coins required to join this private game";
+    joinRoomError->text = "Minimum " + std::to_string(requiredCoins) + " coins required to join this private game";
     joinRoomError->gameObject().SetActive(true);
   }
   Show(shopButton, true);

@@ -44,6 +44,8 @@ class Private : public Component {
   void OnCreateRoomButtonPress();
   void OnJoinNextButtonPress();
   void OnCreateNextButtonPress();
+  // "Minimum N coins required to join this private game", with the way to the shop.
+  void ShowCoinsError(int requiredCoins);
 
  protected:
   void OnEnable() override;

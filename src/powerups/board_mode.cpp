@@ -6,6 +6,7 @@
 #include "engine/app/app.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/ui_manager.h"
 #include "online/multiplayer_service.h"
@@ -45,6 +46,7 @@ void BoardMode::ShowPuddleLayout(int layout) {
   if (auto* positions = shown.GetComponent<PuddlePositions>()) {
     puddlePos.insert(puddlePos.end(), positions->currentPuddlePos.begin(), positions->currentPuddlePos.end());
   }
+  app().Shared<MatchRecorder>().Setup().puddles = puddlePos;
 }
 
 void BoardMode::MoveEnded(PlayerMovement& piece) {

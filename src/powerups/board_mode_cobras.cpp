@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/app/app.h"
+#include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "powerups/board_mode.h"
@@ -29,9 +30,13 @@ void BoardMode::CollectCobras(Transform& cobraGroup) {
   for (Transform* child : cobraGroup.children()) {
     if (auto* cobra = child->gameObject().GetComponent<CobraController>()) allCobras.push_back(cobra);
   }
+  std::vector<int>& squares = app().Shared<MatchRecorder>().Setup().cobras;
+  squares.clear();
+  for (CobraController* cobra : allCobras) squares.push_back(cobra->currentIndex);
 }
 
 void BoardMode::EnableCobraSnakes() {
+  FeedMatch(app(), AttackEvent{});
   Vibrate();
   boardTurn = 0;
   for (CobraController* cobra : allCobras) {

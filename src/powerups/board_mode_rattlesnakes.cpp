@@ -1,5 +1,6 @@
 // The Rattlesnake board: two snakes sweep a row and a column; what they touch goes home.
 #include "engine/app/app.h"
+#include "match/match_feed.h"
 #include "match/sound_manager.h"
 #include "powerups/board_mode.h"
 
@@ -40,6 +41,7 @@ void BoardMode::StartRattleSweep(int row, int column) {
     app().log().Log("BoardMode: no rattlesnakes in the scene");
     return;
   }
+  FeedMatch(app(), AttackEvent{row, column});
   Vibrate();
   boardTurn = 0;
   if (rowSnake) rowSnake->SetActive(true);
@@ -75,6 +77,7 @@ void BoardMode::EndSweepRun() {
   if (rowSnake) rowSnake->SetActive(false);
   if (columnSnake) columnSnake->SetActive(false);
   if (!rattledPlayers.empty()) return;
+  if (startRattle) FeedMatch(app(), SweepEndEvent{});
   startRattle = false;
   if (IsLocalHumansTurn()) ShowPowerupPanel(true);
 }

@@ -7,7 +7,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
-#include "powerups/cobra_strike.h"
+#include "rules/cobra_strike.h"
 
 namespace coil {
 

@@ -5,6 +5,7 @@
 #include "match/dice_controller.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "powerups/board_mode.h"
@@ -101,6 +102,7 @@ void ManagerOfGame::SwapePlayers(PlayerMovement* swapePlayer, PlayerMovement* wh
   enemyInitialPos = swapePlayer->transform().position();
   playerInitialPos = chooser->transform().position();
   isEnemymover = isPlayerMover = true;
+  FeedMatch(app(), PowerEvent{PowerChange::Swapped, chooser->playerId, swapePlayer->playerId});
   std::swap(swapePlayer->currentBoardIndex, chooser->currentBoardIndex);
 }
 
@@ -137,6 +139,8 @@ void ManagerOfGame::SwapSlides() {
 void ManagerOfGame::EndSwapIfArrived() {
   if (!isEnemymover && !isPlayerMover && isSwapActive && isPowerupActivated) {
     ResetEnemyPowerup();
+    // Online each phone ends it at its own player's turn; the rules end it with the turn.
+    if (IsOfflineMatch()) FeedMatch(app(), PowerEvent{PowerChange::SwapEnd, PlayerOnTurn()});
     isPowerupActivated = false;
     isSwapActive = false;
     for (GameObject* button : {powerSwap, powerSheild, powerCatapult, powerFreeze, powerMagnet}) Fire(button, DISABLE);

@@ -8,6 +8,7 @@
 #include "match/dice_controller.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/match_feed.h"
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
@@ -126,6 +127,7 @@ void ManagerOfGame::MangnetPowerup(bool ready) {
   if (magnetCount <= 0) return;
   if (selectedPower == MAGNET && ready) {
     SpendPowerup(MAGNET_ID);
+    FeedMatch(app(), PowerEvent{PowerChange::MagnetOn, PlayerOnTurn()});
     isMagnetActive = true;
     selectedPower = NONE;
     for (PlayerMovement* piece : selectedPlayers) {
@@ -145,11 +147,15 @@ void ManagerOfGame::FreezePowerup(bool ready) {
   if (selectedPower == FREEZE && ready) {
     PlaySfx(app(), Sfx::FREEZE);
     SpendPowerup(FREEZE_ID);
+    FeedMatch(app(), PowerEvent{PowerChange::FreezeOn, PlayerOnTurn()});
     isFreezePowerup = true;
     selectedPower = NONE;
     for (PlayerMovement* piece : selectedPlayers) {
       DiceController* dice = piece->diceController;
       if (!dice) continue;
+      if (dice->isFreezeSelected && !dice->isFreezeActivate) {
+        FeedMatch(app(), PowerEvent{PowerChange::Frozen, PlayerOnTurn(), piece->playerId});
+      }
       if (dice->isFreezeSelected) dice->isFreezeActivate = true;
       dice->isFreezeSelected = false;
       if (dice->isFreezeActivate) piece->SetPieceFreeze();
@@ -177,6 +183,7 @@ void ManagerOfGame::SwapPowerup(bool /*ready*/) {
 }
 
 void ManagerOfGame::ReRollPowerup() {
+  FeedMatch(app(), PowerEvent{PowerChange::RerollOn, PlayerOnTurn()});
   isRerollActive = true;
   Fire(powerReroll, ACTIVATE);
 }
@@ -249,6 +256,7 @@ void ManagerOfGame::RefreshTargets() {
         isPowerupActivated = false;
       }
       std::erase(selectedPlayers, piece);
+      if (piece->isMagnetPower) FeedMatch(app(), PowerEvent{PowerChange::MagnetUnmark, PlayerOnTurn(), piece->playerId});
       piece->isMagnetPower = false;
     }
     dice->isFreezeSelected = dice->isMagneticSelected = false;
@@ -263,6 +271,7 @@ void ManagerOfGame::FreezeOnPlay(PlayerMovement* piece) {
 void ManagerOfGame::PutShieldInForce(PlayerMovement* piece) {
   ResetEnemyPowerup();
   PlaySfx(app(), Sfx::SHIELD);
+  FeedMatch(app(), PowerEvent{PowerChange::ShieldOn, PlayerOnTurn()});
   isShieldActive = true;
   if (piece) piece->SetPieceSheild();
   selectedPower = NONE;
@@ -272,6 +281,7 @@ void ManagerOfGame::PutShieldInForce(PlayerMovement* piece) {
 
 void ManagerOfGame::PutCatapultInForce() {
   ResetEnemyPowerup();
+  FeedMatch(app(), PowerEvent{PowerChange::CatapultOn, PlayerOnTurn()});
   isCatapultActive = true;
   selectedPower = NONE;
   isPowerupActivated = true;
@@ -282,7 +292,10 @@ void ManagerOfGame::MarkMagnetTarget(DiceController& target) {
   RefreshTargets();
   if (target.targetImg) target.targetImg->SetActive(true);
   ResetEnemyPowerup();
-  if (target.playerMovement) target.playerMovement->isMagnetPower = true;
+  if (target.playerMovement) {
+    FeedMatch(app(), PowerEvent{PowerChange::MagnetMark, PlayerOnTurn(), target.playerMovement->playerId});
+    target.playerMovement->isMagnetPower = true;
+  }
   target.isFreezeSelected = false;
   target.isMagneticSelected = true;
   FreezeOnPlay(target.playerMovement);
@@ -300,6 +313,7 @@ void ManagerOfGame::MarkFreezeTarget(DiceController& target) {
 }
 
 void ManagerOfGame::SwapWithTarget(DiceController& target, PlayerMovement* chooser) {
+  FeedMatch(app(), PowerEvent{PowerChange::SwapOn, PlayerOnTurn()});
   isSwapActive = true;
   isPowerupActivated = true;
   Fire(powerSwap, DISABLE);

@@ -8,9 +8,10 @@
 #include "match/dice_controller.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "match/move_rules.h"
+#include "rules/move_rules.h"
 #include "match/ui_manager.h"
 #include "online/network_manager.h"
 #include "powerups/powerup_catalogue.h"
@@ -40,7 +41,10 @@ Routine ReRollController::ReRollCountActivated(bool isFreezeActive) {
   CloseWindow();
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   if (!manager || manager->IsOfflineMatch()) {
-    if (playerController) playerController->isMoveAllow = true;
+    if (playerController) {
+      FeedMatch(app(), WalkEvent{playerController->playerId});
+      playerController->isMoveAllow = true;
+    }
     co_return;
   }
   // A bought re-roll's own window reports; another phone's seat reports on its own phone.
@@ -107,6 +111,7 @@ void ReRollController::ReRollDice() {
   if (timerImage) timerImage->fillAmount = 0;
   app().log().Log("ReRoll offline: " + std::string(offline ? "true" : "false"));
   if (offline) {
+    FeedMatch(app(), RerollEvent{playerController->playerId});
     diceController->RollDice("ReRoll");
   } else if (NetworkManager* network = app().Instance<NetworkManager>()) {
     network->Rpc("RollDice", platform::RpcTarget::AllBufferedViaServer, int32_t{local->playerId},

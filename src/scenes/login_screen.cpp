@@ -21,7 +21,7 @@ using namespace widgets;
 
 namespace {
 
-constexpr Color SOCIAL_BLUE = Color::Hex(0xa9d2ff);  // tints the green button art a light blue
+constexpr Color SOCIAL_BLUE = Color::Hex(0x3b6fe0);  // tints the button art the network's blue
 // Coins on odd days, gems on even days, days 1 to 8; day 9 on gives 10 coins and 5 gems.
 constexpr int DAILY_REWARDS[RewardManager::TABLE_DAYS] = {100, 10, 200, 20, 300, 30, 500, 50};
 
@@ -54,8 +54,12 @@ void BuildLoginScreen(MenuScene& scene) {
 
   Transform* login = scene.loginPanel;
   fb.fbLoginButton = &MakeButton(world, "FacebookLoginButton", login, {0, -0.4f}, menu_look::ROW,
-                                 "Log in with Facebook", art::MENU_BUTTON, MENU_ORDER + 2);
+                                 "Log in with Facebook", art::CHOICE_BUTTON, MENU_ORDER + 2);
   fb.fbLoginButton->normalColor = SOCIAL_BLUE;
+  // White on the network's blue: the dark label on a tinted green read poorly.
+  if (GameObject* label = world.FindObject("FacebookLoginButtonLabel", true)) {
+    label->GetComponent<Text>()->color = Color::White();
+  }
   Bind(*fb.fbLoginButton, &fb, &FbManager::OnLoginWithFacebook);
   fb.fbLoginStatus = &MakeText(world, "FbLoginStatus", login, {0, -0.4f}, {4.6f, 0.5f}, FbManager::CONNECTING, 0.32f,
                                MENU_ORDER + 2);
@@ -105,6 +109,11 @@ void BuildRewardPanels(MenuScene& scene) {
   Bind(MakeButton(world, "WelcomeRewardPanelCollectButton", &welcome, {0, -1.35f}, {2.2f, 0.6f}, "Collect",
                   art::MENU_BUTTON, WELCOME_ORDER + 2),
        &rewards, &RewardManager::RewardDay);
+  // The daily panel under it has nothing of its own when the welcome took the day's place: the
+  // x closes both, as Collect does, rather than uncovering an empty reward.
+  if (GameObject* close = world.FindObject("WelcomeRewardPanelCloseButton", true)) {
+    Bind(*close->GetComponent<Button>(), &rewards, &RewardManager::RewardDay);
+  }
 }
 
 }  // namespace coil

@@ -88,6 +88,7 @@ void BuildMenuHome(MenuScene& scene) {
   menu.playerName = &MakeText(world, "PlayerNameText", root, {-0.75f, BAR_Y}, {1.9f, 0.4f}, "", 0.3f, MENU_ORDER + 1);
   menu.playerName->align = Text::Align::Left;
   menu.playerName->bold = true;
+  menu.playerName->maxCharacters = 14;
   MakeImage(world, "CoinIcon", root, {0.75f, BAR_Y + 0.22f}, {0.34f, 0.34f}, art::COIN_ICON, Color::White(),
             MENU_ORDER + 1);
   menu.totalCoin_Txt = &MakeText(world, "TotalCoinText", root, {1.35f, BAR_Y + 0.22f}, {0.9f, 0.34f}, "0", 0.28f,

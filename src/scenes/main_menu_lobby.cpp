@@ -61,6 +61,7 @@ void BuildLobby(MenuScene& scene) {
     ui.border = &MakeImage(world, "LobbyBorder_" + index, &go.transform(), {0, 0.25f}, AVATAR, art::AVATAR_BORDER,
                            menu_look::GOLD, ORDER + 4);
     ui.name = &MakeText(world, "LobbyName_" + index, &go.transform(), {0, -0.6f}, {2.0f, 0.4f}, "", 0.28f, ORDER + 3);
+    ui.name->maxCharacters = 14;
   }
 
   Launcher* controller = &launcher;
@@ -70,7 +71,32 @@ void BuildLobby(MenuScene& scene) {
   launcher.shareButton =
       &MakeButton(world, "ShareButton", card, {1.15f, -3.35f}, {2.0f, 0.7f}, "Invite", art::MENU_BUTTON, ORDER + 2);
   launcher.startButton =
-      &MakeButton(world, "LobbyStartButton", root, {0, -4.1f}, {2.4f, 0.75f}, "Start", art::MENU_BUTTON, ORDER + 2);
+      &MakeButton(world, "LobbyStartButton", root, {0, -3.95f}, {2.4f, 0.7f}, "Start", art::MENU_BUTTON, ORDER + 2);
+  // Only a joiner sees it, and never together with the host's Start.
+  launcher.readyButton =
+      &MakeButton(world, "LobbyReadyButton", root, {0, -3.95f}, {2.4f, 0.7f}, "Ready", art::MENU_BUTTON, ORDER + 2);
+  launcher.readyButton->onClick.Add([controller] { controller->OnReadyButtonPressed(); }, launcher.Watcher());
+  launcher.readyButton->gameObject().SetActive(false);
+
+  // What a private room is played for, above the card, as the play popup shows it.
+  Image& stake =
+      MakeImage(world, "RoomStakeRow", root, {0, 4.3f}, {4.9f, 0.75f}, art::PANEL, Color::White(), ORDER + 1, false);
+  launcher.stakeRow = &stake.gameObject();
+  Transform* row = &stake.transform();
+  launcher.roomBoardText =
+      &MakeText(world, "RoomBoardText", row, {-1.6f, 0}, {1.5f, 0.45f}, "", 0.28f, ORDER + 2, menu_look::TEXT_DARK);
+  launcher.roomBoardText->bold = true;
+  MakeText(world, "RoomBetLabel", row, {-0.55f, 0}, {0.6f, 0.45f}, "Bet", 0.26f, ORDER + 2, menu_look::TEXT_DARK);
+  MakeImage(world, "RoomBetCoin", row, {-0.12f, 0}, {0.3f, 0.3f}, art::COIN_ICON, Color::White(), ORDER + 2);
+  launcher.roomBetText =
+      &MakeText(world, "RoomBetText", row, {0.3f, 0}, {0.6f, 0.45f}, "", 0.26f, ORDER + 2, menu_look::TEXT_DARK);
+  launcher.roomBetText->bold = true;
+  MakeText(world, "RoomPrizeLabel", row, {1.05f, 0}, {0.95f, 0.45f}, "First Prize", 0.22f, ORDER + 2,
+           menu_look::TEXT_DARK);
+  MakeImage(world, "RoomPrizeCoin", row, {1.65f, 0}, {0.3f, 0.3f}, art::COIN_ICON, Color::White(), ORDER + 2);
+  launcher.roomPrizeText =
+      &MakeText(world, "RoomPrizeText", row, {2.05f, 0}, {0.6f, 0.45f}, "", 0.26f, ORDER + 2, menu_look::TEXT_DARK);
+  launcher.roomPrizeText->bold = true;
 }
 
 void BuildBetPanel(MenuScene& scene) {
@@ -101,6 +127,7 @@ void BuildBetPanel(MenuScene& scene) {
               menu_look::GOLD, ORDER + 2);
     menu.playerNames[s] =
         &MakeText(world, "BetName_" + index, &go.transform(), {0, -0.3f}, {1.25f, 0.34f}, "", 0.22f, ORDER + 1);
+    menu.playerNames[s]->maxCharacters = 10;
     MakeImage(world, "BetCoin_" + index, &go.transform(), {-0.3f, -0.75f}, {0.3f, 0.3f}, art::COIN_ICON,
               Color::White(), ORDER + 1);
     menu.betSeat_txt[s] = &MakeText(world, "BetStakeText_" + index, &go.transform(), {0.2f, -0.75f}, {0.8f, 0.34f},

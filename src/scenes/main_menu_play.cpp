@@ -158,7 +158,8 @@ void BuildPrivatePopup(MenuScene& scene) {
   Image& box = MakeImage(world, "RoomCodeInput", &join.transform(), {0, 0.8f}, {2.6f, 0.8f}, art::CHOICE_BUTTON,
                          Color::White(), ORDER);
   InputField& code = box.gameObject().AddComponent<InputField>();
-  code.contentType = InputField::ContentType::IntegerNumber;
+  // Kept as typed: the Next step refuses what is not a room code ("-1437", "14a7"), rather
+  // than the box quietly turning it into another room's.
   code.characterLimit = 6;
   panel.joinRoomName = &code;
   InputFieldView& view = box.gameObject().AddComponent<InputFieldView>();

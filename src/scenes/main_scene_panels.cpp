@@ -26,6 +26,8 @@ constexpr Vec2 PANEL_SIZE{2.5f, 1.7f};
 constexpr Vec2 DICE_AT{0.6f, 0.04f};  // in the panel
 constexpr Vec2 BAND_SIZE{0.94f, 0.94f};
 constexpr Vec2 REROLL_SIZE{0.7f, 0.28f};
+constexpr Vec2 LOCAL_REROLL_SIZE{0.95f, 0.28f};
+constexpr std::size_t NAME_CHARACTERS = 12;
 constexpr Color TEXT_DARK = Color::Hex(0x1d2a3a);
 constexpr Color REROLL_LIT = Color::Hex(0x37d3e6, 0.6f);
 
@@ -38,6 +40,12 @@ Text& AddText(World& world, const std::string& name, Transform& parent, Vec2 at,
   text.text = value;
   text.fontSize = fontSize;
   return text;
+}
+
+// Every picture of `object` and below it stops drawing; the objects and their components stay.
+void HidePictures(GameObject& object) {
+  for (Graphic* picture : object.GetComponents<Graphic>()) picture->SetEnabled(false);
+  for (Transform* child : object.transform().children()) HidePictures(child->gameObject());
 }
 
 struct DiceParts {
@@ -97,9 +105,15 @@ DiceParts BuildDice(World& world, Transform& panel, int seat, ManagerOfGame& man
   return {&controller, &dice, &track};
 }
 
+// The re-roll badge: "Re-roll", the gem and the price on the local seat. The other seats keep
+// the controller, whose window the match runs there too, but show no badge: only this phone's
+// player buys re-rolls here.
 void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manager, DiceController& dice) {
   std::string n = std::to_string(seat);
-  GameObject& object = widgets::MakeObject(world, "Reroll_" + n, &panel, {0.6f, 0.67f}, REROLL_SIZE);
+  const bool local = seat == 0;
+  const Vec2 size = local ? LOCAL_REROLL_SIZE : REROLL_SIZE;
+  // The local badge sits right of "Your turn".
+  GameObject& object = widgets::MakeObject(world, "Reroll_" + n, &panel, {0.6f, 0.67f}, size);
   AddImage(object, art::BUTTON);
   auto& button = object.AddComponent<Button>();
   auto& controller = object.AddComponent<ReRollController>();
@@ -109,18 +123,26 @@ void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manage
   controller.rollButton = &button;
   button.onClick.Add([&controller] { controller.ReRollDice(); }, controller.Watcher());
   // The cover greys the badge while no window is open; price and gem stay above it.
-  controller.backgroundImg = &widgets::MakeObject(world, "RerollCover_" + n, &object.transform(), {}, REROLL_SIZE);
+  controller.backgroundImg = &widgets::MakeObject(world, "RerollCover_" + n, &object.transform(), {}, size);
   AddImage(*controller.backgroundImg, art::BUTTON, Color{0.55f, 0.55f, 0.6f, 0.75f});
-  GameObject& timer = widgets::MakeObject(world, "RerollTimer_" + n, &object.transform(), {}, REROLL_SIZE);
+  GameObject& timer = widgets::MakeObject(world, "RerollTimer_" + n, &object.transform(), {}, size);
   controller.timerImage = &AddImage(timer, art::BUTTON, REROLL_LIT);
   controller.timerImage->fillMethod = Image::FillMethod::Horizontal;
-  GameObject& gem = widgets::MakeObject(world, "RerollGem_" + n, &object.transform(), {-0.13f, 0}, {0.22f, 0.22f});
+  const float gemX = local ? 0.17f : -0.13f;
+  GameObject& gem = widgets::MakeObject(world, "RerollGem_" + n, &object.transform(), {gemX, 0}, {0.22f, 0.22f});
   Image& gemIcon = AddImage(gem, art::GEM_ICON);
   gemIcon.preserveAspect = true;
   gemIcon.raycastTarget = false;
-  controller.gemsCount = &AddText(world, "RerollGems_" + n, object.transform(), {0.12f, 0}, "2", 0.2f, 0.3f);
+  controller.gemsCount = &AddText(world, "RerollGems_" + n, object.transform(), {gemX + 0.25f, 0}, "2", 0.2f, 0.3f);
   controller.gemsCount->bold = true;
   controller.gemsCount->color = TEXT_DARK;
+  if (local) {
+    Text& label = AddText(world, "RerollLabel_" + n, object.transform(), {-0.21f, 0}, "Re-roll", 0.16f, 0.48f);
+    label.bold = true;
+    label.color = TEXT_DARK;
+  } else {
+    HidePictures(object);
+  }
   dice.rollController = &controller;
   manager.playersRerolls[seat].reroll = &button;
   manager.playersRerolls[seat].gemsAmount = controller.gemsCount;
@@ -180,7 +202,9 @@ void BuildPanels(World& world, ManagerOfGame& manager) {
     ui.avatarBg->disabledColor = Color::White();
     avatar.AddComponent<Animator>();
     controller.avatarObj = &avatar;
-    ui.playerName = &AddText(world, "Name_" + n, t, {-0.6f, -0.6f}, "");
+    // Inside the panel's rim; a long name is cut rather than shrunk past reading.
+    ui.playerName = &AddText(world, "Name_" + n, t, {-0.6f, -0.6f}, "", 0.22f, 1.1f);
+    ui.playerName->maxCharacters = NAME_CHARACTERS;
 
     DiceParts dice = BuildDice(world, t, seat, manager);
     BuildReroll(world, t, seat, manager, *dice.controller);

@@ -60,7 +60,7 @@ void BuildSettingsPopup(World& world, Transform* canvas, UIManager& ui) {
       &MakeImage(world, "SettingsPanel", root, {0, 0}, {4.2f, 3.6f}, art::POPUP, PANEL_COLOR, POPUP_ORDER).transform();
   MakeText(world, "SettingsTitle", panel, {0, 1.3f}, {3.6f, 0.5f}, "Settings", 0.45f, POPUP_ORDER + 1, TEXT_DARK)
       .bold = true;
-  MakeText(world, "MusicLabel", panel, {-0.9f, 0.45f}, {1.8f, 0.4f}, "Music", 0.34f, POPUP_ORDER + 1, TEXT_DARK);
+  MakeText(world, "MusicLabel", panel, {-0.9f, 0.45f}, {1.8f, 0.4f}, "Sound", 0.34f, POPUP_ORDER + 1, TEXT_DARK);
   Button& music = MakeButton(world, "MusicToggle", panel, {1.0f, 0.45f}, {1.0f, 0.5f}, "", art::TOGGLE_ON,
                              POPUP_ORDER + 1);
   ui.soundToggle = music.GetComponent<Image>();
@@ -85,8 +85,8 @@ void BuildLeavePopup(World& world, Transform* canvas, UIManager& ui) {
       &MakeImage(world, "LeavePanel", root, {0, 0}, {4.2f, 3.0f}, art::POPUP, PANEL_COLOR, POPUP_ORDER).transform();
   MakeText(world, "LeaveTitle", panel, {0, 1.05f}, {3.6f, 0.5f}, "Leave", 0.45f, POPUP_ORDER + 1, TEXT_DARK).bold =
       true;
-  MakeText(world, "LeaveQuestion", panel, {0, 0.2f}, {3.8f, 0.5f}, "Leave the match?", 0.36f, POPUP_ORDER + 1,
-           TEXT_DARK);
+  ui.leaveQuestion = &MakeText(world, "LeaveQuestion", panel, {0, 0.2f}, {3.8f, 0.9f}, "Leave the match?", 0.3f,
+                               POPUP_ORDER + 1, TEXT_DARK);
   OnTap(MakeButton(world, "LeaveYesButton", panel, {-1.0f, -0.75f}, {1.7f, 0.6f}, "Leave", art::BUTTON,
                    POPUP_ORDER + 1),
         ui, &UIManager::Close_Button);
@@ -108,6 +108,7 @@ RankBox BuildRow(World& world, Transform* rows, int rank) {
   box.avatar = &MakeImage(world, name + "Avatar", row, {-1.05f, 0}, {0.68f, 0.68f}, "", Color::White(), ORDER + 1);
   box.name = &MakeText(world, name + "Name", row, {0.05f, 0}, {1.3f, 0.45f}, "", 0.32f, ORDER + 1);
   box.name->align = Text::Align::Left;
+  box.name->maxCharacters = 12;
   MakeImage(world, name + "Coin", row, {1.05f, 0}, {0.32f, 0.32f}, art::COIN_ICON, Color::White(), ORDER + 1);
   box.reward = &MakeText(world, name + "Reward", row, {1.65f, 0}, {0.85f, 0.45f}, "0", 0.32f, ORDER + 1);
   return box;
@@ -152,6 +153,25 @@ void BuildResultsPanel(World& world, Transform* canvas, UIManager& ui) {
   OnTap(restart, ui, &UIManager::Restart_Button);
 }
 
+// Above the results screen: Restart asks before it takes the stake again.
+void BuildRestartPopup(World& world, Transform* canvas, UIManager& ui) {
+  GameObject& popup = world.CreateObject("RestartPopup", canvas, false);
+  Transform* root = &popup.transform();
+  ui.restartPopup = &popup;
+  constexpr int ORDER = RESULTS_ORDER + 10;
+  MakeBlocker(world, "RestartBlocker", root, ORDER);
+  Transform* panel =
+      &MakeImage(world, "RestartPanel", root, {0, 0}, {4.2f, 3.0f}, art::POPUP, PANEL_COLOR, ORDER).transform();
+  MakeText(world, "RestartTitle", panel, {0, 1.05f}, {3.6f, 0.5f}, "Restart", 0.45f, ORDER + 1, TEXT_DARK).bold = true;
+  ui.restartQuestion =
+      &MakeText(world, "RestartQuestion", panel, {0, 0.2f}, {3.8f, 0.9f}, "", 0.3f, ORDER + 1, TEXT_DARK);
+  ui.restartYesButton =
+      &MakeButton(world, "RestartYesButton", panel, {-1.0f, -0.75f}, {1.7f, 0.6f}, "Play", art::BUTTON, ORDER + 1);
+  OnTap(*ui.restartYesButton, ui, &UIManager::ConfirmRestart);
+  OnTap(MakeButton(world, "RestartNoButton", panel, {1.0f, -0.75f}, {1.7f, 0.6f}, "Cancel", art::BUTTON, ORDER + 1),
+        ui, &UIManager::CancelRestart);
+}
+
 }  // namespace
 
 UIManager& BuildResultsUi(World& world, Transform* canvas) {
@@ -168,6 +188,7 @@ UIManager& BuildResultsUi(World& world, Transform* canvas) {
   BuildSettingsPopup(world, canvas, ui);
   BuildLeavePopup(world, canvas, ui);
   BuildResultsPanel(world, canvas, ui);
+  BuildRestartPopup(world, canvas, ui);
   return ui;
 }
 

@@ -1,6 +1,7 @@
 #include "scenes/shop_screens.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "engine/app/app.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "frontend/currency.h"
+#include "frontend/currency_counters.h"
 #include "frontend/iap_manager.h"
 #include "frontend/loadout.h"
 #include "frontend/menu_manager.h"
@@ -37,9 +39,19 @@ constexpr Vec2 POPUP_SIZE{5.0f, 7.6f};
 
 // The gem price of each power-up in the shop, by id − 1.
 constexpr std::array<int, 5> SHOP_PRICES = {5, 6, 6, 8, 8};
-// The shop's coin and gem buttons.
-constexpr int SHOP_COINS = 50;
-constexpr int SHOP_GEMS = 5;
+// "$0.99" of 99 US cents, as the store reports its prices.
+std::string PriceText(int cents) {
+  char text[24];
+  std::snprintf(text, sizeof text, "$%d.%02d", cents / 100, cents % 100);
+  return text;
+}
+
+// "+100 coins $0.50"; built by appending, as GCC 12 at -O3 warns falsely of "+" + text.
+std::string PackLabel(const StorePack& pack, bool plus) {
+  std::string label = plus ? "+" : "";
+  label.append(std::to_string(pack.amount)).append(" ").append(pack.currency).append(" ");
+  return label.append(PriceText(pack.priceCents));
+}
 
 template <class Action>
 void OnTap(Button& button, Component& owner, Action action) {
@@ -143,19 +155,24 @@ void BuildShop(MenuScene& scene, ShopManager& shop, IapManager& iap, Counters& c
     MakeText(world, "ShopPrice_" + word, at, {x, 0.75f}, {0.8f, 0.4f}, std::to_string(price), 0.3f, PANEL_ORDER + 2,
              INK);
   }
+  // Currency is sold, never given away: these two start the store's purchase of the smallest
+  // pack, with its price on the button.
+  const StorePack& coinPack = *IapManager::FindPack(IapManager::coin100);
+  const StorePack& gemPack = *IapManager::FindPack(IapManager::gems5);
   Button& coins = MakeButton(world, "ShopCoinsButton", at, {-1.1f, 0.0f}, {2.0f, 0.6f},
-                             "+" + std::to_string(SHOP_COINS) + " coins", art::CHOICE_BUTTON, PANEL_ORDER + 2);
-  OnTap(coins, shop, [&shop] { shop.BuyCoins(SHOP_COINS); });
+                             PackLabel(coinPack, true),
+                             art::CHOICE_BUTTON, PANEL_ORDER + 2);
+  OnTap(coins, iap, [&iap] { iap.BuyProduct(IapManager::coin100); });
   Button& gems = MakeButton(world, "ShopGemsButton", at, {1.1f, 0.0f}, {2.0f, 0.6f},
-                            "+" + std::to_string(SHOP_GEMS) + " gems", art::CHOICE_BUTTON, PANEL_ORDER + 2);
-  OnTap(gems, shop, [&shop] { shop.BuyGems(SHOP_GEMS); });
+                            PackLabel(gemPack, true),
+                            art::CHOICE_BUTTON, PANEL_ORDER + 2);
+  OnTap(gems, iap, [&iap] { iap.BuyProduct(IapManager::gems5); });
   MakeText(world, "ShopPacksLabel", at, {0, -0.7f}, {4.6f, 0.4f}, "Coin and gem packs", 0.3f, PANEL_ORDER + 2, INK);
-  const std::array<const char*, 6> prices = {"$0.99", "$0.75", "$0.50", "$0.99", "$0.75", "$0.50"};
   for (std::size_t i = 0; i < IapManager::PACKS.size(); ++i) {
     const StorePack& pack = IapManager::PACKS[i];
     float x = -1.55f + static_cast<float>(i % 3) * 1.55f;
     float y = i < 3 ? -1.35f : -2.15f;
-    std::string label = std::to_string(pack.amount) + " " + pack.currency + " " + prices[i];
+    std::string label = PackLabel(pack, false);
     std::string id = pack.productId;
     Button& buy = MakeButton(world, std::string("StorePack_") + pack.itemId, at, {x, y}, {1.5f, 0.65f}, label,
                              art::CHOICE_BUTTON, PANEL_ORDER + 2);
@@ -196,8 +213,9 @@ void BuildFreeRewards(MenuScene& scene, AdsClick_Button& ladder) {
     OnTap(button, ladder, [&ladder, method] { (ladder.*method)(); });
     ladder.myButton[i] = &button;
     Transform* b = &button.transform();
-    ladder.Disable[i] = &MakeImage(world, "AdSlotDisable_" + n, b, {0, 0}, {4.0f, 0.8f}, "",
-                                   Color::Hex(0x000000, 0.35f), PANEL_ORDER + 4)
+    // The button's own shape, dimmed, rather than a box over its rounded ends.
+    ladder.Disable[i] = &MakeImage(world, "AdSlotDisable_" + n, b, {0, 0}, {4.0f, 0.8f}, art::CHOICE_BUTTON,
+                                   Color::Hex(0x1d2a3a, 0.35f), PANEL_ORDER + 4)
                              .gameObject();
     ladder.Disable[i]->GetComponent<Image>()->raycastTarget = false;
     ladder.Lock[i] = &MakeText(world, "AdSlotLock_" + n, b, {1.5f, 0}, {0.9f, 0.5f}, "Locked", 0.24f,
@@ -206,12 +224,16 @@ void BuildFreeRewards(MenuScene& scene, AdsClick_Button& ladder) {
     ladder.Collect[i] = &MakeText(world, "AdSlotCollect_" + n, b, {1.5f, 0}, {0.9f, 0.5f}, "Watch", 0.26f,
                                   PANEL_ORDER + 5, Color::Hex(0x2f8f4e))
                              .gameObject();
+    ladder.Claimed[i] = &MakeText(world, "AdSlotClaimed_" + n, b, {1.45f, 0}, {1.0f, 0.5f}, "Collected", 0.22f,
+                                  PANEL_ORDER + 5, Color::White())
+                             .gameObject();
   }
   MakeCloseButton(world, panel, "CloseFreeRewardsButton", "Close", {0, -3.1f});
 
   // A granted reward: "+40 coins" for two seconds, and a coin flying from the slot to the
   // home screen's counter.
-  Text& toast = MakeText(world, "RewardToast", at, {0, -2.72f}, {4.0f, 0.45f}, "", 0.36f, PANEL_ORDER + 6,
+  // Between the last slot and Close, clear of both.
+  Text& toast = MakeText(world, "RewardToast", at, {0, -2.6f}, {4.0f, 0.36f}, "", 0.3f, PANEL_ORDER + 6,
                          Color::Hex(0x2f8f4e));
   toast.bold = true;
   toast.raycastTarget = false;
@@ -221,7 +243,7 @@ void BuildFreeRewards(MenuScene& scene, AdsClick_Button& ladder) {
   ladder.onGranted = [&world, &toast, &ladder, menu](int slotNumber) {
     const AdRung& rung = AdsClick_Button::REWARDS[static_cast<std::size_t>(slotNumber - 1)];
     bool coins = std::string_view(rung.currency) == "coins";
-    toast.text = "+" + std::to_string(rung.amount) + " " + rung.currency;
+    toast.text = std::string("+").append(std::to_string(rung.amount)).append(" ").append(rung.currency);
     toast.gameObject().SetActive(false);
     toast.gameObject().SetActive(true);  // a new showing restarts its two seconds
     Text* counter = coins ? menu->totalCoin_Txt : menu->totalGem_Txt;
@@ -274,10 +296,12 @@ void BuildSettings(MenuScene& scene, SoundSwitches& switches) {
 void BuildTutorial(MenuScene& scene) {
   World& world = scene.world;
   GameObject& prompt = MakeObject(world, "TutorialPrompt", scene.home, {0, 0}, {5.4f, 9.6f});
-  Image& blocker = MakeImage(world, "TutorialBlocker", &prompt.transform(), {-1.75f, ROW_Y}, {1.9f, 0.85f}, "",
-                             Color::Hex(0xffd54a, 0.35f), HOME_ORDER - 1);
+  // A gold rim round the Power-ups button: the button's own shape, a little larger, behind it.
+  Image& blocker = MakeImage(world, "TutorialBlocker", &prompt.transform(), {-1.75f, ROW_Y}, {1.85f, 0.8f},
+                             art::CHOICE_BUTTON, Color::Hex(0xffd54a), HOME_ORDER - 1);
   blocker.raycastTarget = false;
-  Text& hint = MakeText(world, "TutorialHint", &prompt.transform(), {-1.25f, ROW_Y - 1.15f}, {2.9f, 0.4f},
+  // Inside the screen, under the arrow's tip.
+  Text& hint = MakeText(world, "TutorialHint", &prompt.transform(), {-0.75f, ROW_Y - 1.15f}, {3.6f, 0.4f},
                         "Pick your power-ups here", 0.26f, HOME_ORDER + 1);
   hint.raycastTarget = false;
   // Below the button, pointing up at it.
@@ -291,6 +315,12 @@ void BuildTutorial(MenuScene& scene) {
   tutorial.tutorialMenu = world.FindObject("LoadoutPanel", true);
   tutorial.tutorialPrompt = &prompt;
   tutorial.visualBlocker = &blocker.gameObject();
+  Tutorial* dismiss = &tutorial;
+  for (const char* opener : {"LoadoutButton", "PowerupChooseButton"}) {
+    if (GameObject* button = world.FindObject(opener, true)) {
+      button->GetComponent<Button>()->onClick.Add([dismiss] { dismiss->Dismiss(); }, tutorial.Watcher());
+    }
+  }
 }
 
 }  // namespace
@@ -313,19 +343,16 @@ void BuildShopScreens(MenuScene& scene) {
   BuildSettings(scene, switches);
   BuildTutorial(scene);
 
-  // Every trade refreshes every counter of the menu at once.
-  App& app = world.app();
-  MenuManager* menu = &scene.menu;
-  LifeToken::Watch menuAlive = menu->Watcher();
-  auto refresh = [&app, counters, menu, menuAlive] {
-    // Display only: reading through the settings creates no key.
-    std::string coins = std::to_string(app.settings().GetInt(Currency::TOTAL_COINS, 0));
-    std::string gems = std::to_string(app.settings().GetInt(Currency::TOTAL_GEMS, 0));
-    if (counters->shopCoins) counters->shopCoins->text = "Coins: " + coins;
-    if (counters->shopGems) counters->shopGems->text = "Gems: " + gems;
-    if (menuAlive.expired()) return;
-    if (menu->totalCoin_Txt) menu->totalCoin_Txt->text = coins;
-    if (menu->totalGem_Txt) menu->totalGem_Txt->text = gems;
+  // Every counter of the menu follows the store, whoever changed it; a trade shows at once.
+  auto& followers = screens.AddComponent<CurrencyCounters>();
+  followers.Follow(counters->shopCoins, Currency::TOTAL_COINS, "Coins: ");
+  followers.Follow(counters->shopGems, Currency::TOTAL_GEMS, "Gems: ");
+  followers.Follow(scene.menu.totalCoin_Txt, Currency::TOTAL_COINS);
+  followers.Follow(scene.menu.totalGem_Txt, Currency::TOTAL_GEMS);
+  LifeToken::Watch alive = followers.Watcher();
+  CurrencyCounters* follower = &followers;
+  auto refresh = [follower, alive] {
+    if (!alive.expired()) follower->Refresh();
   };
   shop.refreshCounters = refresh;
   iap.refreshCounters = refresh;

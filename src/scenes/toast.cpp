@@ -23,8 +23,9 @@ class Toast : public Component {
 void ShowToast(World& world, const std::string& message, double seconds) {
   if (GameObject* old = world.FindObject("Toast")) world.Destroy(*old);
   GameObject& toast = world.CreateObject("Toast");
-  toast.transform().localPosition = {0, -3.6f, 0};
-  toast.transform().size = {4.6f, 0.6f};
+  // The screen's bottom strip, below every button of the menu and the lobby.
+  toast.transform().localPosition = {0, -4.56f, 0};
+  toast.transform().size = {4.6f, 0.42f};
   Image& band = toast.AddComponent<Image>();
   band.color = Color::Hex(0x1d2a3a, 0.9f);
   band.sortingOrder = TOAST_ORDER;

@@ -16,7 +16,8 @@ void AdsClick_Button::Update() {
     bool isOpen = slot == open;
     auto i = static_cast<std::size_t>(slot);
     if (Disable[i]) Disable[i]->SetActive(!isOpen);
-    if (Lock[i]) Lock[i]->SetActive(!isOpen);
+    if (Lock[i]) Lock[i]->SetActive(slot > open);
+    if (Claimed[i]) Claimed[i]->SetActive(slot < open);
     if (Collect[i]) Collect[i]->SetActive(isOpen);
     if (myButton[i]) myButton[i]->interactable = isOpen;
   }

@@ -29,7 +29,8 @@ class AdsClick_Button : public Component {
       {"coins", 40, "ad_1"}, {"gems", 10, "ad_2"}, {"coins", 40, "ad_3"}, {"coins", 100, "ad_4"}, {"gems", 20, "ad_5"}}};
 
   std::array<GameObject*, SLOTS> Disable{};
-  std::array<GameObject*, SLOTS> Lock{};
+  std::array<GameObject*, SLOTS> Lock{};     // a slot not reached yet
+  std::array<GameObject*, SLOTS> Claimed{};  // a slot already collected in this round
   std::array<GameObject*, SLOTS> Collect{};
   std::array<Button*, SLOTS> myButton{};
   std::function<void()> refreshCounters;  // the menu's coin and gem counters

@@ -6,6 +6,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/hit_test.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 
 namespace coil {
 namespace {
@@ -82,6 +83,27 @@ TEST_F(UiFixture, APingPongScaleTweenGoesBackAndForth) {
   runner.AdvanceSeconds(0.25);
   EXPECT_NEAR(o.transform().localScale.x, 1.1f, 0.01);
   EXPECT_TRUE(tween.running());
+}
+
+}  // namespace
+}  // namespace coil
+
+namespace coil {
+namespace {
+
+TEST(Ellipsize, CutsWholeCharactersAndMarksTheCut) {
+  const struct {
+    const char* text;
+    std::size_t max;
+    const char* shown;
+  } cases[] = {
+      {"Bartholomew Fitzgerald", 12, "Bartholomew\u2026"},
+      {"Ada Lovelace", 12, "Ada Lovelace"},
+      {"Ada", 0, "Ada"},
+      {"Zoë Ñúñez-Ørsted", 6, "Zoë Ñ\u2026"},
+      {"", 4, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Ellipsize(c.text, c.max), c.shown) << c.text;
 }
 
 }  // namespace

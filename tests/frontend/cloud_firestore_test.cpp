@@ -5,6 +5,7 @@
 #include "frontend/cloud_save_hook.h"
 #include "frontend/login_fixture.h"
 #include "frontend/reward_timer.h"
+#include "frontend/tutorial.h"
 #include "match/game_manager.h"
 
 namespace coil {
@@ -22,6 +23,18 @@ const Fields STORED_RECORD = {
     {"TotalSwappings", std::int64_t{0}},   {"AvatarIdv2", std::int64_t{5}},      {"SocialName", std::string("Ada Lovelace")},
     {"GuestName", std::string("Guest_4321")}, {"FacebookID", std::string("1001")}, {"WelcomeReward", true},
 };
+
+// A phone with no cloud database never gets an answer: a wait for one would keep an idle
+// window running frames for ever.
+TEST(CloudFirestore, WithNoCloudDatabaseTheMenuHasNothingToWaitFor) {
+  App app;
+  app.settings().SetString(Tutorial::FIRST_TIME_KEY, "NO");  // the first run's hint moves
+  HeadlessRunner runner(app);
+  StartApp(app);
+  runner.AdvanceSeconds(3);
+  EXPECT_FALSE(app.NeedsFrames());
+  EXPECT_EQ(app.settings().GetInt("SavedLocally", 0), 0) << "nothing was saved in a cloud";
+}
 
 TEST(CloudFirestore, TheFirstStartRestoresTheRecordAndTheCopyUploadsNothing) {
   Phone phone;

@@ -122,6 +122,7 @@ TEST_F(Loadout, ARestartDoesNotOfferAKindWhoseStockRanOut) {
   match->GameOver(0, 0, "");
   runner->Step();
   Tap("RestartButton");
+  Tap("RestartYesButton");
   runner->Step(2);
   match = app->Instance<ManagerOfGame>();
   ASSERT_FALSE(match->isGameOver) << "a new match";

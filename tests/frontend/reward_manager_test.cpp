@@ -112,7 +112,8 @@ TEST_F(RewardTest, TableDaysShowOnlyTheirOwnCurrency) {
 }
 
 TEST_F(RewardTest, ATimerThatDoesNotReadBackCountsAsNone) {
-  for (const char* stored : {"", "yesterday", "2026-13-01T00:00:00.0000000Z"}) {
+  // The last: a time no clock could give, which would otherwise hold every reward back.
+  for (const char* stored : {"", "yesterday", "2026-13-01T00:00:00.0000000Z", "2100-01-01T00:00:00.0000000Z"}) {
     phone.settings().SetInt("TotalCoins", 0);
     Streak(5, T0);
     phone.settings().SetString("RewardTimer", stored);
@@ -161,6 +162,31 @@ TEST_F(RewardTest, NoClockAnswerMeansNoReward) {
   rewards().StartCoroutine(rewards().OfferReward());
   phone.runner.Step(2);
   EXPECT_EQ(phone.Coins(), 1000) << "once the clock answers, the welcome";
+}
+
+TEST_F(RewardTest, AnAbsurdClockAnswerGrantsNothingAndStoresNothing) {
+  const struct {
+    system_clock::time_point answer;
+    const char* logged;
+  } cases[] = {
+      {sys_days{year{2100} / January / 1}, "Internet time 2100-01-01T00:00:00Z refused: more than 9 years after this release (2026-12-01); no daily reward"},
+      {sys_days{year{1968} / January / 20} + hours(3) + minutes(14) + seconds(8),
+       "Internet time 1968-01-20T03:14:08Z refused: before this release (2026-12-01); no daily reward"},
+      {sys_days{year{2036} / February / 7} + hours(6) + minutes(28) + seconds(16),
+       "Internet time 2036-02-07T06:28:16Z refused: more than 9 years after this release (2026-12-01); no daily reward"},
+  };
+  for (const auto& c : cases) {
+    phone.clock.Set(c.answer);
+    rewards().StartCoroutine(rewards().OfferReward());
+    phone.runner.Step(2);
+    EXPECT_EQ(phone.Coins(), 0) << c.logged;
+    EXPECT_FALSE(phone.settings().HasKey("RewardTimer")) << c.logged;
+    EXPECT_TRUE(phone.app->log().Contains(c.logged)) << c.logged;
+  }
+  phone.clock.Set(T0);
+  rewards().StartCoroutine(rewards().OfferReward());
+  phone.runner.Step(2);
+  EXPECT_EQ(phone.Coins(), 1000) << "a believable answer still rewards";
 }
 
 }  // namespace

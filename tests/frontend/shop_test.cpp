@@ -53,10 +53,44 @@ TEST_F(Shop, EveryPowerupButtonAddsItsOwnKind) {
   EXPECT_EQ(Wallet().TotalSwappings(), 1);
   EXPECT_EQ(Wallet().TotalFreezes(), 1);
   EXPECT_EQ(Wallet().TotalGems(), 100 - 5 - 6 - 6 - 8 - 8);
-  Tap("ShopCoinsButton");
-  Tap("ShopGemsButton");
-  EXPECT_EQ(TextOf("TotalCoinText"), "50");
-  EXPECT_EQ(Wallet().TotalGems(), 72);
+}
+
+// The coin and gem buttons sell the smallest packs: nothing comes without the store's yes.
+TEST_F(Shop, TheCoinAndGemButtonsSellTheirPacksAndGiveNothingAway) {
+  struct Case {
+    const char* button;
+    PurchaseOutcome answer;
+    int coins;
+    int gems;
+  };
+  const Case cases[] = {
+      {"ShopCoinsButton", PurchaseOutcome::Cancel, 0, 0},
+      {"ShopGemsButton", PurchaseOutcome::Cancel, 0, 0},
+      {"ShopCoinsButton", PurchaseOutcome::Buy, 100, 0},
+      {"ShopGemsButton", PurchaseOutcome::Buy, 0, 20},
+  };
+  for (const Case& c : cases) {
+    Boot();
+    Open();
+    Store().Script({c.answer});
+    Tap(c.button);
+    runner->Step();
+    EXPECT_EQ(Wallet().TotalCoins(), c.coins) << c.button;
+    EXPECT_EQ(Wallet().TotalGems(), c.gems) << c.button;
+    EXPECT_EQ(TextOf("ShopCoinsText"), "Coins: " + std::to_string(c.coins)) << c.button;
+  }
+}
+
+// A counter follows the store whoever wrote it, not only the shop's own trades.
+TEST_F(Shop, TheCountersFollowTheStore) {
+  Open();
+  Wallet().AddTotalGems(58);
+  Wallet().AddTotalCoins(120);
+  runner->Step();
+  EXPECT_EQ(TextOf("ShopGemsText"), "Gems: 58");
+  EXPECT_EQ(TextOf("ShopCoinsText"), "Coins: 120");
+  EXPECT_EQ(TextOf("TotalGemText"), "58");
+  EXPECT_EQ(TextOf("TotalCoinText"), "120");
 }
 
 TEST_F(Shop, EachPackGrantsItsAmountAndReportsItsPrice) {

@@ -101,6 +101,25 @@ TEST_F(SmallComponents, TheHintBobsUntilTheTutorialMenuShowsAndNeverComesBack) {
   }
 }
 
+// A home screen left alone must let the window idle: the arrow bobs a while, then rests.
+TEST_F(SmallComponents, TheHintRestsAfterItsBobSoAnIdleScreenNeedsNoFrames) {
+  GameObject& prompt = app.world().CreateObject("Prompt");
+  GameObject& arrow = app.world().CreateObject("Arrow", &prompt.transform());
+  arrow.transform().localPosition.y = 1;
+  auto& hint = arrow.AddComponent<Tutorial>();
+  hint._distance = 0.5f;
+  hint.tutorialPrompt = &prompt;
+  runner.Step(60);
+  EXPECT_TRUE(app.NeedsFrames()) << "bobbing";
+  runner.Step(static_cast<int>(Tutorial::BOB_SECONDS * 60));
+  EXPECT_FALSE(app.NeedsFrames()) << "at rest";
+  EXPECT_FLOAT_EQ(arrow.transform().localPosition.y, 1);
+  prompt.SetActive(false);
+  prompt.SetActive(true);
+  runner.Step();
+  EXPECT_TRUE(app.NeedsFrames()) << "a new showing bobs again";
+}
+
 TEST_F(SmallComponents, TheMoneyTextShowsTheCoinsWhenItStarts) {
   app.settings().SetInt("TotalCoins", 640);
   GameObject& label = app.world().CreateObject("Money");

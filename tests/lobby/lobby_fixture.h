@@ -113,12 +113,19 @@ class LobbyTest : public ::testing::Test {
     EXPECT_TRUE(Until([&] { return InLobby(app); }));
     return Service(app).CurrentRoom() ? Service(app).CurrentRoom()->name : "";
   }
-  // A friend typing the code and starting from the power-up step.
-  void JoinByCode(App& app, const std::string& code) {
+  // A friend typing the code and starting from the power-up step; once in the lobby the friend
+  // agrees to the room's stake unless `ready` is false.
+  void JoinByCode(App& app, const std::string& code, bool ready = true) {
     Tap(app, "PrivateModeButton");
     Type(app, "RoomCodeInput", code);
     Tap(app, "JoinNextButton");
-    if (Shown(app, "PowerupStartButton")) Tap(app, "PowerupStartButton");
+    if (!Shown(app, "PowerupStartButton")) return;
+    Tap(app, "PowerupStartButton");
+    if (!ready) return;
+    if (Until([&] { return Shown(app, "LobbyReadyButton") || Shown(app, "JoinRoomErrorText"); }) &&
+        Shown(app, "LobbyReadyButton")) {
+      Tap(app, "LobbyReadyButton");
+    }
   }
 
   net::testing::ServerProcess server;

@@ -1,11 +1,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/local/toast_share_sheet.h"
 #include "lobby/lobby_fixture.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "online/facebook_service.h"
 #include "scenes/art_ids.h"
+#include "scenes/match_launch.h"
 #include "social/scripted_social.h"
 
 namespace coil::testing {
@@ -243,6 +245,25 @@ TEST_F(LobbyTest, ALostConnectionTurnsTheOnlineButtonsOffAndRetriesOnceASecond) 
   EXPECT_GE(a.time().unscaledTime - start, 2.0) << "three attempts take at least two seconds";
 }
 
+// After a match and the way home, the lobby still hears of a lost connection first-hand.
+TEST_F(LobbyTest, ALostConnectionAfterAMatchStillEndsTheSearch) {
+  App& a = Phone();
+  LaunchMatch(a, {.players = 2});
+  ASSERT_TRUE(Until([&] { return a.world().activeSceneName() == "MainScene" && Shown(a, "LeaveButton"); }));
+  Tap(a, "LeaveButton");
+  Tap(a, "LeaveYesButton");
+  ASSERT_TRUE(Until([&] { return Shown(a, "MenuHome") && Lobby(a).multiplayerButtons[0]->interactable; }));
+  Search(a, "FourPlayerModeButton");
+  ASSERT_TRUE(Until([&] { return InLobby(a); }));
+  server.Terminate();
+  ASSERT_TRUE(Until([&] { return !Service(a).IsConnected(); }));
+  Seconds(0.1);
+  EXPECT_FALSE(Lobby(a).isMatchmaking);
+  EXPECT_FALSE(Shown(a, "Lobby"));
+  EXPECT_FALSE(Lobby(a).multiplayerButtons[0]->interactable);
+  EXPECT_TRUE(Lobby(a).offlineButtons[0]->interactable);
+}
+
 TEST_F(LobbyTest, InviteFriendsSharesTheGameWithTheStoreLink) {
   App& a = Phone();
   Tap(a, "InviteButton");
@@ -250,6 +271,47 @@ TEST_F(LobbyTest, InviteFriendsSharesTheGameWithTheStoreLink) {
   EXPECT_EQ(sheet->shared[0].subject, "COIL RUSH: Play with me");
   EXPECT_EQ(sheet->shared[0].text, "Come and play Coil Rush with me! Click on the link below to download. \n\n"
                                    "Google Play Store: https://example.test/coilrush");
+}
+
+// The "copied" toast of an invitation covers no button that is showing: on the home screen,
+// in a host's lobby with its Start, in a joiner's lobby with its Ready.
+TEST_F(LobbyTest, TheInvitationToastCoversNoButton) {
+  auto overlaps = [](const Transform& a, const Transform& b) {
+    Vec3 pa = a.position(), pb = b.position();
+    Vec3 sa = a.lossyScale(), sb = b.lossyScale();
+    return std::abs(pa.x - pb.x) * 2 < a.size.x * sa.x + b.size.x * sb.x &&
+           std::abs(pa.y - pb.y) * 2 < a.size.y * sa.y + b.size.y * sb.y;
+  };
+  auto coveredButtons = [&](App& app) {
+    std::vector<std::string> covered;
+    GameObject* toast = app.world().FindObject("Toast");
+    if (!toast) return std::vector<std::string>{"<no toast>"};
+    for (Button* button : app.world().FindObjectsOfType<Button>()) {
+      if (overlaps(toast->transform(), button->transform())) covered.push_back(button->gameObject().name());
+    }
+    return covered;
+  };
+  auto withToastSheet = [](App& app) {
+    app.Shared<Invitations>().sheet = std::make_shared<ToastShareSheet>(app, [](const std::string&) { return true; });
+  };
+  App& host = Phone();
+  withToastSheet(host);
+  Tap(host, "InviteButton");
+  Seconds(0.1);
+  EXPECT_EQ(coveredButtons(host), std::vector<std::string>{}) << "home";
+  const std::string code = Host(host);
+  App& joiner = Phone();
+  withToastSheet(joiner);
+  JoinByCode(joiner, code, false);
+  ASSERT_TRUE(Until([&] { return Shown(joiner, "LobbyReadyButton"); }));
+  Tap(joiner, "ShareButton");
+  Seconds(0.1);
+  EXPECT_EQ(coveredButtons(joiner), std::vector<std::string>{}) << "a joiner's lobby";
+  Tap(joiner, "LobbyReadyButton");
+  ASSERT_TRUE(Until([&] { return Shown(host, "LobbyStartButton"); }));
+  Tap(host, "ShareButton");
+  Seconds(0.1);
+  EXPECT_EQ(coveredButtons(host), std::vector<std::string>{}) << "a host's lobby";
 }
 
 }  // namespace

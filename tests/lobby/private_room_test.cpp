@@ -82,6 +82,55 @@ TEST_F(PrivateRoomTest, TheCodeTellsTheCoinsAJoinerNeeds) {
   }
 }
 
+// A joiner sees the room's board, stake and first prize in the lobby and agrees before the
+// room starts; the room's own bet decides whether the coins are enough.
+TEST_F(PrivateRoomTest, AJoinerSeesTheStakeAndAgreesBeforeAnythingIsCharged) {
+  App& host = Phone();
+  Tap(host, "PrivateModeButton");
+  Tap(host, "CreateTabButton");
+  Tap(host, "CreateNextButton");
+  Tap(host, "PrivatePlayersCount2Button");
+  Tap(host, "PrivateBoardRainforestButton");  // 500 on the Rainforest
+  Tap(host, "PrivateStartButton");
+  ASSERT_TRUE(Until([&] { return InLobby(host); }));
+  const std::string code = Service(host).CurrentRoom()->name;
+  App& joiner = Phone(900);
+  JoinByCode(joiner, code, false);
+  ASSERT_TRUE(Until([&] { return InLobby(joiner) && Shown(joiner, "LobbyReadyButton"); }));
+  Seconds(4);
+  EXPECT_FALSE(Shown(joiner, "BetPanel")) << "a full room waits for the joiner's word";
+  EXPECT_EQ(Coins(joiner), 900);
+  EXPECT_FALSE(Shown(host, "LobbyStartButton"));
+  EXPECT_TRUE(Shown(joiner, "RoomStakeRow"));
+  EXPECT_EQ(TextOf(joiner, "RoomBoardText"), "Rainforest");
+  EXPECT_EQ(TextOf(joiner, "RoomBetText"), "500");
+  EXPECT_EQ(TextOf(joiner, "RoomPrizeText"), "1000");
+  EXPECT_FALSE(Shown(host, "LobbyReadyButton")) << "the host chose the stake";
+  Tap(joiner, "LobbyReadyButton");
+  ASSERT_TRUE(Until([&] { return Shown(joiner, "BetPanel"); }));
+  EXPECT_EQ(Coins(joiner), 400);
+}
+
+// A room whose stake the code does not tell (a bet index past the table) still asks for its coins.
+TEST_F(PrivateRoomTest, AJoinerShortOfTheRoomsStakeIsRefusedInTheRoom) {
+  App& host = Phone();
+  const std::string code = Host(host, "PrivatePlayersCount2Button", 1);  // 500 on Classic
+  App& joiner = Phone(300);
+  // What the code says is not checked here: the room is joined by name with too few coins.
+  joiner.Shared<PrivateRoom>() = {code, false};
+  joiner.Instance<Launcher>()->CreatePrivateMatch(0, 0);
+  ASSERT_TRUE(Until([&] { return Shown(joiner, "JoinRoomErrorText"); }));
+  EXPECT_EQ(TextOf(joiner, "JoinRoomErrorText"), "Minimum 500 coins required to join this private game");
+  EXPECT_TRUE(Shown(joiner, "PrivateShopButton"));
+  EXPECT_TRUE(Shown(joiner, "PrivatePopup"));
+  ASSERT_TRUE(Until([&] {
+    return !Service(joiner).InRoom() && TextOf(host, "PlayersJoinedText") == "Players Joined: 1/2";
+  }));
+  Seconds(4);
+  EXPECT_EQ(Coins(joiner), 300);
+  EXPECT_EQ(host.world().activeSceneName(), "MainMenu");
+}
+
 // The server answers a wrong code late, as it answers every join by name; the answer still
 // reaches the private popup.
 TEST_F(PrivateRoomTest, ACodeWithoutItsLeadingZeroDoesNotJoin) {

@@ -97,6 +97,8 @@ TEST_F(ClientConfigTest, BadSettingsNameWhatToFixAndNeverTheKey) {
       {"{\"server\": \":7350\"}", "names no host"},
       {"[1, 2]", "one JSON object"},
       {"{\"appKeyFile\": \"/nonexistent/key\"}", "cannot read app key file /nonexistent/key"},
+      // The resolver would read only "127.0.0.1".
+      {"{\"server\": \"127.0.0.1\\u0000.example.org:7350\"}", "server address holds a control character"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -113,11 +115,20 @@ TEST_F(ClientConfigTest, BadSettingsNameWhatToFixAndNeverTheKey) {
   }
 }
 
+TEST_F(ClientConfigTest, TheFileMayCarryTheStoreLink) {
+  EXPECT_EQ(LoadClientConfig(Sources(Write("client.json", R"({"storeLink": "https://example.test/c"})"))).storeLink,
+            "https://example.test/c");
+  EXPECT_EQ(LoadClientConfig(Sources(dir / "absent.json")).storeLink, "");
+}
+
 TEST_F(ClientConfigTest, NamedFileMustExistDefaultMayNot) {
   ClientConfigSources sources = Sources(dir / "missing.json");
   EXPECT_NO_THROW(LoadClientConfig(sources));
   sources.fileRequired = true;
   EXPECT_THROW(LoadClientConfig(sources), ClientConfigError);
+  sources = Sources(dir);
+  sources.fileRequired = true;
+  EXPECT_THROW(LoadClientConfig(sources), ClientConfigError) << "a folder is no config file";
   sources = Sources({}, {{"COILRUSH_SERVER", "host:0"}});
   EXPECT_THROW(LoadClientConfig(sources), ClientConfigError);
 }

@@ -34,9 +34,9 @@ struct Phone : platform::MultiplayerCallbacks {
     Record("disconnected");
   }
   void OnJoinedRoom() override { Record("joined"); }
-  void OnJoinRandomFailed(int code, std::string_view) override { Failed("random failed", code); }
-  void OnCreateRoomFailed(int code, std::string_view) override { Failed("create failed", code); }
-  void OnJoinRoomFailed(int code, std::string_view) override { Failed("join failed", code); }
+  void OnJoinRandomFailed(int code, std::string_view m) override { Failed("random failed", code, m); }
+  void OnCreateRoomFailed(int code, std::string_view m) override { Failed("create failed", code, m); }
+  void OnJoinRoomFailed(int code, std::string_view m) override { Failed("join failed", code, m); }
   void OnLeftRoom() override { Record("left"); }
   void OnPlayerEnteredRoom(const platform::Player& p) override { Record("entered " + std::to_string(p.actorNumber)); }
   void OnPlayerLeftRoom(const platform::Player& p) override { Record("gone " + std::to_string(p.actorNumber)); }
@@ -44,8 +44,9 @@ struct Phone : platform::MultiplayerCallbacks {
   void OnOperationRefused(int code, std::string_view) override { Failed("refused", code); }
 
   void Record(std::string what) { reports.push_back(std::move(what)); }
-  void Failed(std::string what, int code) {
+  void Failed(std::string what, int code, std::string_view message = {}) {
     lastFailure = code;
+    lastMessage = message;
     Record(std::move(what));
   }
   bool Got(const std::string& what) const { return std::find(reports.begin(), reports.end(), what) != reports.end(); }
@@ -54,8 +55,23 @@ struct Phone : platform::MultiplayerCallbacks {
   platform::CallbackRegistration registration;
   std::vector<std::string> reports;
   int lastFailure = 0;
+  std::string lastMessage;
   platform::DisconnectCause cause = platform::DisconnectCause::None;
 };
+
+// Steps every phone's dispatch until the condition holds, sleeping only on the I/O thread's
+// event signal; false when the deadline passes first.
+inline bool PumpPhones(std::deque<Phone>& phones, NetRuntime& runtime, const std::function<bool()>& done,
+                       std::chrono::seconds timeout = std::chrono::seconds(10)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    const uint64_t seen = runtime.EventCount();
+    for (Phone& p : phones) p.client.Dispatch();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    runtime.WaitForEvents(seen, deadline);
+  }
+}
 
 class OnlineTest : public ::testing::Test {
  protected:
@@ -73,17 +89,8 @@ class OnlineTest : public ::testing::Test {
     return p;
   }
 
-  // Steps every phone's dispatch until the condition holds, sleeping only on the I/O thread's
-  // event signal; false when the deadline passes first.
   bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-      const uint64_t seen = runtime->EventCount();
-      for (Phone& p : phones) p.client.Dispatch();
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      runtime->WaitForEvents(seen, deadline);
-    }
+    return PumpPhones(phones, *runtime, done, timeout);
   }
 
   Phone& Host(const std::string& name, int maxPlayers, platform::Properties props = {}, bool visible = true) {

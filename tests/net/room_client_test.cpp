@@ -290,6 +290,12 @@ TEST_F(RoomClientTest, AnIdleClientLetsTheWindowSleepAndWakesItWhenSomethingArri
   watcher.Dispatch();
   EXPECT_EQ(watcher.PlayerList().size(), 2u);
   EXPECT_FALSE(watcher.HasPendingWork());
+
+  // A heartbeat's answer tells the game nothing: it does not wake the window.
+  const int quiet = wakes.load();
+  const uint64_t probe = watcher.SendProbe();
+  ASSERT_TRUE(PumpUntil([&] { return watcher.ProbeAnswered(probe); }));
+  EXPECT_EQ(wakes.load(), quiet);
 }
 
 }  // namespace

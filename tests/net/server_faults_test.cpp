@@ -237,6 +237,18 @@ TEST(ServerSettingsTest, SettingsThatMakeNoSenseAreRefusedNamingTheSetting) {
       {{"--config", write("text.json", R"({"maxConnections": "10"})")}, "maxConnections"},
       {{"--config", write("unknown.json", R"({"maxConection": 10})")}, "maxConection"},
       {{"--app-key-file", write("empty.key", "\r\n")}, "app key file"},
+      {{"--config", ::testing::TempDir()}, "--config"},
+      {{"--app-key-file", ::testing::TempDir()}, "app key file"},
+      {{"--web", ::testing::TempDir() + "/no-such-page"}, "webDir"},
+      {{"--web", write("page.txt", "not a folder")}, "webDir"},
+      {{"--config", write("web.json", R"({"webDir": 5})")}, "webDir"},
+      {{"--directory", "http://127.0.0.1:6379"}, "directory"},
+      {{"--directory", "redis://127.0.0.1"}, "directory"},
+      {{"--directory", "redis://user:secret@127.0.0.1:6379"}, "directory"},
+      {{"--directory", "redis://127.0.0.1:6379", "--node-address", "game1"}, "nodeAddress"},
+      {{"--directory", "redis://127.0.0.1:6379", "--node-address", "game1:0"}, "nodeAddress"},
+      {{"--node-address", "game1:7350"}, "nodeAddress"},
+      {{"--directory", "redis://127.0.0.1:6379", "--node-timeout-ms", "10"}, "nodeTimeoutMs"},
   };
   for (const Case& c : cases) {
     const RunResult run = RunServerToEnd(c.args);

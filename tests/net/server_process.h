@@ -96,7 +96,8 @@ class ServerProcess {
   // `readLog` false: after the "listening on" line nobody reads the server's stdout, as when it
   // logs into a pipe whose reader has stalled.
   explicit ServerProcess(std::vector<std::string> extraArgs = {}, bool readLog = true) {
-    std::vector<std::string> args = {"--port", "0"};
+    std::vector<std::string> args;
+    if (std::find(extraArgs.begin(), extraArgs.end(), "--port") == extraArgs.end()) args = {"--port", "0"};
     const bool ownJoinDelay = std::find(extraArgs.begin(), extraArgs.end(), "--join-fail-delay-ms") != extraArgs.end();
     if (!ownJoinDelay) args.insert(args.end(), {"--join-fail-delay-ms", "20"});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
@@ -169,6 +170,32 @@ class ServerProcess {
     close(logFd);
     exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return exitStatus;
+  }
+
+  // SIGKILL: the node dies with no goodbye to anyone.
+  void Kill() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = 0;
+    if (reader.joinable()) reader.join();
+    close(logFd);
+  }
+
+  size_t CountLinesContaining(const std::string& text) {
+    std::lock_guard lock(mutex);
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find(text) != std::string::npos;
+    }));
+  }
+
+  // Waits, up to the deadline, for a log line containing `text`.
+  bool WaitForLineContaining(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, timeout, [&] {
+      return ended || std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }) && !ended;
   }
 
   int Pid() const { return pid; }

@@ -104,6 +104,29 @@ TEST(SntpClock, FailsOnAnswersNoClientMayUse) {
   }
 }
 
+TEST(SntpClock, RefusesATimeOutsideThePlausibleWindow) {
+  const struct {
+    system_clock::time_point time;
+    const char* error;
+  } cases[] = {
+      {sys_days{year{2100} / January / 1}, "the server's time 2100-01-01T00:00:00Z is more than 9 years after this release (2026-12-01)"},
+      {sys_days{year{1968} / January / 20} + hours(3) + minutes(14) + seconds(8),
+       "the server's time 1968-01-20T03:14:08Z is before this release (2026-12-01)"},
+      {system_clock::time_point(seconds(2085978496)) + milliseconds(1),
+       "the server's time 2036-02-07T06:28:16Z is more than 9 years after this release (2026-12-01)"},
+  };
+  for (const auto& c : cases) {
+    SntpTestServer server(c.time, Behaviour::Answer);
+    HandClock hand;
+    std::vector<std::string> log;
+    auto clock = ClockOf(server, hand, &log);
+    WaitForEither(*clock);
+    EXPECT_TRUE(clock->Error()) << c.error;
+    EXPECT_FALSE(clock->TimeLoaded());
+    EXPECT_EQ(clock->ErrorText(), c.error);
+  }
+}
+
 TEST(SntpClock, GivesUpOnAServerThatNeverAnswers) {
   SntpTestServer server(SERVER_TIME, Behaviour::Silent);
   HandClock hand;

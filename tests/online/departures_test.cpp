@@ -1,5 +1,6 @@
 // Players leaving a running match: by the leave dialog (passing the turn first when on turn),
 // and the last opponent gone.
+#include "engine/ui/text.h"
 #include "match/ui_manager.h"
 #include "online_fixture.h"
 
@@ -61,6 +62,11 @@ TEST_F(Departures, TheLastOpponentGoneEndsTheMatchWithLeftAndTheWinnersPrize) {
   ASSERT_TRUE(Frames([&] { return Manager(0).isGameOver; }));
   EXPECT_EQ(Manager(0).playerRanking, (std::vector<int>{0, 1}));
   EXPECT_EQ(AppOf(0).Instance<UIManager>()->creditedPrize(), 200);
+  // The one who left is listed as having left, with nothing, not as an ordinary second.
+  GameObject* second = AppOf(0).world().FindObject("RankRow2Rank");
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetComponent<Text>()->text, "Left");
+  EXPECT_EQ(AppOf(0).world().FindObject("RankRow2Reward")->GetComponent<Text>()->text, "0");
   EXPECT_TRUE(Frames([&] { return InMenu(1); }));
 }
 

@@ -23,9 +23,9 @@ TEST_P(MatchAgreement, EveryPhoneAgreesAfterEveryTurnAndOnTheEnd) {
   setup.powerups = {1, 2, 3};
   if (c.seed % 2 == 0) setup.powerups = {4, 5, 3};
   Begin(setup);
-  bool ended = match->RunToEnd(60 * 60 * 60);
+  bool ended = match->RunToEnd(OnlineMatch::STUCK_FRAMES);
   if (match->divergence()) Describe(*match->divergence());
-  ASSERT_TRUE(ended) << "the match did not end within an hour of play";
+  ASSERT_TRUE(ended) << "the match did not end within ten hours of play";
   EXPECT_GT(match->turnsCompared(), 10u);
   int powerupsUsed = 0;
   for (std::size_t i = 0; i < match->size(); ++i) {
@@ -47,11 +47,14 @@ std::vector<Case> Cases() {
       cases.push_back({players, board, seed++});
     }
   }
+  // Four phones on the Cobra board playing on past an hour (223,010 frames).
+  cases.push_back({4, Boards::Cobra, 9});
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBoard, MatchAgreement, ::testing::ValuesIn(Cases()), [](const auto& info) {
-  return std::to_string(info.param.players) + "Players" + BoardName(info.param.board);
+  return std::to_string(info.param.players) + "Players" + BoardName(info.param.board) + "Seed" +
+         std::to_string(info.param.seed);
 });
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Seats by actor number: every phone sees itself at seat 0 as "You" and the others after it.
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "online_fixture.h"
 
@@ -24,6 +25,11 @@ TEST_F(Seats, FourPhonesSeeThemselvesAtSeatZeroAndTheOthersInActorOrder) {
     EXPECT_EQ(Manager(i).LocalPlayerIndex(), static_cast<int>(i));
     EXPECT_EQ(Manager(i).DiceAtSeat(0)->playerMovement, &Piece(i, static_cast<int>(i)));
     for (int p = 0; p < 4; ++p) EXPECT_EQ(Piece(i, p).multiplayerId, p + 1);
+    // Avatars show untinted; the seat's colour is the border's.
+    for (int seat = 0; seat < 4; ++seat) {
+      const Color shown = Manager(i).playersRerolls[seat].ui.avatarBg->StateColor();
+      EXPECT_EQ(shown.r + shown.g + shown.b + shown.a, 4.0f) << "phone " << i + 1 << " seat " << seat;
+    }
   }
   // Phone 3 sees phone 4's player at seat 1 with its name.
   EXPECT_EQ(Manager(2).playersRerolls[1].ui.playerName->text, "Phone 4");

@@ -51,6 +51,8 @@ TEST_F(ResultsScreen, RowsShowEachRankWithItsPrizeAndOnlyTheLocalPrizeIsCredited
       {"3 players, bet 500, human last", 3, 500, {1, 95, 95}, {0, 4, 4}, {"1250", "250", "0"}, 3},
       {"4 players, bet 500, human last", 4, 500, {1, 95, 95, 95}, {0, 4, 4, 4}, {"1750", "250", "0", "0"}, 4},
       {"2 players, bet 100, human wins", 2, 100, {95, 1}, {4}, {"200", "0"}, 1},
+      // The human's finish ends the match early: the others are listed after, by index.
+      {"4 players, bet 500, human wins early", 4, 500, {95, 1, 1, 1}, {4}, {"1750", "250", "0", "0"}, 1},
       {"3 players, no bet", 3, 0, {95, 95, 1}, {5, 4, 0, 4}, {"0", "0", "0"}, 2},
   };
   const char* labels[] = {"1st", "2nd", "3rd", "4th"};
@@ -174,7 +176,17 @@ TEST_F(ResultsScreen, RestartPlaysTheMatchSceneAgainForANewStake) {
   PlayTo({.players = 3, .bet = 500, .playerAuto = true}, {95, 95, 1}, {5, 4, 0, 4});
   ASSERT_EQ(Coins(), START_COINS - 500 + 250);
   Ref<ManagerOfGame> finished(Manager());
+  // Restart asks before it takes the stake again; Cancel keeps the results.
   Tap("RestartButton");
+  EXPECT_TRUE(Shown("RestartPopup"));
+  EXPECT_EQ(TextOf("RestartQuestion"), "Play again for 500 coins?");
+  EXPECT_EQ(Coins(), START_COINS - 500 + 250);
+  Tap("RestartNoButton");
+  EXPECT_FALSE(Shown("RestartPopup"));
+  EXPECT_TRUE(Shown("ResultsPanel"));
+  EXPECT_EQ(Coins(), START_COINS - 500 + 250);
+  Tap("RestartButton");
+  Tap("RestartYesButton");
   runner->Step();
   EXPECT_EQ(app->world().activeSceneName(), "MainScene");
   ASSERT_NE(Manager(), nullptr);
@@ -183,6 +195,23 @@ TEST_F(ResultsScreen, RestartPlaysTheMatchSceneAgainForANewStake) {
   EXPECT_FALSE(Shown("ResultsPanel"));
   EXPECT_EQ(Ludo().numberOfPlayers, 3);
   EXPECT_EQ(Coins(), START_COINS - 1000 + 250);
+}
+
+TEST_F(ResultsScreen, TheLeaveDialogSaysWhatLeavingCosts) {
+  struct Case {
+    int bet;
+    std::string question;
+  };
+  for (const Case& c : {Case{500, "Leave the match? Your 500 coins are lost."}, Case{0, "Leave the match?"}}) {
+    app.reset();
+    Boot();
+    app->settings().SetInt("TotalCoins", START_COINS);
+    Launch({.players = 2, .bet = c.bet});
+    Tap("LeaveButton");
+    EXPECT_TRUE(Shown("LeavePopup"));
+    EXPECT_EQ(TextOf("LeaveQuestion"), c.question) << c.bet;
+    Tap("LeaveNoButton");
+  }
 }
 
 TEST_F(ResultsScreen, RestartNeedsTheCoinsOfTheStake) {

@@ -13,7 +13,7 @@
 #include "match/sound_manager.h"
 #include "powerups/board_mode.h"
 #include "scenes/art_ids.h"
-#include "powerups/cobra_strike.h"
+#include "rules/cobra_strike.h"
 #include "scenes/board_geometry.h"
 #include "scenes/hazard_layouts.h"
 #include "scenes/match_launch.h"

@@ -33,7 +33,8 @@ TEST(DocumentCodec, DocumentsTravelWithEveryKindOfField) {
 
 TEST(DocumentCodec, RequestsOutsideTheBoundsAreMalformed) {
   DocumentFields tooMany;
-  for (size_t i = 0; i <= MAX_DOCUMENT_FIELDS; ++i) tooMany["f" + std::to_string(i)] = int64_t{1};
+  // Built by append: GCC 12 at -O3 sees a false overlap in "f" + std::to_string(i) (-Wrestrict).
+  for (size_t i = 0; i <= MAX_DOCUMENT_FIELDS; ++i) tooMany[std::string("f").append(std::to_string(i))] = int64_t{1};
   const struct {
     const char* what;
     ClientMessage message;

@@ -113,6 +113,18 @@ TEST_F(FacebookServiceTest, ACachedPictureIsAnnouncedInsideTheCallWithNoRequest)
   EXPECT_EQ(cached->pivotY, 0.5f);
 }
 
+// A square photo sits in the round avatar frames: its corners are cut away.
+TEST_F(FacebookServiceTest, APictureIsCutToACircle) {
+  fb.GetProfilePicture("1001");
+  sdk.Answer(0, PictureOf(8, 8));
+  const RuntimeSprite& pixels = *fb.profilePicturesCache.at("1001")->pixels;
+  auto alpha = [&](int x, int y) { return pixels.rgba[static_cast<size_t>((y * 8 + x) * 4 + 3)]; };
+  EXPECT_EQ(alpha(0, 0), 0) << "a corner";
+  EXPECT_EQ(alpha(7, 7), 0) << "a corner";
+  EXPECT_EQ(alpha(4, 4), 200) << "the middle keeps its alpha";
+  EXPECT_GT(alpha(4, 0), 150) << "the top edge's middle is inside the circle, on its soft rim";
+}
+
 TEST_F(FacebookServiceTest, AnswersOutOfOrderGoUnderTheirOwnRequestsIds) {
   fb.GetProfilePicture("1001");
   fb.GetProfilePicture("2002");

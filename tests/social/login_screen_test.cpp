@@ -161,3 +161,24 @@ TEST(LoginScreen, ALogoutGoesBackToTheGuestProfile) {
 
 }  // namespace
 }  // namespace coil
+
+namespace coil {
+namespace {
+
+// With no social network set up, the login button still answers a tap: with the reason.
+TEST(LoginScreen, WithNoNetworkTheLoginButtonSaysWhyAndLeavesTheGuestButton) {
+  App app;
+  HeadlessRunner runner{app};
+  StartApp(app);
+  runner.Step(3);
+  app.TapObject("FacebookLoginButton");
+  runner.Step();
+  GameObject* status = app.world().FindObject("FbLoginStatus");
+  ASSERT_NE(status, nullptr) << "the status line says why";
+  EXPECT_EQ(status->GetComponent<Text>()->text, "Facebook login is not set up here: play as guest");
+  EXPECT_EQ(app.world().FindObject("FacebookLoginButton"), nullptr);
+  EXPECT_NE(app.world().FindObject("GuestButton"), nullptr);
+}
+
+}  // namespace
+}  // namespace coil

@@ -66,5 +66,32 @@ TEST_F(TimerWheelTest, CancelledAndDestroyedEntriesNeverFire) {
   EXPECT_EQ(fired, (std::vector<std::string>{"first", "kept"}));
 }
 
+// An idle server thread must not wake once a tick: the wheel sleeps until its earliest entry,
+// also one a few laps away, and an earlier entry scheduled later still wakes it in time.
+TEST_F(TimerWheelTest, SleepsUntilItsEarliestEntryInsteadOfWakingEveryTick) {
+  const auto start = Clock::now();
+  Probe late("late", fired), early("early", fired);
+  wheel.Schedule(late, start + 130ms);  // three laps away: 13 ticks
+  wheel.Schedule(early, start + 25ms);
+  int handlers = 0;
+  while (io.run_one()) ++handlers;
+  EXPECT_EQ(fired, (std::vector<std::string>{"early", "late"}));
+  EXPECT_GE(early.firedAt, start + 25ms);
+  EXPECT_GE(late.firedAt, start + 130ms);
+  // One expiry per entry, and the wait the earlier entry replaced (aborted, not a sleep).
+  EXPECT_LE(handlers, 3);
+}
+
+// A stopping server cancels every entry; a wait left for a far one would keep its loop running.
+TEST_F(TimerWheelTest, WithItsLastEntryCancelledTheWheelHoldsNoWait) {
+  const auto start = Clock::now();
+  Probe far("far", fired);
+  wheel.Schedule(far, start + 5s);
+  wheel.Cancel(far);
+  io.run();
+  EXPECT_LT(Clock::now() - start, 4s);
+  EXPECT_TRUE(fired.empty());
+}
+
 }  // namespace
 }  // namespace coil::net

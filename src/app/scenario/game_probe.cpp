@@ -127,6 +127,9 @@ Json DumpState(App& app, std::size_t logLines) {
   state["frame"] = app.time().frameCount;
   state["time"] = app.time().unscaledTime;
   state["timeScale"] = app.time().timeScale;
+  // Whether a window would run frames now (a routine waits, something animates or a service has
+  // work): false is the idle window's sleep.
+  state["needsFrames"] = app.NeedsFrames();
   state["numberOfPlayers"] = shared.numberOfPlayers;
   state["board"] = BoardName(shared.boards);
   state["whosTurn"] = shared.whosTurn;

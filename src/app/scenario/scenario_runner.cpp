@@ -1,6 +1,7 @@
 #include "app/scenario/scenario_runner.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -66,13 +67,13 @@ std::string UntilName(const UntilCommand& until) {
 }  // namespace
 
 ScenarioRunner::ScenarioRunner(RunnerOptions options, std::ostream& out, std::ostream& trace)
-    : options_(options), out_(out), trace_(trace) {}
+    : options_(options), out_(out), trace_(trace), phones_(options.frameTime, options.echoLog) {}
 
 ScenarioRunner::~ScenarioRunner() = default;
 
-HeadlessMatch& ScenarioRunner::Phone() {
-  if (!phone_) phone_ = std::make_unique<HeadlessMatch>(seed_, options_.frameTime, options_.echoLog);
-  return *phone_;
+App& ScenarioRunner::Phone() {
+  if (!phones_.Made()) phones_.MakeOffline(seed_);
+  return *phones_.Current();
 }
 
 void ScenarioRunner::Run(const Script& script) {
@@ -83,30 +84,34 @@ void ScenarioRunner::Run(const Script& script) {
     } catch (const ScriptError&) {
       throw;
     } catch (const std::exception& error) {
-      throw ScriptError(line.number, error.what());
+      // With several phones, which one the line drove.
+      const std::string& name = phones_.CurrentName();
+      throw ScriptError(line.number, (name.empty() ? "" : "phone " + name + ": ") + error.what());
     }
   }
 }
 
 void ScenarioRunner::RunFrames(std::int64_t frames) {
   try {
-    Phone().runner().Step(static_cast<int>(frames));
+    Phone();
+    phones_.Step(frames);
   } catch (const std::exception& error) {
     throw LineFailure(std::string("the game failed during a frame: ") + error.what());
   }
 }
 
 bool ScenarioRunner::RunUntil(const std::function<bool()>& done, double seconds) {
-  auto maxFrames = static_cast<std::int64_t>(std::ceil(seconds / Phone().runner().frameTime()));
+  Phone();
+  auto maxFrames = static_cast<std::int64_t>(std::ceil(seconds / phones_.FrameTime()));
   try {
-    return Phone().runner().RunUntil(done, maxFrames);
+    return phones_.RunUntil(done, maxFrames);
   } catch (const std::exception& error) {
     throw LineFailure(std::string("the game failed during a frame: ") + error.what());
   }
 }
 
 void ScenarioRunner::RunService(const ServiceCommand& service) {
-  App& app = Phone().app();
+  App& app = Phone();
   switch (service.kind) {
     case ServiceCommand::Kind::PurchaseOutcome: {
       LocalPurchaseStore* store = LocalStore(app);
@@ -139,65 +144,82 @@ void ScenarioRunner::Execute(const Line& line) {
   std::visit(
       Overloaded{
           [&](const StartCommand& start) {
-            if (phone_) throw LineFailure("start: the phone is already running (start goes first)");
+            if (phones_.Made()) throw LineFailure("start: the phone is already running (start goes first)");
             if (start.seed) seed_ = *start.seed;
             Phone();
           },
+          [&](const PhoneCommand& phone) { phones_.Select(phone.name, phone.seed); },
+          [&](const ServerCommand& server) {
+            net::ClientSettings settings;
+            settings.host = server.host;
+            settings.port = server.port;
+            // A server reachable from elsewhere asks for the operator's key: from the
+            // environment, never from the script.
+            if (const char* key = std::getenv("COILRUSH_APP_KEY"); key && *key) settings.appKey = key;
+            phones_.UseServer(std::move(settings));
+          },
           [&](const MatchCommand& match) {
             // On a fresh phone the seed is the phone's own, so `sim --seed S` match 0 replays here.
-            const bool fresh = !phone_;
+            const bool fresh = !phones_.Made();
             if (fresh) seed_ = match.flags.seed;
-            HeadlessMatch& phone = Phone();
-            if (!fresh && match.seedGiven) phone.app().random().Seed(match.flags.seed);
-            ApplyStartingWealth(phone.app(), match.flags);
-            phone.Launch(match.flags.options);
+            App& phone = Phone();
+            if (!fresh && match.seedGiven) phone.random().Seed(match.flags.seed);
+            ApplyStartingWealth(phone, match.flags);
+            phones_.Launch(match.flags.options);
           },
           [&](const DiceCommand& dice) {
             std::vector<double> faces(dice.faceIndexes.begin(), dice.faceIndexes.end());
-            Phone().app().random().Script("dice", faces);
+            Phone().random().Script("dice", faces);
           },
-          [&](const RandomCommand& random) { Phone().app().random().Script(random.purpose, random.values); },
+          [&](const RandomCommand& random) { Phone().random().Script(random.purpose, random.values); },
           [&](const TapCommand& tap) {
-            GameObject* target = Phone().app().world().FindObject(tap.object);
+            GameObject* target = Phone().world().FindObject(tap.object);
             if (!target) {
               throw LineFailure("tap: no active object named '" + tap.object + "' in \"" +
-                                Phone().app().world().activeSceneName() + "\"");
+                                Phone().world().activeSceneName() + "\"");
             }
             if (tap.atPlace) {
-              Phone().app().Tap(target->transform().position().XY());
+              Phone().Tap(target->transform().position().XY());
             } else {
-              Phone().app().TapObject(tap.object);
+              Phone().TapObject(tap.object);
             }
             RunFrames(1);
           },
           [&](const TypeCommand& type) {
-            GameObject* target = Phone().app().world().FindObject(type.object);
+            GameObject* target = Phone().world().FindObject(type.object);
             if (!target || !target->GetComponent<InputField>()) {
               throw LineFailure("type: no active input field named '" + type.object + "' in \"" +
-                                Phone().app().world().activeSceneName() + "\"");
+                                Phone().world().activeSceneName() + "\"");
             }
-            Phone().app().PushInput({InputEvent::Kind::Type, {}, type.object, type.text});
+            Phone().PushInput({InputEvent::Kind::Type, {}, type.object, type.text});
             RunFrames(1);
           },
           [&](const FramesCommand& frames) { RunFrames(frames.count); },
           [&](const ServiceCommand& service) { RunService(service); },
           [&](const SecondsCommand& seconds) {
+            Phone();
             try {
-              Phone().runner().AdvanceSeconds(seconds.seconds);
+              phones_.AdvanceSeconds(seconds.seconds);
             } catch (const std::exception& error) {
               throw LineFailure(std::string("the game failed during a frame: ") + error.what());
             }
           },
           [&](const InputCommand& input) {
-            InputEvent event;
-            event.kind = input.kind == InputCommand::Kind::Pause    ? InputEvent::Kind::Pause
-                         : input.kind == InputCommand::Kind::Resume ? InputEvent::Kind::Resume
-                                                                    : InputEvent::Kind::Quit;
-            Phone().app().PushInput(event);
+            Phone();
+            try {
+              switch (input.kind) {
+                case InputCommand::Kind::Pause: phones_.Pause(); return;
+                case InputCommand::Kind::Resume: phones_.Resume(); return;
+                case InputCommand::Kind::Quit: break;
+              }
+            } catch (const std::exception& error) {
+              throw LineFailure(std::string("the game failed during a frame: ") + error.what());
+            }
+            Phone().PushInput({InputEvent::Kind::Quit, {}, {}, {}});
             RunFrames(1);
           },
           [&](const UntilCommand& until) {
-            App& app = Phone().app();
+            App& app = Phone();
             bool held = false;
             switch (until.kind) {
               case UntilCommand::Kind::Turn:
@@ -252,7 +274,7 @@ void ScenarioRunner::Execute(const Line& line) {
             }
           },
           [&](const ExpectCommand& expect) {
-            App& app = Phone().app();
+            App& app = Phone();
             if (expect.path == "log") {
               // A quoted line is read as written inside its quotes, as `until log` reads it.
               Json quoted = Json::parse(expect.value, nullptr, /*allow_exceptions=*/false);
@@ -280,14 +302,14 @@ void ScenarioRunner::Execute(const Line& line) {
             }
           },
           [&](const DumpCommand& dump) {
-            std::optional<Json> part = dump.path.empty() ? probe::DumpState(Phone().app(), options_.logLines)
-                                                         : probe::ReadPath(Phone().app(), dump.path, options_.logLines);
+            std::optional<Json> part = dump.path.empty() ? probe::DumpState(Phone(), options_.logLines)
+                                                         : probe::ReadPath(Phone(), dump.path, options_.logLines);
             if (!part) throw LineFailure("dump: the dump has no field '" + dump.path + "'");
             out_ << part->dump(options_.pretty ? 2 : -1) << "\n";
             out_.flush();
           },
           [&](const LoginCommand& login) {
-            App& app = Phone().app();
+            App& app = Phone();
             const std::string button = ShownLoginButton(app);
             if (button.empty()) throw LineFailure("login: no login button is showing (logged in already?)");
             if (!SetNextLogin(app, login.outcome)) throw LineFailure("login: this phone has no local social network");
@@ -295,7 +317,7 @@ void ScenarioRunner::Execute(const Line& line) {
             RunFrames(1);
           },
           [&](const LogoutCommand&) {
-            App& app = Phone().app();
+            App& app = Phone();
             if (!LogoutShown(app)) {
               if (!app.world().FindObject("MenuSettingsButton")) throw LineFailure("logout: the menu's settings button is not showing");
               app.TapObject("MenuSettingsButton");
@@ -306,10 +328,10 @@ void ScenarioRunner::Execute(const Line& line) {
             RunFrames(1);
           },
           [&](const ClockCommand& clock) {
-            if (!ApplyClock(Phone().app(), clock)) throw LineFailure("clock: this phone's internet clock is not set by hand");
+            if (!ApplyClock(Phone(), clock)) throw LineFailure("clock: this phone's internet clock is not set by hand");
           },
           [&](const SettingCommand& setting) {
-            SettingsStore& store = Phone().app().settings();
+            SettingsStore& store = Phone().settings();
             if (setting.isInteger) {
               store.SetInt(setting.key, setting.integer);
             } else {
@@ -340,9 +362,9 @@ int RunScenarioFile(const std::string& path, const RunnerOptions& options, std::
     runner.Run(script);
   } catch (const ScriptError& error) {
     err << path << ":" << error.line() << ": error: " << error.message() << "\n";
-    if (runner.phone()) {
+    if (App* app = runner.CurrentApp()) {
       // What the phone looked like when the line failed, for the bug report.
-      err << probe::DumpState(runner.phone()->app(), options.logLines).dump() << "\n";
+      err << probe::DumpState(*app, options.logLines).dump() << "\n";
     }
     return 1;
   }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/headless_match.h"
+#include "app/scenario/scenario_phones.h"
 #include "app/scenario/scenario_script.h"
 
 namespace coil::scenario {
@@ -18,7 +18,7 @@ struct RunnerOptions {
   std::size_t logLines = 10;  // debug log lines in a dump
 };
 
-// Plays a parsed script on one phone. A failing line (a bad `tap`, an `until` that never
+// Plays a parsed script on one phone, or on several named ones (`phone NAME`) in lockstep. A failing line (a bad `tap`, an `until` that never
 // holds, an `expect` that does not match, the game throwing) stops the run with ScriptError.
 class ScenarioRunner {
  public:
@@ -26,11 +26,11 @@ class ScenarioRunner {
   ~ScenarioRunner();
 
   void Run(const Script& script);
-  // The phone, once a line has made it (null before).
-  HeadlessMatch* phone() { return phone_.get(); }
+  // The phone the script drives now, once a line has made it (null before).
+  App* CurrentApp() { return phones_.Current(); }
 
  private:
-  HeadlessMatch& Phone();
+  App& Phone();
   void Execute(const Line& line);
   void RunService(const ServiceCommand& service);
   void RunFrames(std::int64_t frames);
@@ -39,7 +39,7 @@ class ScenarioRunner {
   RunnerOptions options_;
   std::ostream& out_;
   std::ostream& trace_;
-  std::unique_ptr<HeadlessMatch> phone_;
+  ScenarioPhones phones_;
   std::uint64_t seed_ = 1;
 };
 

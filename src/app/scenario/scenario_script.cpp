@@ -3,7 +3,9 @@
 #include "app/scenario/login_commands.h"
 #include "app/scenario/powerup_commands.h"
 #include "app/scenario/shop_commands.h"
+#include "backends/net/client_config.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -90,6 +92,50 @@ Command ParseStart(const std::vector<std::string>& words, int line) {
     start.seed = OnLine(line, [&] { return ParseSeed(value); });
   }
   return start;
+}
+
+Command ParsePhone(const std::vector<std::string>& words, int line) {
+  const char* usage = "phone NAME [seed=S] (phone Ada, then the lines for Ada's phone)";
+  if (words.size() < 2 || words[1].find('=') != std::string::npos) throw ScriptError(line, std::string("usage: ") + usage);
+  PhoneCommand phone{words[1], {}};
+  for (const auto& [key, value] : ParseOptions(words, 2, line)) {
+    if (key != "seed") throw ScriptError(line, "phone: unknown option '" + key + "' (seed)");
+    phone.seed = OnLine(line, [&] { return ParseSeed(value); });
+  }
+  return phone;
+}
+
+Command ParseServer(const std::vector<std::string>& words, int line) {
+  ExpectWords(words, 2, 2, line, "server HOST[:PORT] (server 127.0.0.1:7350)");
+  net::ClientSettings settings;
+  try {
+    net::ParseServerAddress(words[1], settings, "server");
+  } catch (const std::exception& error) {
+    throw ScriptError(line, error.what());
+  }
+  return ServerCommand{words[1], settings.host, settings.port};
+}
+
+// Lines that need a phone come after the `phone` line that names it, in a script that has one;
+// `start` and `server` keep to their places.
+void CheckPhoneOrder(const Script& script) {
+  const bool online = std::any_of(script.lines.begin(), script.lines.end(),
+                                  [](const Line& l) { return std::holds_alternative<PhoneCommand>(l.command); });
+  bool named = false;
+  bool serverGiven = false;
+  for (const Line& l : script.lines) {
+    if (std::holds_alternative<PhoneCommand>(l.command)) {
+      named = true;
+    } else if (std::holds_alternative<ServerCommand>(l.command)) {
+      if (!online) throw ScriptError(l.number, "server: only phones named by `phone NAME` lines go online");
+      if (named || serverGiven) throw ScriptError(l.number, "server: give it once, before the first `phone` line");
+      serverGiven = true;
+    } else if (online && std::holds_alternative<StartCommand>(l.command)) {
+      throw ScriptError(l.number, "start: a script with phones gives each its seed: phone NAME seed=S");
+    } else if (online && !named) {
+      throw ScriptError(l.number, "no phone yet: name one with `phone NAME` before the lines that drive it");
+    }
+  }
 }
 
 Command ParseMatch(const std::vector<std::string>& words, int line) {
@@ -262,6 +308,8 @@ std::string RawRest(const std::string& line, std::size_t skip) {
 Command ParseCommand(const std::vector<std::string>& words, const std::string& source, int line) {
   const std::string& name = words[0];
   if (name == "start") return ParseStart(words, line);
+  if (name == "phone") return ParsePhone(words, line);
+  if (name == "server") return ParseServer(words, line);
   if (name == "match") return ParseMatch(words, line);
   if (name == "dice") return ParseDice(words, line);
   if (name == "random") return ParseRandom(words, line);
@@ -307,7 +355,7 @@ Command ParseCommand(const std::vector<std::string>& words, const std::string& s
   if (auto shop = ParseShopCommand(words, line)) return *shop;
   if (auto login = ParseLoginCommand(words, line)) return *login;
   throw ScriptError(line, "unknown command '" + name +
-                              "' (start, match, dice, random, tap, type, frames, seconds, input, until, expect, dump, "
+                              "' (start, phone, server, match, dice, random, tap, type, frames, seconds, input, until, expect, dump, "
                               "setting, select, target, cancel, buy-reroll, loadout, take, untake, chest, shop, buy, "
                               "purchase, free-rewards, watch, ad, ads, menu-settings, switch, login, logout, clock)");
 }
@@ -350,6 +398,7 @@ Script ParseScript(const std::string& text) {
     if (words.empty()) continue;
     script.lines.push_back({number, source, ParseCommand(words, source, number)});
   }
+  CheckPhoneOrder(script);
   return script;
 }
 

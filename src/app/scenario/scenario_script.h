@@ -121,7 +121,19 @@ struct ClockCommand {
   std::int64_t microseconds = 0;  // Set: since 1970 (UTC); Forward: how far
 };
 
-using Command = std::variant<StartCommand, MatchCommand, DiceCommand, RandomCommand, TapCommand, TypeCommand, FramesCommand,
+// `phone NAME [seed=S]`: the next lines drive the named phone, made (online, connected) when new.
+struct PhoneCommand {
+  std::string name;
+  std::optional<std::uint64_t> seed;
+};
+// `server HOST[:PORT]`: the phones go to this server instead of one hosted in this process.
+struct ServerCommand {
+  std::string address;  // as written
+  std::string host;
+  std::uint16_t port = 0;
+};
+
+using Command = std::variant<StartCommand, PhoneCommand, ServerCommand, MatchCommand, DiceCommand, RandomCommand, TapCommand, TypeCommand, FramesCommand,
                              SecondsCommand, InputCommand, UntilCommand, ExpectCommand, DumpCommand,
                              SettingCommand, ServiceCommand, LoginCommand, LogoutCommand, ClockCommand>;
 

@@ -11,22 +11,20 @@
 namespace coil {
 
 namespace {
-// The first hazard flag that is set, by its name in the dump.
-std::optional<std::string> SetHazardFlag(App& app) {
+StuckWatch::Flag SetHazardFlag(App& app) {
   if (BoardMode* board = app.Instance<BoardMode>()) {
-    if (board->startRattle) return "startRattle";
-    if (board->cobraEffecting) return "cobraEffecting";
+    if (board->startRattle) return {"startRattle"};
+    if (board->cobraEffecting) return {"cobraEffecting"};
   }
   if (ManagerOfGame* match = app.Instance<ManagerOfGame>()) {
     for (const PlayerMovement* piece : match->dicePlayers) {
       if (!piece) continue;
-      const std::string who = " of piece " + std::to_string(piece->playerId);
-      if (piece->rattleAttack) return "rattleAttack" + who;
-      if (piece->isCobraIndex) return "isCobraIndex" + who;
-      if (piece->isCobraAttack) return "isCobraAttack" + who;
+      if (piece->rattleAttack) return {"rattleAttack", piece->playerId};
+      if (piece->isCobraIndex) return {"isCobraIndex", piece->playerId};
+      if (piece->isCobraAttack) return {"isCobraAttack", piece->playerId};
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 std::string Seconds(double seconds) {
@@ -38,11 +36,13 @@ std::string Seconds(double seconds) {
 
 std::optional<std::string> StuckWatch::Check(App& app) {
   const double now = app.time().unscaledTime;
-  std::optional<std::string> flag = SetHazardFlag(app);
+  const Flag flag = SetHazardFlag(app);
   if (flag != heldFlag_) flagSince_ = now;
   heldFlag_ = flag;
-  if (heldFlag_ && now - flagSince_ >= MAX_HAZARD_SECONDS) {
-    return "the hazard flag " + *heldFlag_ + " stayed set for " + Seconds(MAX_HAZARD_SECONDS) + " simulated seconds";
+  if (heldFlag_.name && now - flagSince_ >= MAX_HAZARD_SECONDS) {
+    std::string name = heldFlag_.name;
+    if (heldFlag_.piece >= 0) name += " of piece " + std::to_string(heldFlag_.piece);
+    return "the hazard flag " + name + " stayed set for " + Seconds(MAX_HAZARD_SECONDS) + " simulated seconds";
   }
   const int turn = app.Shared<LudoController>().whosTurn;
   if (turn != lastTurn_) {

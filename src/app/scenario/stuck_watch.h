@@ -12,6 +12,13 @@ class App;
 // the match's overall bounds would say so.
 class StuckWatch {
  public:
+  // A set hazard flag by its name in the dump, and its piece (-1 for the board's): kept as a
+  // pointer and a number so the watch builds no text in the frames where nothing is wrong.
+  struct Flag {
+    const char* name = nullptr;
+    int piece = -1;
+    bool operator==(const Flag&) const = default;
+  };
   static constexpr double MAX_HAZARD_SECONDS = 60;  // simulated; a sweep and its returns take a few
   static constexpr double MAX_TURN_SECONDS = 120;   // simulated; a turn takes at most about twenty
 
@@ -19,7 +26,7 @@ class StuckWatch {
   std::optional<std::string> Check(App& app);
 
  private:
-  std::optional<std::string> heldFlag_;  // the hazard flag being timed
+  Flag heldFlag_;  // the hazard flag being timed; no name while none is set
   double flagSince_ = 0;
   int lastTurn_ = -1;
   double turnSince_ = 0;

@@ -96,8 +96,9 @@ void HouseAds::BuildCard() {
   Transform* at = &root.transform();
   MakeImage(world, "HouseAdCard", at, {0, 0}, {5.4f, 9.6f}, "ui/house_ad", Color::White(), CARD_ORDER);
   MakeText(world, "HouseAdTitle", at, {0, 1.6f}, {5.0f, 0.8f}, "Coil Rush", 0.7f, CARD_ORDER + 1).bold = true;
-  MakeText(world, "HouseAdText", at, {0, 0.7f}, {5.0f, 0.5f},
-           shown_.rewarded ? "Watch to the end for your reward" : "Thanks for playing!", 0.32f, CARD_ORDER + 1);
+  // Within the card's rim (4.6 wide) with a margin, on two lines when it must.
+  MakeText(world, "HouseAdText", at, {0, 0.6f}, {3.9f, 0.9f},
+           shown_.rewarded ? "Watch to the end for your reward" : "Thanks for playing!", 0.3f, CARD_ORDER + 1);
   countdown_ = &MakeText(world, "HouseAdCountdown", at, {0, -0.4f}, {2.0f, 0.8f}, "", 0.6f, CARD_ORDER + 1);
   Button& close = MakeButton(world, "HouseAdClose", at, {1.9f, 4.2f}, {1.2f, 0.6f}, "Skip", "ui/button",
                              CARD_ORDER + 1);

@@ -193,6 +193,10 @@ platform::GraphResult SocialProvider::Answer(const std::string& path) const {
 }
 
 void SocialProvider::Dispatch() {
+  if (answers_.empty()) {  // most frames: no deque to build
+    ++dispatches_;
+    return;
+  }
   // Taken out first: an answer that asks again waits for a later dispatch.
   std::deque<Pending> due;
   while (!answers_.empty() && answers_.front().askedAt < dispatches_) {

@@ -19,6 +19,10 @@ std::string Text(const nlohmann::json& value, std::string_view key, const std::s
 }
 
 void ApplyFile(ClientConfig& config, const fs::path& path) {
+  std::error_code ignored;
+  if (fs::is_directory(path, ignored)) {
+    throw ClientConfigError("client config " + path.string() + " is a folder: give the JSON settings file in it");
+  }
   std::ifstream in(path);
   const std::string where = "client config " + path.string() + ": ";
   if (!in) throw ClientConfigError("cannot read client config " + path.string());
@@ -36,6 +40,8 @@ void ApplyFile(ClientConfig& config, const fs::path& path) {
       config.serverGiven = true;
     } else if (key == "appKey") {
       config.settings.appKey = Text(value, key, where);
+    } else if (key == "storeLink") {
+      config.storeLink = Text(value, key, where);
     } else if (key == "appKeyFile") {
       try {
         config.settings.appKey = server::ReadKeyFile(Text(value, key, where));
@@ -57,6 +63,12 @@ fs::path DefaultClientConfigPath() {
 }
 
 void ParseServerAddress(std::string_view text, ClientSettings& settings, const std::string& where) {
+  // The resolver reads the host as a C string: a NUL would quietly cut it to another address.
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      throw ClientConfigError(where + "server address holds a control character (NUL, a line break, ...)");
+    }
+  }
   const std::string shown = where + "server address \"" + std::string(text) + "\"";
   std::string_view host = text;
   std::string_view port;

@@ -30,6 +30,9 @@ struct ClientConfig {
   // False when no source named a server: the game then uses 127.0.0.1:7350 and hosts an
   // embedded server there when nothing listens.
   bool serverGiven = false;
+  // The store page the invitations link to ("storeLink"); empty: the invitations leave the
+  // line out.
+  std::string storeLink;
 };
 
 // $XDG_CONFIG_HOME/coilrush/client.json, else ~/.config/coilrush/client.json.

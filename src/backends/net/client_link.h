@@ -67,8 +67,12 @@ class Heartbeat {
   void Sent(Clock::time_point now) { lastSent = now; }
   enum class Verdict { Fine, SendPing, TimedOut };
   Verdict Check(Clock::time_point now, bool connected);
-  // How often Check() should run.
-  std::chrono::milliseconds Period() const { return std::min(interval, timeout) / 2; }
+  // When Check() should run next: when the next ping or the timeout can be due (sends and
+  // answers only put both off, so waking then is never late), not on a fixed beat while all is quiet.
+  Clock::time_point NextCheck() const {
+    const auto pingDue = std::max(lastPing, std::min(lastSent, lastHeard)) + interval;
+    return std::min(pingDue, lastHeard + timeout);
+  }
 
  private:
   std::chrono::milliseconds interval;

@@ -9,9 +9,6 @@ using platform::WriteResult;
 
 namespace {
 
-// The completion thread waits this long at most between checks of its stop flag.
-constexpr std::chrono::milliseconds WAKE{500};
-
 ReadResult ReadFailure(std::string why) { return {TaskStatus::Faulted, std::move(why), {}}; }
 WriteResult WriteFailure(std::string why) { return {TaskStatus::Faulted, std::move(why)}; }
 
@@ -22,11 +19,12 @@ void Fail(CloudDatabaseClient::Pending& done, const std::string& why);
 CloudDatabaseClient::CloudDatabaseClient(ClientSettings settings, Transport transport)
     : settings_(std::move(settings)), transport_(std::move(transport)) {
   if (transport_.keepAlive) {
-    // Links on an I/O thread of their own: completions get a thread of theirs.
+    // Links on an I/O thread of their own: completions get a thread of theirs. The destructor
+    // queues an event to end its wait: no timed wake-ups while nothing happens.
     events_ = std::make_shared<EventQueue>(transport_.signal);
     completions_ = std::thread([this] {
       do {
-        events_->Wait(std::chrono::steady_clock::now() + WAKE);
+        events_->Wait();
       } while (CompleteArrived());
     });
   } else {

@@ -105,7 +105,7 @@ void Connection::Tick() {
     case Heartbeat::Verdict::SendPing: Enqueue(EncodeFrame(ClientMessage{Ping{}})); break;
     case Heartbeat::Verdict::Fine: break;
   }
-  ticker.expires_after(heartbeat.Period());
+  ticker.expires_at(heartbeat.NextCheck());
   ticker.async_wait([self = shared_from_this()](asio::error_code ec) {
     if (!ec && !self->ended) self->Tick();
   });

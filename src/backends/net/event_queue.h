@@ -46,20 +46,24 @@ struct ClientEvent {
 // Hands events from the connection (an I/O thread, or the browser's event loop) to the main thread.
 class EventQueue {
  public:
-  // `wake`, when set, is called by the pusher after each event: it ends an idle wait of the
-  // frame loop. `signal` may be null.
+  // `signal` may be null. `wake`, when set, is called by the pusher after each event but a Pong (which the game
+  // never hears): it ends an idle wait of the frame loop.
   explicit EventQueue(EventSignal* signal, std::function<void()> wake = {}) : signal(signal), wake(std::move(wake)) {}
   void Push(ClientEvent event) {
+    const auto* message = std::get_if<ServerMessage>(&event.what);
+    const bool pong = message && std::holds_alternative<Pong>(*message);
     {
       std::lock_guard lock(mutex);
-      const auto* message = std::get_if<ServerMessage>(&event.what);
-      if (message && std::holds_alternative<Pong>(*message)) ++pongs;
-      if (std::holds_alternative<ConnectionClosed>(event.what)) ++closes;
+      if (event.connectionId >= countFrom) {
+        if (pong) ++pongs;
+        if (std::holds_alternative<ConnectionClosed>(event.what)) ++closes;
+      }
       events.push_back(std::move(event));
     }
     arrived.notify_all();
+    // The frame loop's wake first: a waiter on the signal may look at what the wake did at once.
+    if (wake && !pong) wake();
     if (signal) signal->Notify();
-    if (wake) wake();
   }
   std::deque<ClientEvent> TakeAll() {
     std::lock_guard lock(mutex);
@@ -69,24 +73,36 @@ class EventQueue {
     std::unique_lock lock(mutex);
     return arrived.wait_until(lock, deadline, [&] { return !events.empty(); });
   }
+  // Until something is queued: a thread that only answers events never wakes for nothing.
+  void Wait() {
+    std::unique_lock lock(mutex);
+    arrived.wait(lock, [&] { return !events.empty(); });
+  }
   bool Empty() const {
     std::lock_guard lock(mutex);
     return events.empty();
   }
-  // Pongs and connection ends queued so far, dispatched or not.
+  // Pongs and connection ends queued so far, dispatched or not, of the connections counted.
   std::pair<uint64_t, uint64_t> Arrivals() const {
     std::lock_guard lock(mutex);
     return {pongs, closes};
   }
+  // Counts afresh, only connection `id` and later ones: an earlier one's late Pongs count for nothing.
+  void CountFrom(uint64_t id) {
+    std::lock_guard lock(mutex);
+    countFrom = id;
+    pongs = closes = 0;
+  }
 
  private:
-  EventSignal* signal;
+  EventSignal* signal;  // may be null
   const std::function<void()> wake;
   mutable std::mutex mutex;
   std::condition_variable arrived;
   std::deque<ClientEvent> events;
   uint64_t pongs = 0;
   uint64_t closes = 0;
+  uint64_t countFrom = 0;
 };
 
 }  // namespace coil::net

@@ -18,11 +18,13 @@
 namespace coil::net {
 
 struct NetRuntime::Impl {
-  Impl() : work(asio::make_work_guard(io)), thread([this] { io.run(); }) {}
+  explicit Impl(Driver driver) : work(asio::make_work_guard(io)) {
+    if (driver == Driver::OwnThread) thread = std::thread([this] { io.run(); });
+  }
   ~Impl() {
     work.reset();
     io.stop();
-    thread.join();
+    if (thread.joinable()) thread.join();
   }
   asio::io_context io;
   StreamThread streams{io};

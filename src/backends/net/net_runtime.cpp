@@ -6,7 +6,8 @@
 
 namespace coil::net {
 
-NetRuntime::NetRuntime() : impl(std::make_unique<Impl>()) {}
+
+NetRuntime::NetRuntime(Driver driver) : impl(std::make_unique<Impl>(driver)) {}
 NetRuntime::~NetRuntime() = default;
 
 RoomClient::RoomClient(ClientSettings settings, std::shared_ptr<NetRuntime> runtime)
@@ -21,8 +22,22 @@ uint64_t NetRuntime::EventCount() const {
 }
 
 bool NetRuntime::WaitForEvents(uint64_t seen, std::chrono::steady_clock::time_point deadline) const {
-  std::unique_lock lock(impl->signal.mutex);
-  return impl->signal.changed.wait_until(lock, deadline, [&] { return impl->signal.count != seen; });
+  if (impl->thread.joinable()) {
+    std::unique_lock lock(impl->signal.mutex);
+    return impl->signal.changed.wait_until(lock, deadline, [&] { return impl->signal.count != seen; });
+  }
+  // The I/O runs here: one handler at a time, until an event has been queued. (Spinning on
+  // poll() instead of sleeping in epoll was slower: it takes the core from the server's thread.)
+  while (true) {
+    impl->io.poll();
+    if (EventCount() != seen) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    impl->io.run_one_until(deadline);
+  }
+}
+
+void NetRuntime::Poll() const {
+  if (!impl->thread.joinable()) impl->io.poll();
 }
 
 }  // namespace coil::net

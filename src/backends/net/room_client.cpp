@@ -1,5 +1,7 @@
 #include "backends/net/room_client.h"
 
+#include <charconv>
+#include <optional>
 #include <tuple>
 
 
@@ -55,12 +57,18 @@ bool RoomClient::ConnectUsingSettings() {
   if (state != ClientState::Disconnected) return false;
   state = ClientState::Connecting;
   outbox.clear();
-  // Probes of an earlier connection may have gone unanswered: number this one's afresh.
-  std::tie(probesSent, closesAtConnect) = events->Arrivals();
-  connection = transport.makeLink(events, ++connectionId, settings);
-  connection->Open();
+  Open(settings);
   Log("connecting to " + settings.host + ":" + std::to_string(settings.port));
   return true;
+}
+
+void RoomClient::Open(const ClientSettings& to) {
+  if (connection) connection->Close();
+  // Probes of an earlier connection may have gone unanswered: this one's are counted afresh.
+  events->CountFrom(++connectionId);
+  probesBefore = probesSent;
+  connection = transport.makeLink(events, connectionId, to);
+  connection->Open();
 }
 
 void RoomClient::Disconnect() {
@@ -96,7 +104,7 @@ uint64_t RoomClient::SendProbe() {
 bool RoomClient::ProbeAnswered(uint64_t probe) const {
   const auto [pongs, closes] = events->Arrivals();
   // An ended connection answers nothing more: every probe of it counts as answered.
-  return !connection || pongs >= probe || closes > closesAtConnect;
+  return !connection || probe <= probesBefore || probesBefore + pongs >= probe || closes > 0;
 }
 
 // ---- matchmaking ----
@@ -323,6 +331,45 @@ void RoomClient::Apply(const LeftRoom&) {
   ResetRoom();
   Notify([](auto& t) { t.OnLeftRoom(); });
   if (state == ClientState::ConnectedToMaster) Notify([](auto& t) { t.OnConnectedToMaster(); });
+}
+
+namespace {
+
+// HOST:PORT, an IPv6 host in brackets; nothing when malformed.
+std::optional<std::pair<std::string, uint16_t>> SplitAddress(std::string_view address) {
+  const size_t colon = address.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  std::string_view host = address.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const std::string_view digits = address.substr(colon + 1);
+  unsigned port = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+  if (ec != std::errc() || end != digits.data() + digits.size() || port == 0 || port > 65535) return std::nullopt;
+  return std::pair{std::string(host), static_cast<uint16_t>(port)};
+}
+
+}  // namespace
+
+// The room is on another node: the join goes on there, on a new connection, without a word to
+// the game (no disconnect, no second "connected"); Joined or the join's failure ends it as ever.
+template <>
+void RoomClient::Apply(const Redirect& m) {
+  if (state != ClientState::Joining) return;
+  const auto target = SplitAddress(m.address);
+  if (!target) {
+    Log("the server sent the join to an unusable address: " + m.address);
+    state = ClientState::ConnectedToMaster;
+    const int code = static_cast<int>(FailCode::InvalidRequest);
+    const std::string_view why = "the room's server cannot be reached";
+    if (m.op == Operation::JoinRandom) Notify([&](auto& t) { t.OnJoinRandomFailed(code, why); });
+    if (m.op == Operation::JoinByName) Notify([&](auto& t) { t.OnJoinRoomFailed(code, why); });
+    return;
+  }
+  ClientSettings hop = settings;
+  std::tie(hop.host, hop.port) = *target;
+  Open(hop);
+  Queue(ClaimSeat{m.op, m.ticket});
+  Log("the room is on " + m.address + ": joining there");
 }
 
 // The cloud database asks for documents on a connection of its own.

@@ -93,6 +93,8 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   void Apply(const M& message);
   void Queue(const ClientMessage& message);
   bool StartJoin();
+  // Opens a new connection (the settings' server, or a node a join was sent to) in place of any other.
+  void Open(const ClientSettings& to);
   void ResetRoom();
   void FollowLevel(int buildIndex);
   void Log(std::string_view line) const;
@@ -119,7 +121,7 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   int notifyDepth = 0;
   uint64_t framesSent = 0;
   uint64_t probesSent = 0;
-  uint64_t closesAtConnect = 0;  // connection ends queued when the current connection began
+  uint64_t probesBefore = 0;  // probes of earlier connections: answered, whatever came of them
 };
 
 }  // namespace coil::net

@@ -5,6 +5,7 @@
 #include <asio.hpp>
 
 #include "backends/net/sntp_packet.h"
+#include "platform/plausible_time.h"
 
 namespace coil::net {
 
@@ -80,6 +81,10 @@ struct SntpClock::Exchange {
       }
       const auto received = ToSystemTime(parsed->receive);
       const auto sent = ToSystemTime(parsed->transmit);
+      if (std::string why = platform::ImplausibleTime(sent); !why.empty()) {
+        Done("the server's time " + platform::UtcText(sent) + " is " + why);
+        return;
+      }
       const auto held = sent > received ? sent - received : system_clock::duration::zero();
       const auto trip = duration_cast<system_clock::duration>(at - sentAt);
       const auto oneWay = trip > held ? (trip - held) / 2 : system_clock::duration::zero();

@@ -149,7 +149,12 @@ void ScenePainter::DrawGraphic(Graphic& graphic, const ViewMapping& view, const 
 
   if (auto* text = dynamic_cast<Text*>(&graphic)) {
     float lineHeight = text->fontSize * std::fabs(scale.y) * view.pixelsPerUnit();
-    text_.Draw(text->text, rect, lineHeight, text->align, text->bold, text->color, &log);
+    if (text->maxCharacters > 0) {
+      text_.Draw(Ellipsize(text->text, text->maxCharacters), rect, lineHeight, text->align, text->bold, text->color,
+                 &log);
+    } else {
+      text_.Draw(text->text, rect, lineHeight, text->align, text->bold, text->color, &log);
+    }
     return;
   }
   if (auto* image = dynamic_cast<Image*>(&graphic)) {

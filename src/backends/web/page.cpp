@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" void coilrush_keep_sdl_helpers();  // web/library_coilrush.js
@@ -17,11 +18,12 @@ EM_JS(char*, coilrush_page_parameter, (const char* name), {
   return out;
 });
 
-EM_JS(char*, coilrush_page_server_url, (), {
-  const url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/ws";
-  const size = lengthBytesUTF8(url) + 1;
+EM_JS(char*, coilrush_page_server, (), {
+  const port = location.port || (location.protocol === "https:" ? "443" : "80");
+  const text = (location.protocol === "https:" ? "s " : "- ") + port + " " + location.hostname.split("[").join("").split("]").join("");
+  const size = lengthBytesUTF8(text) + 1;
   const out = _malloc(size);
-  stringToUTF8(url, out, size);
+  stringToUTF8(text, out, size);
   return out;
 });
 
@@ -44,11 +46,19 @@ std::optional<std::string> PageParameter(const std::string& name) {
   return text;
 }
 
-std::string PageServerUrl() {
-  char* url = coilrush_page_server_url();
-  std::string text = url;
-  std::free(url);
-  return text;
+PageServer ServerOfPage() {
+  char* text = coilrush_page_server();
+  PageServer server;
+  char secure = '-';
+  unsigned port = 0;
+  int taken = 0;
+  if (std::sscanf(text, "%c %u %n", &secure, &port, &taken) == 2 && port > 0 && port < 65536) {
+    server.secure = secure == 's';
+    server.port = static_cast<std::uint16_t>(port);
+    server.host = text + taken;
+  }
+  std::free(text);
+  return server;
 }
 
 void StartAudioAtFirstGesture() {

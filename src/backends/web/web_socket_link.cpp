@@ -2,6 +2,8 @@
 
 #include <emscripten/eventloop.h>
 
+#include <algorithm>
+
 namespace coil::web {
 
 using platform::DisconnectCause;
@@ -41,7 +43,12 @@ void WebSocketLink::Open() {
   emscripten_websocket_set_onmessage_callback(socket_, this, &WebSocketLink::OnMessage);
   emscripten_websocket_set_onerror_callback(socket_, this, &WebSocketLink::OnError);
   emscripten_websocket_set_onclose_callback(socket_, this, &WebSocketLink::OnClose);
-  ticker_ = emscripten_set_interval(&WebSocketLink::OnTick, static_cast<double>(heartbeat_.Period().count()), this);
+  ScheduleTick();
+}
+
+void WebSocketLink::ScheduleTick() {
+  const auto wait = std::chrono::duration<double, std::milli>(heartbeat_.NextCheck() - Clock::now()).count();
+  ticker_ = emscripten_set_timeout(&WebSocketLink::OnTick, std::max(0.0, wait), this);
 }
 
 void WebSocketLink::OnFailedOpen(void* self) {
@@ -102,15 +109,17 @@ EM_BOOL WebSocketLink::OnClose(int, const EmscriptenWebSocketCloseEvent* event, 
 
 void WebSocketLink::OnTick(void* self) {
   auto* link = static_cast<WebSocketLink*>(self);
+  link->ticker_ = 0;
   if (link->ended_) return;
   switch (link->heartbeat_.Check(Clock::now(), link->connected_)) {
     case net::Heartbeat::Verdict::TimedOut:
       link->End(link->connected_ ? DisconnectCause::ServerTimeout : DisconnectCause::ExceptionOnConnect,
                 "no answer from the server");
-      break;
+      return;
     case net::Heartbeat::Verdict::SendPing: link->Write(net::EncodeFrame(net::ClientMessage{net::Ping{}})); break;
     case net::Heartbeat::Verdict::Fine: break;
   }
+  if (!link->ended_) link->ScheduleTick();
 }
 
 void WebSocketLink::Send(std::vector<net::Frame> frames) {
@@ -147,7 +156,7 @@ void WebSocketLink::End(DisconnectCause cause, std::string reason) {
 }
 
 void WebSocketLink::Shut() {
-  if (ticker_) emscripten_clear_interval(ticker_);
+  if (ticker_) emscripten_clear_timeout(ticker_);
   ticker_ = 0;
   if (socket_ > 0) {
     emscripten_websocket_close(socket_, 1000, "");
@@ -156,9 +165,14 @@ void WebSocketLink::Shut() {
   socket_ = 0;
 }
 
-net::Transport WebSocketTransport(std::string url) {
-  return {[url](std::shared_ptr<net::EventQueue> queue, uint64_t id,
-                const net::ClientSettings& settings) -> std::shared_ptr<net::ClientLink> {
+net::Transport WebSocketTransport(bool secure) {
+  return {[secure](std::shared_ptr<net::EventQueue> queue, uint64_t id,
+                   const net::ClientSettings& settings) -> std::shared_ptr<net::ClientLink> {
+            // A v6 address goes in brackets, as in any URL.
+            const bool v6 = settings.host.find(':') != std::string::npos;
+            const std::string host = v6 ? "[" + settings.host + "]" : settings.host;
+            const std::string url =
+                std::string(secure ? "wss://" : "ws://") + host + ":" + std::to_string(settings.port) + "/ws";
             return std::make_shared<WebSocketLink>(url, std::move(queue), id, settings);
           },
           nullptr, nullptr};

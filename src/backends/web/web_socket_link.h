@@ -32,6 +32,7 @@ class WebSocketLink final : public net::ClientLink, public std::enable_shared_fr
   static EM_BOOL OnClose(int, const EmscriptenWebSocketCloseEvent* event, void* self);
   static void OnTick(void* self);
   static void OnFailedOpen(void* self);
+  void ScheduleTick();
   void Write(const net::Frame& frame);
   void End(platform::DisconnectCause cause, std::string reason);
   void Shut();
@@ -51,7 +52,8 @@ class WebSocketLink final : public net::ClientLink, public std::enable_shared_fr
   bool ended_ = false;
 };
 
-// The links of a page's clients: WebSockets to `url` (see PageServerUrl()).
-net::Transport WebSocketTransport(std::string url);
+// The links of a page's clients: WebSockets to /ws of the server the settings name (the page's
+// own server, or another node a join was sent on to), over wss when `secure`.
+net::Transport WebSocketTransport(bool secure);
 
 }  // namespace coil::web

@@ -9,6 +9,7 @@ namespace coil {
 App::App(AppOptions options)
     : log_(options.echoLog),
       random_(options.seed),
+      seed_(options.seed),
       settings_(std::make_unique<SettingsStore>(options.settingsPath,
                                                 [this](const std::string& line) { log_.LogError(line); })),
       device_(options.device),

@@ -40,6 +40,8 @@ class App {
   World& world() { return *world_; }
   Time& time() { return world_->time(); }
   Random& random() { return random_; }
+  // The seed the phone's generator started from, for logs that replay its matches.
+  std::uint64_t seed() const { return seed_; }
   SettingsStore& settings() { return *settings_; }
   DebugLog& log() { return log_; }
   Screen& screen() { return screen_; }
@@ -102,6 +104,7 @@ class App {
   TypeMap<InstanceSlot> instances_;
   DebugLog log_;
   Random random_;
+  std::uint64_t seed_ = 1;
   std::unique_ptr<SettingsStore> settings_;
   Screen screen_;
   DeviceInfo device_;

@@ -16,6 +16,11 @@ struct RuntimeSprite {
   std::vector<std::uint8_t> rgba;
 };
 
+// Makes everything outside the largest circle of the picture transparent, with a soft edge one
+// pixel wide: pictures from elsewhere (a social profile's square photo) then sit inside the
+// game's round avatar frames instead of showing their corners.
+void CropToCircle(RuntimeSprite& sprite);
+
 // The pictures of one phone by sprite id. app.Shared<RuntimeSprites>(); a renderer looks here
 // before the asset folder. `version` grows with every change, so caches know when to look again.
 struct RuntimeSprites {

@@ -96,3 +96,19 @@ Button* FindButtonAt(World& world, Vec2 point) {
 }
 
 }  // namespace coil
+
+namespace coil {
+
+std::string Ellipsize(std::string_view text, std::size_t maxCharacters) {
+  if (maxCharacters == 0) return std::string(text);
+  std::size_t characters = 0, keepBytes = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // A character starts at every byte that is not a UTF-8 continuation byte.
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters == maxCharacters - 1) keepBytes = i;
+    if (++characters > maxCharacters) return std::string(text.substr(0, keepBytes)) + "\u2026";
+  }
+  return std::string(text);
+}
+
+}  // namespace coil

@@ -1,4 +1,4 @@
-#include "powerups/cobra_strike.h"
+#include "rules/cobra_strike.h"
 
 #include <gtest/gtest.h>
 

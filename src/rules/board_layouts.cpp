@@ -1,6 +1,6 @@
 #include <map>
 
-#include "match/player_movement.h"
+#include "rules/board_layouts.h"
 
 namespace coil {
 

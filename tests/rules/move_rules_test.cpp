@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "match/move_rules.h"
-#include "match/player_movement.h"
+#include "rules/move_rules.h"
+#include "rules/board_layouts.h"
 
 namespace coil::test {
 

@@ -1,15 +1,15 @@
-#include "core/room_directory.h"
+#include "core/local_room_directory.h"
 
 #include <algorithm>
 
 namespace coil::server {
 
-RoomDirectory::RoomDirectory(const ServerSettings& settings, int threads)
+LocalRoomDirectory::LocalRoomDirectory(const ServerSettings& settings, int threads)
     : settings(settings),
       roomsOnThread(static_cast<size_t>(std::max(threads, 1)), 0),
       joins(settings.joinFailDelay, settings.joinFailDelayMax, settings.joinFailDelayMax) {}
 
-int RoomDirectory::PickThread(int preferred) const {
+int LocalRoomDirectory::PickThread(int preferred) const {
   std::lock_guard lock(mutex);
   size_t best = static_cast<size_t>(preferred);
   for (size_t t = 0; t < roomsOnThread.size(); ++t) {
@@ -18,7 +18,7 @@ int RoomDirectory::PickThread(int preferred) const {
   return static_cast<int>(best);
 }
 
-RoomDirectory::Claim RoomDirectory::Register(std::string& name, int thread, const Listing& listing, uint64_t& id) {
+RoomDirectory::Claim LocalRoomDirectory::Register(std::string& name, int thread, const Listing& listing, uint64_t& id) {
   std::lock_guard lock(mutex);
   if (rooms.size() >= settings.maxRooms) return Claim::TooManyRooms;
   if (byName.contains(name)) return Claim::NameTaken;
@@ -31,7 +31,7 @@ RoomDirectory::Claim RoomDirectory::Register(std::string& name, int thread, cons
   return Claim::Made;
 }
 
-void RoomDirectory::Update(uint64_t id, bool isOpen, int32_t members, bool seatTaken) {
+void LocalRoomDirectory::Update(uint64_t id, bool isOpen, int32_t members, bool seatTaken, std::string_view) {
   std::lock_guard lock(mutex);
   if (auto it = rooms.find(id); it != rooms.end()) {
     it->second.listing.isOpen = isOpen;
@@ -40,7 +40,7 @@ void RoomDirectory::Update(uint64_t id, bool isOpen, int32_t members, bool seatT
   }
 }
 
-void RoomDirectory::Remove(uint64_t id) {
+void LocalRoomDirectory::Remove(uint64_t id) {
   std::lock_guard lock(mutex);
   auto it = rooms.find(id);
   if (it == rooms.end()) return;
@@ -49,7 +49,7 @@ void RoomDirectory::Remove(uint64_t id) {
   rooms.erase(it);
 }
 
-std::optional<RoomPlace> RoomDirectory::HoldRandomSeat(int32_t maxPlayers, const net::Properties& expected) {
+std::optional<RoomPlace> LocalRoomDirectory::HoldRandomSeat(int32_t maxPlayers, const net::Properties& expected) {
   std::lock_guard lock(mutex);
   for (auto& [id, e] : rooms) {
     const Listing& l = e.listing;
@@ -60,12 +60,12 @@ std::optional<RoomPlace> RoomDirectory::HoldRandomSeat(int32_t maxPlayers, const
     });
     if (!matches) continue;
     ++e.held;
-    return RoomPlace{id, e.thread};
+    return RoomPlace{id, e.thread, {}, {}};
   }
   return std::nullopt;
 }
 
-RoomDirectory::Lookup RoomDirectory::HoldSeat(std::string_view name, RoomPlace& place) {
+RoomDirectory::Lookup LocalRoomDirectory::HoldSeat(std::string_view name, RoomPlace& place) {
   std::lock_guard lock(mutex);
   auto named = byName.find(name);
   if (named == byName.end()) return Lookup::Missing;
@@ -73,16 +73,16 @@ RoomDirectory::Lookup RoomDirectory::HoldSeat(std::string_view name, RoomPlace& 
   if (!e.listing.isOpen) return Lookup::Closed;
   if (e.Full()) return Lookup::Full;
   ++e.held;
-  place = {named->second, e.thread};
+  place = {named->second, e.thread, {}, {}};
   return Lookup::Held;
 }
 
-void RoomDirectory::ReleaseSeat(uint64_t id) {
+void LocalRoomDirectory::ReleaseSeat(uint64_t id, std::string_view) {
   std::lock_guard lock(mutex);
   if (auto it = rooms.find(id); it != rooms.end() && it->second.held > 0) --it->second.held;
 }
 
-bool RoomDirectory::AddConnection() {
+bool LocalRoomDirectory::AddConnection() {
   size_t now = connections.load();
   do {
     if (now >= settings.maxConnections) return false;
@@ -90,24 +90,24 @@ bool RoomDirectory::AddConnection() {
   return true;
 }
 
-void RoomDirectory::RemoveConnection() { connections.fetch_sub(1); }
+void LocalRoomDirectory::RemoveConnection() { connections.fetch_sub(1); }
 
-JoinGuard::TimePoint RoomDirectory::ScheduleJoin(JoinGuard::Pace& connection, std::string_view address, JoinGuard::TimePoint now) {
+JoinGuard::TimePoint LocalRoomDirectory::ScheduleJoin(JoinGuard::Pace& connection, std::string_view address, JoinGuard::TimePoint now) {
   std::lock_guard lock(mutex);
   return joins.Schedule(connection, address, now);
 }
 
-void RoomDirectory::MissedJoin(JoinGuard::Pace& connection, std::string_view address, JoinGuard::TimePoint now) {
+void LocalRoomDirectory::MissedJoin(JoinGuard::Pace& connection, std::string_view address, JoinGuard::TimePoint now) {
   std::lock_guard lock(mutex);
   joins.Missed(connection, address, now);
 }
 
-void RoomDirectory::PruneJoins(JoinGuard::TimePoint now) {
+void LocalRoomDirectory::PruneJoins(JoinGuard::TimePoint now) {
   std::lock_guard lock(mutex);
   joins.Prune(now);
 }
 
-size_t RoomDirectory::RoomCount() const {
+size_t LocalRoomDirectory::RoomCount() const {
   std::lock_guard lock(mutex);
   return rooms.size();
 }

@@ -3,7 +3,7 @@
 // chromium, played as a player would. Prints the page's figures (first-load bytes, time to the
 // menu's first frame, CPU per busy match frame, CPU of the still menu); no timed assertions.
 //
-//   node tests/web/run_tests.js --server build/coilrush-server --headless build/coilrush-headless --web build-web
+//   node tests/browser/run_tests.js --server build/coilrush-server --headless build/coilrush-headless --web build-web
 'use strict';
 
 const assert = require('assert');
@@ -149,7 +149,7 @@ async function offlineMatchToResults(ctx) {
     await game.until(d => d.scene === 'MainScene' && d.activePlayers.length === 2, 'the offline match');
     const before = await game.stats();
     const cpuBefore = await cdp.send('Performance.getMetrics');
-    await game.playUntilResults([0]);
+    await game.playUntilResults([0, 1]);  // both players of this phone
     const after = await game.stats();
     const cpuAfter = await cdp.send('Performance.getMetrics');
     figure('busy match at 390x844, ratio 1: page CPU per frame',
@@ -223,18 +223,19 @@ async function onlineOneVersusOne(ctx) {
     for (const game of pages) {
       await game.until(d => d.scene === 'MainScene' && d.activePlayers.length === 2, 'the online match', 60000);
     }
-    // Each page keeps the squares it showed after every turn, in order.
+    // Each page keeps the squares at rest whenever a die starts waiting for its roll (every
+    // turn), and at the results.
     for (const game of pages) {
       await game.page.evaluate(() => {
         const seen = window.coilrushSquares = [];
-        let last = '';
+        let waiting = false;
         const watch = () => {
           const d = window.coilrush.dump();
-          if (d.scene === 'MainScene' && !d.isRolling) {
-            const squares = JSON.stringify(d.pieces.map(p => p.square));
-            if (squares !== last) seen.push(last = squares);
-          }
-          if (!(d.results && d.results.shown)) setTimeout(watch, 20);
+          const done = d.results && d.results.shown;
+          const now = d.scene === 'MainScene' && !d.isRolling && d.dice.some(die => die.diceCounter);
+          if ((now && !waiting) || done) seen.push(JSON.stringify(d.pieces.map(p => p.square)));
+          waiting = now;
+          if (!done) setTimeout(watch, 20);
         };
         watch();
       });
@@ -280,8 +281,15 @@ async function privateRoomByCode(ctx) {
     await friend.tap('JoinNextButton');
     await friend.until(d => d.menu.popup === 'powerups' || d.lobby.inRoom, 'the code accepted');
     if ((await friend.dump()).menu.popup === 'powerups') await friend.tap('PowerupStartButton');
-    await host.until(d => d.lobby.startShown && d.lobby.roomPlayers === 2, 'the friend in the host\'s lobby');
-    await host.tap('LobbyStartButton');
+    // A full room waits for the joiner's word on the host's stake.
+    await friend.until(d => d.lobby.inRoom, 'the friend in the room');
+    await friend.page.waitForFunction(() => window.coilrush.where('LobbyReadyButton') !== null,
+      { polling: 50, timeout: 30000 });
+    await friend.click('LobbyReadyButton');
+    await host.until(d => d.scene === 'MainScene' || (d.lobby.inRoom && d.lobby.roomPlayers === 2),
+      'the friend in the host\'s room');
+    // A room of two starts once full; a bigger one waits for the host's Start.
+    if ((await host.dump()).lobby?.startShown) await host.tap('LobbyStartButton');
     for (const game of [host, friend]) {
       await game.until(d => d.scene === 'MainScene' && d.activePlayers.length === 2, 'the private match', 60000);
     }

@@ -1,4 +1,4 @@
-#include "match/move_rules.h"
+#include "rules/move_rules.h"
 
 #include <algorithm>
 

@@ -98,8 +98,10 @@ class GamePage {
         { polling: 50, timeout });
     } catch (error) {
       const d = await this.dump().catch(() => null);
-      throw new Error(`${this.name}: ${what} did not happen within ${timeout} ms (scene ${d && d.scene}); ` +
-        `last log lines: ${this.log.slice(-8).join(' | ')}`);
+      const stats = await this.stats().catch(() => null);
+      throw new Error(`${this.name}: ${what} did not happen within ${timeout} ms (scene ${d && d.scene}, ` +
+        `menu ${JSON.stringify(d && d.menu)}, lobby ${JSON.stringify(d && d.lobby)}); ` +
+        `loop ${JSON.stringify(stats)}; last log lines: ${this.log.slice(-8).join(' | ')}`);
     }
   }
 

@@ -1,0 +1,26 @@
+#include "core/tcp_phone_stream.h"
+
+#include "core/io_thread.h"
+
+namespace coil::server {
+
+TcpPhoneStream::TcpPhoneStream(IoThread& thread, asio::ip::tcp::socket socket)
+    : stream(thread.streams, std::move(socket), thread.settings.maxFrameBytes) {}
+
+TcpPhoneStream::TcpPhoneStream(IoThread& thread, net::FramedStream::Detached detached)
+    : stream(thread.streams, std::move(detached)) {}
+
+std::string TcpPhoneStream::RemoteAddress() const {
+  asio::error_code ec;
+  const auto remote = stream.Socket().remote_endpoint(ec);
+  return ec ? std::string() : remote.address().to_string();
+}
+
+PhoneStream::Rebuild TcpPhoneStream::Detach() {
+  auto detached = std::make_shared<net::FramedStream::Detached>(stream.Detach());
+  return [detached](IoThread& target) -> std::unique_ptr<PhoneStream> {
+    return std::make_unique<TcpPhoneStream>(target, std::move(*detached));
+  };
+}
+
+}  // namespace coil::server

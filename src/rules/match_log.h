@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "rules/match_event.h"
+#include "rules/match_state.h"
+
+namespace coil {
+
+// One event of a log and what the match showed after it, for a replay to check.
+struct LoggedEvent {
+  MatchEvent event;
+  std::optional<int> square;  // a move: the square the piece came to rest on
+  std::optional<int> turn;    // a move: the player on turn once the move had ended
+};
+
+// A match as JSON lines: the setup record with the seed, every event in order, and the end
+// record with the state the match ended in.
+struct MatchLog {
+  std::uint64_t seed = 0;
+  MatchSetup setup;
+  std::vector<LoggedEvent> events;
+  // The state the match ended in, as StateJson wrote it; absent while the match runs, and in
+  // a truncated log.
+  std::optional<nlohmann::ordered_json> end;
+};
+
+// A log that cannot be read or does not replay; the message names the line and the event.
+class MatchLogError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+nlohmann::ordered_json SetupJson(const MatchSetup& setup, std::uint64_t seed);
+nlohmann::ordered_json EventJson(const LoggedEvent& logged, std::size_t number);
+nlohmann::ordered_json StateJson(const MatchState& state);
+
+void WriteLog(const MatchLog& log, std::ostream& out);
+// Throws MatchLogError naming the line that is not a record of a match log.
+MatchLog ReadLog(std::istream& in);
+
+// Rebuilds the match from its log alone. Throws MatchLogError naming the event that does not
+// apply or does not end as the log says, and for a log with no end record.
+MatchState Replay(const MatchLog& log);
+
+}  // namespace coil
