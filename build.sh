@@ -14,6 +14,7 @@ PACKAGES=(cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   libasio-dev libmsgpack-cxx-dev libsqlite3-dev libpng-dev nlohmann-json3-dev libcli11-dev
+  libssl-dev libpq-dev postgresql
   libboost-dev libhiredis-dev redis-server)
 # libFuzzer comes with clang's runtime; only CI's test run needs it.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)

@@ -15,12 +15,24 @@ target_include_directories(coilrush_transport PUBLIC ${CMAKE_SOURCE_DIR}/server)
 target_include_directories(coilrush_transport SYSTEM PUBLIC ${COILRUSH_ASIO_INCLUDE_DIR})
 target_compile_definitions(coilrush_transport PUBLIC ASIO_STANDALONE ASIO_NO_DEPRECATED)
 
-# Rooms, matchmaking and the TCP front; the game embeds this on loopback.
-coilrush_library(coilrush_server_core DIRS server/core server/docs DEPS coilrush_transport coilrush_protocol SQLite::SQLite3 Threads::Threads)
+# Rooms, matchmaking and the TCP front; the game embeds this on loopback. Documents live in
+# SQLite, or in PostgreSQL (libpq) when several nodes share them; owners' secrets are hashed
+# with libcrypto.
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+coilrush_library(coilrush_server_core DIRS server/core server/docs DEPS coilrush_transport coilrush_protocol SQLite::SQLite3
+  OpenSSL::Crypto PkgConfig::LIBPQ Threads::Threads)
 target_include_directories(coilrush_server_core PUBLIC ${CMAKE_SOURCE_DIR}/server)
 target_include_directories(coilrush_server_core SYSTEM PRIVATE ${COILRUSH_ASIO_INCLUDE_DIR})
 target_compile_definitions(coilrush_server_core PRIVATE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 
+# Where this installation's PostgreSQL programs are (initdb, pg_ctl), for the throwaway clusters
+# of the document tests and benchmark.
+find_program(COILRUSH_PG_CONFIG pg_config)
+set(COILRUSH_PG_BINDIR /usr/lib/postgresql/15/bin)
+if(COILRUSH_PG_CONFIG)
+  execute_process(COMMAND ${COILRUSH_PG_CONFIG} --bindir OUTPUT_VARIABLE COILRUSH_PG_BINDIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
 # The web page and WebSocket phones on the room service's port: Boost.Beast on Boost.Asio, on a
 # thread of its own; no header of the standalone asio may meet Boost's in one file.
 find_path(COILRUSH_BEAST_INCLUDE_DIR boost/beast.hpp REQUIRED)

@@ -18,6 +18,7 @@
 #include "app/settings_sources.h"
 #include "cluster/redis_room_directory.h"
 #include "core/room_server.h"
+#include "docs/document_store.h"
 #include "web/web_front.h"
 
 namespace {
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
                              "file whose first line is the app key (else $COILRUSH_APP_KEY; none: loopback-only local play)");
   std::string documents;
   auto* documentsOption = app.add_option("--documents", documents,
-                                         "SQLite file of the cloud document service (made if missing; none: no documents)");
+                                         "the cloud document service's SQLite file (made if missing) or postgresql:// URL; none: no documents");
   std::string webDir;
   auto* webOption = app.add_option("--web", webDir,
                                    "folder of the browser build to serve on the same port (HTTP and WebSocket at /ws)");
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
 
   // A log reader that went away must not kill the server: writes then fail with EPIPE instead.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit must fail the write that passes it, as a full disk does, not kill us.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   ServerSettings settings;
   try {
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
       webFront->Start();
     }
     if (settings.appKey.empty()) std::cerr << "no app key configured: local play only (any key accepted)\n";
-    if (!settings.documentsPath.empty()) log("documents in " + settings.documentsPath);
+    if (!settings.documentsPath.empty()) log("documents in " + StoreName(settings.documentsPath));
     const std::string where = server.Address() + ":" + std::to_string(server.Port());
     log("listening on " + where);
     if (webFront) log("web page at http://" + where + "/");

@@ -16,3 +16,10 @@ coilrush_server_tests(login_tests login coilrush_game coilrush_headless coilrush
 
 # coilrush-server --web: the page's files, the clock and WebSocket phones, against the binary.
 coilrush_server_tests(web_tests web coilrush_net coilrush_server_core)
+
+# The document suites run over SQLite and over a throwaway PostgreSQL cluster.
+foreach(suite net_tests login_tests)
+  if(TARGET ${suite})
+    target_compile_definitions(${suite} PRIVATE COILRUSH_PG_BINDIR="${COILRUSH_PG_BINDIR}")
+  endif()
+endforeach()

@@ -4,10 +4,14 @@
 // Phones are raw sockets spread over several threads with epoll, so the generator stays far from
 // saturated (its CPU share is printed). Prints figures; asserts nothing.
 //
-//   coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle] [--floor]
+//   coilrush-net-bench [--seconds S] [--rounds R] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle]
+//                      [--floor | --no-floor]
 //   coilrush-net-bench --cluster [--seconds S] [--threads T] [--io-threads N]
-// --floor puts a bare relay in the server's place (one thread, epoll, one recv and one send per
-// recipient, no protocol): the cost of loopback TCP itself, below which no server can go.
+// Every load runs against the server and then against a bare relay with as many threads as the
+// server has I/O threads (epoll, one recv and one send per recipient, no protocol): the cost of
+// loopback TCP itself, below which no server can go. The two rows print side by side with their
+// ratios; each figure is the median of R rounds. --floor runs the bare relay only, --no-floor
+// the server only.
 // --cluster compares one node alone with 1 and 3 nodes sharing a throwaway redis-server: joins
 // per second and join latency through the room directory (random joins, redirects included),
 // then deliveries at 1000 rooms x 4 phones x 10 calls/s, each room's joiners having come in on
@@ -323,50 +327,64 @@ void Run(Worker& w, double rate, bool floor, Clock::time_point start, Clock::tim
 
 struct Options {
   double seconds = 3;
+  int rounds = 1;
   int threads = 0;
   std::string ioThreads;
   std::string only;
-  bool floor = false;
+  bool floor = false;  // this run's target is the bare relay
+  bool serverRuns = true;
+  bool floorRuns = true;
   bool cluster = false;
   int nodes = 0;  // 0: one node with its own directory; else nodes sharing a throwaway Redis
+  // The server's I/O threads, and so the bare relay's threads.
+  int RelayThreads() const {
+    return ioThreads.empty() || std::stoi(ioThreads) == 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))
+                                                          : std::stoi(ioThreads);
+  }
 };
 
 // The bare relay: phones in rooms of four by accept order; whatever one sends goes, as read, to
-// the other three. Runs in a child process so that its CPU is read from /proc as the server's.
-[[noreturn]] void BareRelay(int listener) {
-  const int ep = epoll_create1(0);
-  epoll_event e{};
-  e.events = EPOLLIN;
-  e.data.u64 = UINT64_MAX;
-  epoll_ctl(ep, EPOLL_CTL_ADD, listener, &e);
-  std::vector<int> fds;
-  std::vector<epoll_event> events(256);
-  char buffer[65536];
-  for (;;) {
-    const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), -1);
-    for (int i = 0; i < n; ++i) {
-      const uint64_t at = events[static_cast<size_t>(i)].data.u64;
-      if (at == UINT64_MAX) {
-        const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
-        if (fd < 0) continue;
-        int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        epoll_event add{};
-        add.events = EPOLLIN;
-        add.data.u64 = fds.size();
-        fds.push_back(fd);
-        epoll_ctl(ep, EPOLL_CTL_ADD, fd, &add);
-        continue;
+// the other three. Room r lives on thread r % threads, each thread with its own epoll, as the
+// server's rooms live on its I/O threads. Runs in a child process so that its CPU is read from
+// /proc as the server's.
+[[noreturn]] void BareRelay(int listener, int threads) {
+  constexpr size_t MAX_PHONES = 1 << 18;
+  auto fds = std::make_unique<std::atomic<int>[]>(MAX_PHONES);
+  for (size_t i = 0; i < MAX_PHONES; ++i) fds[i] = -1;
+  std::vector<int> polls;
+  for (int t = 0; t < threads; ++t) polls.push_back(epoll_create1(0));
+  for (int t = 0; t < threads; ++t) {
+    std::thread([&fds, ep = polls[static_cast<size_t>(t)]] {
+      std::vector<epoll_event> events(256);
+      char buffer[65536];
+      for (;;) {
+        const int n = epoll_wait(ep, events.data(), static_cast<int>(events.size()), -1);
+        for (int i = 0; i < n; ++i) {
+          const uint64_t at = events[static_cast<size_t>(i)].data.u64;
+          const ssize_t got = recv(fds[at], buffer, sizeof buffer, 0);
+          if (got == 0) _exit(0);
+          if (got < 0) continue;
+          const size_t room = at / PLAYERS * PLAYERS;
+          for (size_t k = room; k < room + PLAYERS; ++k) {
+            const int to = fds[k];
+            if (k != at && to >= 0) send(to, buffer, static_cast<size_t>(got), MSG_NOSIGNAL | MSG_DONTWAIT);
+          }
+        }
       }
-      const ssize_t got = recv(fds[at], buffer, sizeof buffer, 0);
-      if (got == 0) _exit(0);
-      if (got < 0) continue;
-      const size_t room = at / PLAYERS * PLAYERS;
-      for (size_t k = room; k < room + PLAYERS && k < fds.size(); ++k) {
-        if (k != at) send(fds[k], buffer, static_cast<size_t>(got), MSG_NOSIGNAL | MSG_DONTWAIT);
-      }
-    }
+    }).detach();
   }
+  for (size_t at = 0; at < MAX_PHONES; ++at) {
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK);
+    if (fd < 0) _exit(1);
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    fds[at] = fd;
+    epoll_event add{};
+    add.events = EPOLLIN;
+    add.data.u64 = at;
+    epoll_ctl(polls[at / PLAYERS % static_cast<size_t>(threads)], EPOLL_CTL_ADD, fd, &add);
+  }
+  _exit(1);
 }
 
 // The server under load: coilrush-server (one node, or several sharing a Redis), or the bare
@@ -398,7 +416,7 @@ struct Target {
     }
     ports.push_back(ntohs(address.sin_port));
     child = fork();
-    if (child == 0) BareRelay(listener);
+    if (child == 0) BareRelay(listener, o.RelayThreads());
     close(listener);
   }
   ~Target() {
@@ -428,7 +446,17 @@ std::vector<std::string> ServerArgs(const Options& o) {
   return args;
 }
 
-void Relay(const Options& o, int rooms, double rate) {
+struct Figures {
+  double callsPerSecond = 0;
+  double deliveriesPerSecond = 0;
+  double p50 = 0, p99 = 0, max = 0;  // us
+  double cpuShare = 0;               // of one core
+  double usPerDelivery = 0;
+  double generatorShare = 0;  // the busiest generator thread
+  double redisShare = -1;     // of one core; none without Redis
+};
+
+Figures Relay(const Options& o, int rooms, double rate) {
   const Target server(o, ServerArgs(o));
   const int threads = std::min(o.threads, rooms);
   std::vector<Worker> workers(static_cast<size_t>(threads));
@@ -463,20 +491,70 @@ void Relay(const Options& o, int rooms, double rate) {
   std::sort(latency.begin(), latency.end());
   auto pct = [&](double q) { return latency.empty() ? 0.0 : latency[static_cast<size_t>(q * static_cast<double>(latency.size() - 1))]; };
   const double cpu = after.cpuSeconds - before.cpuSeconds;
-  if (o.cluster) std::printf("%-22s ", o.nodes == 0 ? "1 node, own directory" : (std::to_string(o.nodes) + " node(s) on Redis").c_str());
-  std::printf("%5d x %d phones  %3.0f calls/s each  calls/s %9.0f  deliveries/s %9.0f  latency p50 %7.0f us  p99 %7.0f us  max %7.0f us  "
-              "server cpu %5.1f%%  cpu/delivery %5.2f us  deliveries per cpu-second %9.0f  busiest generator thread %4.0f%%\n",
-              rooms, PLAYERS, rate, static_cast<double>(sent) / elapsed, static_cast<double>(delivered) / elapsed, pct(0.5), pct(0.99),
-              latency.empty() ? 0.0 : latency.back(), 100.0 * cpu / elapsed, delivered ? 1e6 * cpu / static_cast<double>(delivered) : 0.0,
-              cpu > 0 ? static_cast<double>(delivered) / cpu : 0.0, 100.0 * generatorCpu / (o.seconds + 0.5));
-  if (server.redis) std::printf("  redis cpu %5.1f%%\n", 100.0 * (redisAfter.cpuSeconds - redisBefore.cpuSeconds) / elapsed);
-  if (generatorCpu > 0.9 * (o.seconds + 0.5)) {
-    std::printf("  (a generator thread was saturated: the server may have had more to give; try --threads)\n");
-  }
-  std::fflush(stdout);
   for (Worker& w : workers) {
     for (Phone& p : w.phones) close(p.fd);
   }
+  Figures f;
+  f.callsPerSecond = static_cast<double>(sent) / elapsed;
+  f.deliveriesPerSecond = static_cast<double>(delivered) / elapsed;
+  f.p50 = pct(0.5);
+  f.p99 = pct(0.99);
+  f.max = latency.empty() ? 0.0 : latency.back();
+  f.cpuShare = cpu / elapsed;
+  f.usPerDelivery = delivered ? 1e6 * cpu / static_cast<double>(delivered) : 0.0;
+  f.generatorShare = generatorCpu / (o.seconds + 0.5);
+  if (server.redis) f.redisShare = (redisAfter.cpuSeconds - redisBefore.cpuSeconds) / elapsed;
+  return f;
+}
+
+// Each figure the median of the rounds on its own.
+Figures Median(std::vector<Figures> runs) {
+  Figures m;
+  auto median = [&](double Figures::*field) {
+    std::vector<double> values;
+    for (const Figures& f : runs) values.push_back(f.*field);
+    std::sort(values.begin(), values.end());
+    m.*field = values[values.size() / 2];
+  };
+  for (auto field : {&Figures::callsPerSecond, &Figures::deliveriesPerSecond, &Figures::p50, &Figures::p99, &Figures::max,
+                     &Figures::cpuShare, &Figures::usPerDelivery, &Figures::generatorShare}) {
+    median(field);
+  }
+  return m;
+}
+
+Figures Measure(Options o, bool floor, int rooms, double rate) {
+  o.floor = floor;
+  std::vector<Figures> runs;
+  for (int r = 0; r < o.rounds; ++r) runs.push_back(Relay(o, rooms, rate));
+  return Median(std::move(runs));
+}
+
+void Print(const std::string& who, int rooms, double rate, const Figures& f) {
+  std::printf("%-6s %5d x %d phones %4.0f calls/s each  calls/s %9.0f  deliveries/s %9.0f  latency p50 %7.0f us  p99 %7.0f us  "
+              "max %7.0f us  cpu %6.1f%%  cpu/delivery %6.2f us  deliveries per cpu-second %9.0f  busiest generator thread %4.0f%%\n",
+              who.c_str(), rooms, PLAYERS, rate, f.callsPerSecond, f.deliveriesPerSecond, f.p50, f.p99, f.max, 100.0 * f.cpuShare, f.usPerDelivery,
+              f.cpuShare > 0 ? f.deliveriesPerSecond / f.cpuShare : 0.0, 100.0 * f.generatorShare);
+  if (f.redisShare >= 0) std::printf("  redis cpu %5.1f%%\n", 100.0 * f.redisShare);
+  if (f.generatorShare > 0.9) std::printf("  (a generator thread was saturated: the target may have had more to give; try --threads)\n");
+}
+
+void Compare(const Options& o, int rooms, double rate) {
+  std::optional<Figures> server, floor;
+  if (o.serverRuns) {
+    server = Measure(o, false, rooms, rate);
+    Print("server", rooms, rate, *server);
+  }
+  if (o.floorRuns) {
+    floor = Measure(o, true, rooms, rate);
+    Print("floor", rooms, rate, *floor);
+  }
+  if (server && floor && floor->usPerDelivery > 0 && floor->deliveriesPerSecond > 0) {
+    std::printf("       server / floor at %d threads: cpu/delivery %.2fx  deliveries/s %.2fx  p50 %.2fx  p99 %.2fx\n", o.RelayThreads(),
+                server->usPerDelivery / floor->usPerDelivery, server->deliveriesPerSecond / floor->deliveriesPerSecond,
+                floor->p50 > 0 ? server->p50 / floor->p50 : 0.0, floor->p99 > 0 ? server->p99 / floor->p99 : 0.0);
+  }
+  std::fflush(stdout);
 }
 
 // Random joins through the directory for `o.seconds`: each generator thread plays lobby after
@@ -570,12 +648,14 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--help") {
-      std::puts("usage: coilrush-net-bench [--seconds S] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle] [--floor]\n"
+      std::puts("usage: coilrush-net-bench [--seconds S] [--rounds R] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle]\n"
+                "                          [--floor | --no-floor]\n"
                 "       coilrush-net-bench --cluster [--seconds S] [--threads T] [--io-threads N]\n"
-                "Rooms of four phones on loopback relaying calls open loop, at 1, 10 and 50 calls/s per phone,\n"
+                "Rooms of four phones on loopback relaying calls open loop, at 1, 10, 50 and 100 calls/s per phone,\n"
                 "for 1, 100 and 1000 rooms; then the server's memory per idle connection at 1k and 10k.\n"
-                "--floor: a bare one-thread relay (epoll, recv, one send per recipient) instead of the server,\n"
-                "the cost of loopback TCP itself.\n"
+                "Each load runs against the server and against a bare relay with as many threads as the server's\n"
+                "I/O threads (epoll, recv, one send per recipient: the cost of loopback TCP itself), side by side,\n"
+                "each figure the median of R rounds (default 1). --floor: the bare relay only; --no-floor: the server only.\n"
                 "--cluster: one node with its own directory against 1 and 3 nodes sharing a throwaway redis-server:\n"
                 "random joins per second and join latency through the directory, then deliveries at 1000 rooms x 4\n"
                 "phones x 10 calls/s with each room's joiners coming in on the other nodes.");
@@ -588,8 +668,12 @@ int main(int argc, char** argv) {
       o.ioThreads = value();
     } else if (arg == "--only") {
       o.only = value();
+    } else if (arg == "--rounds") {
+      o.rounds = std::max(1, std::stoi(value()));
     } else if (arg == "--floor") {
-      o.floor = true;
+      o.serverRuns = false;
+    } else if (arg == "--no-floor") {
+      o.floorRuns = false;
     } else if (arg == "--cluster") {
       o.cluster = true;
     } else {
@@ -602,8 +686,10 @@ int main(int argc, char** argv) {
   getrlimit(RLIMIT_NOFILE, &limit);
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
-  std::printf("%sloopback, rooms of %d phones calling the others, open loop, %d generator threads, %.1f s per run, %u cores\n",
-              o.floor ? "BARE RELAY, not coilrush-server: " : "", PLAYERS, o.threads, o.seconds, std::thread::hardware_concurrency());
+  std::printf("loopback, rooms of %d phones calling the others, open loop, %d generator threads, %.1f s per run, %d round(s), "
+              "%d server I/O threads (%s) and as many bare relay threads, %u cores\n",
+              PLAYERS, o.threads, o.seconds, o.rounds, o.RelayThreads(), o.ioThreads.empty() ? "the default" : "--io-threads",
+              std::thread::hardware_concurrency());
   if (o.cluster) {
     if (net::testing::RedisProcess::Binary().empty()) {
       std::fprintf(stderr, "coilrush-net-bench: --cluster needs redis-server (./build.sh installs it)\n");
@@ -615,17 +701,17 @@ int main(int argc, char** argv) {
     }
     for (int nodes : {0, 1, 3}) {
       o.nodes = nodes;
-      Relay(o, 1000, 10.0);
+      Print(nodes == 0 ? "1 node, own directory" : std::to_string(nodes) + " node(s) on Redis", 1000, 10.0, Relay(o, 1000, 10.0));
     }
     return 0;
   }
   for (int rooms : {1, 100, 1000}) {
-    for (double rate : {1.0, 10.0, 50.0}) {
+    for (double rate : {1.0, 10.0, 50.0, 100.0}) {
       if (!o.only.empty() && o.only != std::to_string(rooms) + "x" + std::to_string(static_cast<int>(rate))) continue;
-      Relay(o, rooms, rate);
+      Compare(o, rooms, rate);
     }
   }
-  if ((o.only.empty() || o.only == "idle") && !o.floor) {
+  if ((o.only.empty() || o.only == "idle") && o.serverRuns) {
     for (int connections : {1000, 10000}) IdleMemory(o, connections);
   }
   return 0;

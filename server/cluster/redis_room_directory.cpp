@@ -157,9 +157,16 @@ void RedisRoomDirectory::WantResync() {
 }
 
 bool RedisRoomDirectory::Resync(std::string& error) {
+  redis::Reply reply;
+  // Asked first without holding anyone up: while Redis is away, each try may take a whole timeout,
+  // and the I/O threads must not wait for it.
+  if (beatLink->Command({"PING"}, reply, error) != redis::Link::Outcome::Done) {
+    beatLink->Close();
+    up = false;
+    return false;
+  }
   std::unique_lock whole(syncing);
   std::lock_guard lock(mineMutex);
-  redis::Reply reply;
   const std::string prefix(PREFIX);
   const std::string ttl = std::to_string((settings.nodeTimeout * 3 / 4).count());
   auto outcome = beatLink->Run(redis::NODE_UP, {prefix, nodeId, advertised, ttl}, reply, error);
@@ -204,13 +211,15 @@ void RedisRoomDirectory::Beat() {
       MarkDown(error);
       return;
     }
-    if (outcome == redis::Link::Outcome::Refused) log("room directory: " + error);
+    if (outcome == redis::Link::Outcome::Refused && !refusing.exchange(true)) log("room directory: " + error);
     for (size_t i = 1; outcome == redis::Link::Outcome::Done && i + 1 < reply.size(); i += 2) {
       log("node " + reply[i] + " gave no heartbeat for " + std::to_string(settings.nodeTimeout.count() * 3 / 4) +
           " ms: it and its " + reply[i + 1] + " rooms left the directory");
     }
     // "0": Redis lost this node (it restarted, or gave the node up as dead): list it and its rooms again.
     if (outcome != redis::Link::Outcome::Done || reply.items.empty() || reply[0] != "0") return;
+    log("room directory " + settings.directory + " no longer lists node " + advertised +
+        " (Redis restarted, the node missed its heartbeats, or another node claims its address): listing it again");
   }
   const bool wasUp = up;
   if (!Resync(error)) {

@@ -44,7 +44,10 @@ struct RoomServer::Impl {
     acceptor.emplace(first().io);
     acceptRetry.emplace(first().io);
     if (!settings.documentsPath.empty()) {
-      documents = std::make_unique<DocumentService>(settings.documentsPath, log);
+      DocumentService::Limits limits;
+      limits.maxWaitingBytes = settings.maxDocumentQueueBytes;
+      limits.documentsPerHour = settings.maxDocumentsPerHour;
+      documents = std::make_unique<DocumentService>(settings.documentsPath, limits, log);
       for (auto& t : threads) {
         t->service.ServeDocuments(*documents, [io = &t->io](std::function<void()> answer) { asio::post(*io, std::move(answer)); });
       }

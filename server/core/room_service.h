@@ -46,6 +46,7 @@ class RoomService {
     double tokens = 0;
     TimePoint refilledAt;
     JoinGuard::Pace joinPace;
+    size_t documentRequests = 0;  // asked of the document service, not answered yet
     std::string seat;  // the ticket of the seat held for this phone's join, if the directory names it
   };
   // A phone on its way to a room of another I/O thread, with a seat held there.
@@ -125,6 +126,8 @@ class RoomService {
   // room_service_documents.cpp
   void Handle(Participant& p, Peer& peer, const net::DocumentGet& m);
   void Handle(Participant& p, Peer& peer, const net::DocumentSet& m);
+  void AskDocuments(Participant& p, Peer& peer, int32_t requestId, bool write, const std::string& collection,
+                    const std::string& id, const std::string& secret, const net::DocumentFields* fields);
   void AnswerLater(Participant& p, uint64_t serial, net::ServerMessage answer);
 
   Peer* Find(Participant& p, uint64_t serial);

@@ -132,6 +132,7 @@ void RoomService::EnterHeld(Participant& p, Peer& peer, RoomPlace place, Operati
   if (!place.node.empty()) {
     // Another node holds the room: the phone goes there itself, ticket in hand.
     Send(p, net::Redirect{op, place.node, place.seat});
+    log("a joiner sent on to node " + place.node);
     return;
   }
   if (!place.seat.empty()) peer.seat = place.seat;  // a phone arriving from another thread has it already

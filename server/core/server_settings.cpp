@@ -66,6 +66,21 @@ const SettingInfo NUMERIC_SETTINGS[] = {
     {"joinFailDelayMaxMs", "--join-fail-delay-max-ms", "cap of that delay, and the quiet time that forgives a miss",
      0, 3600.0 * 1000, true, [](const ServerSettings& s) { return AsDouble(s.joinFailDelayMax.count()); },
      [](ServerSettings& s, double v) { s.joinFailDelayMax = milliseconds(static_cast<int64_t>(v)); }},
+    {"maxDocumentBytes", "--max-document-bytes", "bytes of names and values in one document", 256, 16 * MIB, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxDocumentBytes); },
+     [](ServerSettings& s, double v) { s.maxDocumentBytes = static_cast<size_t>(v); }},
+    {"maxDocumentFields", "--max-document-fields", "fields in one document", 1, 256, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxDocumentFields); },
+     [](ServerSettings& s, double v) { s.maxDocumentFields = static_cast<size_t>(v); }},
+    {"maxDocumentRequests", "--max-document-requests", "unanswered document requests per connection", 1, 1e5, true,
+     [](const ServerSettings& s) { return AsDouble(s.maxDocumentRequests); },
+     [](ServerSettings& s, double v) { s.maxDocumentRequests = static_cast<size_t>(v); }},
+    {"maxDocumentQueueBytes", "--max-document-queue-bytes", "bytes of all waiting document requests of the server",
+     64 * 1024, 64 * 1024 * MIB, true, [](const ServerSettings& s) { return AsDouble(s.maxDocumentQueueBytes); },
+     [](ServerSettings& s, double v) { s.maxDocumentQueueBytes = static_cast<size_t>(v); }},
+    {"maxDocumentsPerHour", "--max-documents-per-hour", "documents made per source address and hour", 1, 1e6, true,
+     [](const ServerSettings& s) { return s.maxDocumentsPerHour; },
+     [](ServerSettings& s, double v) { s.maxDocumentsPerHour = v; }},
     {"nodeTimeoutMs", "--node-timeout-ms", "with --directory: a node silent this long is dead and its rooms leave", 300,
      600000, true, [](const ServerSettings& s) { return AsDouble(s.nodeTimeout.count()); },
      [](ServerSettings& s, double v) { s.nodeTimeout = milliseconds(static_cast<int64_t>(v)); }},
@@ -112,6 +127,10 @@ std::string CheckSettings(const ServerSettings& s) {
   if (s.maxBufferedBytes > s.maxQueuedBytes / 2) {
     return "setting maxBufferedBytes (--max-buffered-bytes) must be at most half of maxQueuedBytes, so a joiner's "
            "replay of the buffered calls fits";
+  }
+  if (s.maxDocumentQueueBytes < 2 * (s.maxDocumentBytes + 64 * s.maxDocumentFields) + 4096) {
+    return "setting maxDocumentQueueBytes (--max-document-queue-bytes) must hold at least two of the largest "
+           "documents (2 x (maxDocumentBytes + 64 x maxDocumentFields) + 4096 bytes)";
   }
   if (!s.directory.empty() && !ParseRedisUrl(s.directory)) {
     return "setting directory (--directory) must be redis://HOST:PORT, not \"" + s.directory + "\"";

@@ -19,7 +19,8 @@ struct ServerSettings {
   // Phones must present this key. Empty means local play: no key check, and the server refuses
   // to listen on anything but a loopback address. Never logged.
   std::string appKey;
-  // The document service's SQLite file; empty: no documents (requests are answered with an error).
+  // The document service's SQLite file or postgresql:// URL; empty: no documents (requests are
+  // answered with an error). A URL may hold a password: log only StoreName() of it.
   std::string documentsPath;
   // The browser build's folder, served over HTTP on the same port; empty: no web page.
   std::string webDir;
@@ -36,6 +37,13 @@ struct ServerSettings {
   std::chrono::milliseconds handshakeTimeout{10000};  // from accept to an accepted Hello
   std::chrono::milliseconds joinFailDelay{250};       // answer delay of every join by name; doubles per recent miss
   std::chrono::milliseconds joinFailDelayMax{8000};   // its cap; also the quiet time that forgives one miss
+  // Documents: what one stored document may hold, what one connection and the whole server may
+  // have waiting, and how many documents one source address may make.
+  size_t maxDocumentBytes = 16 * 1024;              // names and values of one document
+  size_t maxDocumentFields = 64;                    // fields of one document
+  size_t maxDocumentRequests = 32;                  // asked and unanswered, per connection
+  size_t maxDocumentQueueBytes = 64 * 1024 * 1024;  // of every waiting request together
+  double maxDocumentsPerHour = 100;                 // documents made per source address
   // A cluster of nodes: "redis://HOST:PORT" of the room directory they share; empty: this node alone.
   std::string directory;
   // HOST:PORT where phones reach this node, handed to phones that other nodes send here; empty:

@@ -3,12 +3,27 @@
 #include <cstdio>
 #include <random>
 
+#include "docs/document_owner.h"
 #include "docs/document_store.h"
 
 namespace coil::server {
 
-DocumentService::DocumentService(const std::string& path, Log log)
-    : store_(std::make_unique<DocumentStore>(path)), log_(std::move(log)), salt_(std::random_device{}() * 0x9e3779b97f4a7c15ULL ^ std::random_device{}()) {
+namespace {
+
+constexpr const char* NOT_OWNER = "this document belongs to another install";
+constexpr const char* TOO_MANY_NEW = "too many new documents from this address, try later";
+// Allowances that have refilled are forgotten once this many addresses are known.
+constexpr size_t ALLOWANCES_KEPT = 10000;
+constexpr size_t REQUEST_OVERHEAD = 256;  // the job, its answer and the queue around them
+constexpr size_t FIELD_OVERHEAD = 64;     // one map node
+
+}  // namespace
+
+DocumentService::DocumentService(const std::string& where, Limits limits, Log log)
+    : store_(OpenDocumentStore(where)),
+      limits_(limits),
+      log_(std::move(log)),
+      salt_(std::random_device{}() * 0x9e3779b97f4a7c15ULL ^ std::random_device{}()) {
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -21,12 +36,28 @@ DocumentService::~DocumentService() {
   thread_.join();
 }
 
-void DocumentService::Get(std::string collection, std::string id, Done done) {
-  Push({false, std::move(collection), std::move(id), {}, std::move(done)});
+size_t DocumentService::Cost(const Request& r) {
+  size_t bytes = REQUEST_OVERHEAD + r.collection.size() + r.id.size() + r.owner.size() + r.address.size();
+  for (const auto& [name, value] : r.fields) {
+    bytes += FIELD_OVERHEAD + name.size();
+    if (const auto* text = std::get_if<std::string>(&value)) bytes += text->size();
+  }
+  return bytes;
 }
 
-void DocumentService::Set(std::string collection, std::string id, net::DocumentFields fields, Done done) {
-  Push({true, std::move(collection), std::move(id), std::move(fields), std::move(done)});
+bool DocumentService::Ask(Request request, Done done) {
+  const size_t cost = Cost(request);
+  // Reserved before it is queued, so racing I/O threads cannot pass the bound together.
+  size_t waiting = waitingBytes_.load(std::memory_order_relaxed);
+  do {
+    if (waiting + cost > limits_.maxWaitingBytes) return false;
+  } while (!waitingBytes_.compare_exchange_weak(waiting, waiting + cost, std::memory_order_relaxed));
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back({std::move(request), cost, std::move(done)});
+  }
+  wake_.notify_one();
+  return true;
 }
 
 std::string DocumentService::Tag(std::string_view collection, std::string_view id) const {
@@ -36,14 +67,6 @@ std::string DocumentService::Tag(std::string_view collection, std::string_view i
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
   return std::string(collection) + "/#" + std::string(hex, 8);
-}
-
-void DocumentService::Push(Job job) {
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
-  }
-  wake_.notify_one();
 }
 
 void DocumentService::Run() {
@@ -59,31 +82,70 @@ void DocumentService::Run() {
   }
 }
 
+bool DocumentService::MayCreate(const std::string& address) {
+  const auto now = std::chrono::steady_clock::now();
+  const double perSecond = limits_.documentsPerHour / 3600.0;
+  if (allowances_.size() >= ALLOWANCES_KEPT && !allowances_.contains(address)) {
+    std::erase_if(allowances_, [&](const auto& entry) {
+      const double seconds = std::chrono::duration<double>(now - entry.second.at).count();
+      return entry.second.left + seconds * perSecond >= limits_.documentsPerHour;
+    });
+  }
+  auto [it, fresh] = allowances_.try_emplace(address, Allowance{limits_.documentsPerHour, now});
+  Allowance& a = it->second;
+  if (!fresh) {
+    const double seconds = std::chrono::duration<double>(now - a.at).count();
+    a.left = std::min(limits_.documentsPerHour, a.left + seconds * perSecond);
+    a.at = now;
+  }
+  if (a.left < 1) return false;
+  a.left -= 1;
+  return true;
+}
+
+DocumentService::Result DocumentService::Serve(const Request& r) {
+  Result result;
+  const std::optional<std::string> owner = store_->Owner(r.collection, r.id);
+  // An unclaimed document (from before owners) may be read by whoever has a secret, so a phone
+  // can carry its old record over; its next write claims it.
+  if (owner && !owner->empty() && !SameOwner(*owner, r.owner)) {
+    result.error = NOT_OWNER;
+    return result;
+  }
+  if (!r.write) {
+    if (owner) {
+      result.exists = true;
+      result.fields = store_->Read(r.collection, r.id);
+    }
+    return result;
+  }
+  if (!owner && !MayCreate(r.address)) {
+    result.error = TOO_MANY_NEW;
+    return result;
+  }
+  if (!store_->Write(r.collection, r.id, r.owner, r.fields)) result.error = NOT_OWNER;
+  return result;
+}
+
 void DocumentService::RunBatch(std::deque<Job>& batch) {
   std::vector<Result> results(batch.size());
   std::string failure;
   try {
     store_->Begin();
-    for (size_t i = 0; i < batch.size(); ++i) {
-      Job& job = batch[i];
-      if (job.write) {
-        store_->Write(job.collection, job.id, job.fields);
-      } else if (auto fields = store_->Read(job.collection, job.id)) {
-        results[i].exists = true;
-        results[i].fields = std::move(*fields);
-      }
-    }
+    for (size_t i = 0; i < batch.size(); ++i) results[i] = Serve(batch[i].request);
     store_->Commit();
   } catch (const std::exception& e) {
     store_->Rollback();
     failure = e.what();
   }
   for (size_t i = 0; i < batch.size(); ++i) {
+    const Request& r = batch[i].request;
     if (!failure.empty()) {
       // Reads too: what they saw may have been rolled back.
       results[i] = Result{"document store failed: " + failure};
-      if (log_) log_("document " + Tag(batch[i].collection, batch[i].id) + (batch[i].write ? " not written: " : " not read: ") + failure);
+      if (log_) log_("document " + Tag(r.collection, r.id) + (r.write ? " not written: " : " not read: ") + failure);
     }
+    waitingBytes_.fetch_sub(batch[i].cost, std::memory_order_relaxed);
     if (batch[i].done) batch[i].done(std::move(results[i]));
   }
 }

@@ -72,11 +72,19 @@ void Put(Packer& p, const Properties& v) {
     Put(p, value);
   }
 }
+// msgpack-c's pack_double writes a whole number as an integer, so 2.0 would read back as 2 and
+// -0.0 as 0: a float 64 is written by hand, header and big-endian bits.
+void PutFloat64(Packer& p, double d) {
+  const uint64_t bits = std::bit_cast<uint64_t>(d);
+  char bytes[9] = {static_cast<char>(0xcb)};
+  for (int i = 0; i < 8; ++i) bytes[1 + i] = static_cast<char>(bits >> (56 - 8 * i));
+  p.pack_str_body(bytes, sizeof bytes);  // appends the bytes as they are
+}
 void Put(Packer& p, const DocumentValue& v) {
   if (std::holds_alternative<std::monostate>(v)) p.pack_nil();
   else if (const bool* b = std::get_if<bool>(&v)) Put(p, *b);
   else if (const int64_t* i = std::get_if<int64_t>(&v)) p.pack_int64(*i);
-  else if (const double* d = std::get_if<double>(&v)) p.pack_double(*d);
+  else if (const double* d = std::get_if<double>(&v)) PutFloat64(p, *d);
   else Put(p, std::get<std::string>(v));
 }
 void Put(Packer& p, const DocumentFields& v) {
@@ -124,9 +132,9 @@ void Encode(Packer& p, const CallRequest& m) {
   PutMessage(p, TAG_CALL_REQUEST, m.viewId, m.method, m.args, m.recipients, m.buffered);
 }
 void Encode(Packer& p, const LoadLevel& m) { PutMessage(p, TAG_LOAD_LEVEL, m.buildIndex); }
-void Encode(Packer& p, const DocumentGet& m) { PutMessage(p, TAG_DOCUMENT_GET, m.requestId, m.collection, m.id); }
+void Encode(Packer& p, const DocumentGet& m) { PutMessage(p, TAG_DOCUMENT_GET, m.requestId, m.collection, m.id, m.secret); }
 void Encode(Packer& p, const DocumentSet& m) {
-  PutMessage(p, TAG_DOCUMENT_SET, m.requestId, m.collection, m.id, m.fields);
+  PutMessage(p, TAG_DOCUMENT_SET, m.requestId, m.collection, m.id, m.fields, m.secret);
 }
 void Encode(Packer& p, const ClaimSeat& m) { PutMessage(p, TAG_CLAIM_SEAT, m.op, m.ticket); }
 
@@ -288,6 +296,10 @@ void GetName(const Object& o, std::string& out, size_t max) {
   Get(o, out);
   if (out.empty() || out.size() > max) throw Malformed{};
 }
+void GetSecret(const Object& o, std::string& out) {
+  Get(o, out);
+  if (out.size() > MAX_DOCUMENT_SECRET_BYTES) throw Malformed{};
+}
 template <class E>
   requires std::is_enum_v<E>
 void Get(const Object& o, E& out) {
@@ -331,20 +343,23 @@ ClientMessage ReadClient(int32_t tag, const msgpack::object_array& a) {
     }
     case TAG_LOAD_LEVEL: { LoadLevel m; GetFields(a, m.buildIndex); return m; }
     case TAG_DOCUMENT_GET: {
+      // Phones of before owners send no secret; they are answered, not cut off.
       DocumentGet m;
-      if (a.size != 4) throw Malformed{};
+      if (a.size != 4 && a.size != 5) throw Malformed{};
       Get(a.ptr[1], m.requestId);
       GetName(a.ptr[2], m.collection, MAX_COLLECTION_BYTES);
       GetName(a.ptr[3], m.id, MAX_DOCUMENT_ID_BYTES);
+      if (a.size == 5) GetSecret(a.ptr[4], m.secret);
       return m;
     }
     case TAG_DOCUMENT_SET: {
       DocumentSet m;
-      if (a.size != 5) throw Malformed{};
+      if (a.size != 5 && a.size != 6) throw Malformed{};
       Get(a.ptr[1], m.requestId);
       GetName(a.ptr[2], m.collection, MAX_COLLECTION_BYTES);
       GetName(a.ptr[3], m.id, MAX_DOCUMENT_ID_BYTES);
       Get(a.ptr[4], m.fields);
+      if (a.size == 6) GetSecret(a.ptr[5], m.secret);
       return m;
     }
     case TAG_CLAIM_SEAT: {

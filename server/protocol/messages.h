@@ -31,6 +31,8 @@ inline constexpr size_t MAX_COLLECTION_BYTES = 64;
 inline constexpr size_t MAX_DOCUMENT_ID_BYTES = 512;
 inline constexpr size_t MAX_DOCUMENT_FIELDS = 256;
 inline constexpr size_t MAX_FIELD_NAME_BYTES = 128;
+// The owner's secret that a document request carries; the server keeps only a hash of it.
+inline constexpr size_t MAX_DOCUMENT_SECRET_BYTES = 128;
 
 // Who a relayed call reaches besides later joiners (when buffered).
 enum class Recipients : int32_t { Others = 0, All = 1 };
@@ -106,8 +108,15 @@ struct CallRequest {
 };
 struct LoadLevel { int32_t buildIndex = 0; };
 // The document service: a whole document read or replaced; answered with the same request id.
-struct DocumentGet { int32_t requestId = 0; std::string collection; std::string id; };
-struct DocumentSet { int32_t requestId = 0; std::string collection; std::string id; DocumentFields fields; };
+// `secret` proves the sender owns the document (empty from a phone of before owners: refused).
+struct DocumentGet { int32_t requestId = 0; std::string collection; std::string id; std::string secret; };
+struct DocumentSet {
+  int32_t requestId = 0;
+  std::string collection;
+  std::string id;
+  DocumentFields fields;
+  std::string secret;
+};
 // After a Redirect: takes the seat that the ticket holds on this node (op: JoinRandom or JoinByName).
 struct ClaimSeat { Operation op = Operation::JoinRandom; std::string ticket; };
 

@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <cerrno>
+
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/http/file_body.hpp>
@@ -104,7 +106,8 @@ void WebConnection::Shut() {
 void WebConnection::Sniff() {
   deadline.expires_after(front.settings.handshakeTimeout);
   deadline.async_wait([self = shared_from_this()](boost::system::error_code ec) {
-    if (ec || self->shut) return;
+    // Also after the first byte came, when both finished in one turn of the loop.
+    if (ec || self->shut || !self->raw) return;
     // Most likely a TCP phone that never sent its Hello: it hears why, as it would from its session.
     const net::Frame bye = net::EncodeFrame(net::Bye{net::CloseCode::IdleTimeout, "idle timeout"});
     boost::system::error_code ignored;
@@ -112,11 +115,16 @@ void WebConnection::Sniff() {
     self->raw->write_some(asio::buffer(*bye), ignored);
     self->Shut();
   });
+  WaitFirstByte();
+}
+
+void WebConnection::WaitFirstByte() {
   raw->async_wait(asio::socket_base::wait_read, [self = shared_from_this()](boost::system::error_code ec) {
-    self->deadline.cancel();
     if (ec || self->shut) return self->Shut();
     unsigned char first = 0;
-    const ssize_t n = ::recv(self->raw->native_handle(), &first, 1, MSG_PEEK);
+    const ssize_t n = ::recv(self->raw->native_handle(), &first, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return self->WaitFirstByte();
+    self->deadline.cancel();
     if (n <= 0) return self->Shut();
     if (!StartsLikeHttp(first)) {
       // A phone of the TCP protocol, whose frames start with a length header.
@@ -298,7 +306,14 @@ void WebConnection::Pump() {
   if (!link || shut) return;
   auto taken = link->TakeForWeb();
   for (auto& frame : taken.frames) outgoing.push_back(std::move(frame));
-  if (taken.close) closeWanted = true;
+  if (taken.close && !closeWanted) {
+    closeWanted = true;
+    // A phone that reads nothing must not hold its socket open with frames it never takes.
+    deadline.expires_after(CLOSE_LINGER);
+    deadline.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+      if (!ec) self->Shut();
+    });
+  }
   if (taken.resume) {
     paused = false;
     ReadPart();
@@ -336,10 +351,6 @@ void WebConnection::WriteNext() {
 
 void WebConnection::CloseWebSocket() {
   closing = true;
-  deadline.expires_after(CLOSE_LINGER);
-  deadline.async_wait([self = shared_from_this()](boost::system::error_code ec) {
-    if (!ec) self->Shut();
-  });
   ws->async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) { self->Shut(); });
 }
 

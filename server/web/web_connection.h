@@ -58,6 +58,7 @@ class WebConnection : public std::enable_shared_from_this<WebConnection> {
  private:
   using Request = boost::beast::http::request<boost::beast::http::empty_body>;
   void Sniff();
+  void WaitFirstByte();
   void ReadRequest();
   void Answer(const Request& request);
   template <class Response>

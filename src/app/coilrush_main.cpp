@@ -8,6 +8,7 @@
 
 #include "app/login_setup.h"
 #include "app/match_flags.h"
+#include "app/match_log_file.h"
 #include "app/online_lobby.h"
 #include "app/online_setup.h"
 #include "backends/net/client_config.h"
@@ -28,6 +29,7 @@
 #include "frontend/invitation.h"
 #include "match/ludo_controller.h"
 #include "online/multiplayer_service.h"
+#include "rules/match_recorder.h"
 #include "scenes/match_launch.h"
 #include "scenes/scenes.h"
 
@@ -105,6 +107,9 @@ int main(int argc, char** argv) {
   cli.add_flag("--software", software, "draw with SDL's software renderer");
   cli.add_flag("--mute", mute, "no sound device (the game still runs its sound logic)");
   cli.add_flag("--quiet", quiet, "keep the debug log off stderr");
+  std::string record;
+  cli.add_option("--record", record, "write the log of the match played into this file (JSON lines; "
+                                     "coilrush-headless replay reads it), at game over and when the window closes");
   cli.add_option("--screenshot", screenshot, "save what the window shows as this PNG file, then keep playing");
   cli.add_option("--screenshot-after", screenshotAfter, "seconds of play before the screenshot (default 3)")
       ->check(coil::FiniteRange(0.0, 3600.0));
@@ -194,8 +199,20 @@ int main(int argc, char** argv) {
         return 0;
       }, nullptr);
     }
-    loop.afterFrame = [&app, &window, &screenshot, screenshotAfter, search, guest]() mutable {
+    // The log is written when the match ends, and again at the close for a match left unfinished.
+    bool recorded = false;
+    auto writeRecord = [&app, &record, &recorded] {
+      if (record.empty() || !app.Shared<coil::MatchRecorder>().recording()) return;
+      try {
+        coil::WriteMatchLogFile(app, record);
+        recorded = true;
+      } catch (const std::exception& error) {
+        app.log().LogError(error.what());
+      }
+    };
+    loop.afterFrame = [&app, &window, &screenshot, screenshotAfter, search, guest, &recorded, writeRecord]() mutable {
       search();
+      if (!recorded && app.Shared<coil::MatchRecorder>().State().gameOver) writeRecord();
       // The login screen shows its guest button a few frames in.
       if (guest) {
         if (coil::GameObject* button = app.world().FindObject("GuestButton"); button && button->activeInHierarchy()) {
@@ -214,6 +231,7 @@ int main(int argc, char** argv) {
       }
     };
     loop.Run();
+    writeRecord();
     app.SetRenderer(nullptr);
   } catch (const coil::net::ClientConfigError& error) {
     // A setting to fix, like a bad flag.

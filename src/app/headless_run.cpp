@@ -24,6 +24,8 @@ void RegisterRunCommand(CLI::App& program, int& exitCode) {
   run->add_flag("--pretty", args->options.pretty, "indented dumps");
   run->add_flag("--trace", args->options.trace, "print each line to stderr before it runs");
   run->add_flag("--echo-log", args->options.echoLog, "the phone's debug log to stderr as it is written");
+  run->add_option("--record", args->options.recordDir,
+                  "write the driven phone's match log into this folder as match-SEED.jsonl at the end");
   run->callback([args, &exitCode] {
     exitCode = scenario::RunScenarioFile(args->script, args->options, std::cout, std::cerr);
   });

@@ -56,6 +56,8 @@ void CloudFirestore::Awake() {
   app().SetInstance<CloudFirestore>(this);
   world().DontDestroyOnLoad(gameObject());
   database_ = app().Shared<ServiceHub>().cloudDatabase.get();
+  identity_ = CloudIdentity::LoadOrMake(app().settings());
+  carryOver_ = app().settings().GetInt(CARRIED_OVER, 0) != 1;
   // Known before any other component starts, so no early upload can overtake the download.
   firstRun_ = app().settings().GetInt(SAVED_LOCALLY, 0) != 1;
   downloading_ = firstRun_ && database_;
@@ -69,6 +71,7 @@ void CloudFirestore::Start() {
     Load();  // "SavedLocally" once the cloud has answered
   } else {
     dataLoaded_ = true;
+    if (carryOver_ && database_) StartCoroutine(CarryOver());
   }
 }
 
@@ -81,9 +84,13 @@ void CloudFirestore::Update() {
   for (const std::string& line : lines) app().log().Log(line);
 }
 
-std::string CloudFirestore::DocumentId() const {
+std::string CloudFirestore::DeviceDocumentId() const {
   const DeviceInfo& device = app().device();
   return device.uniqueIdentifier + device.model + device.graphicsDeviceId;
+}
+
+platform::DocumentRef CloudFirestore::Document(const std::string& id) const {
+  return database_->Collection(COLLECTION).Document(id, identity_.secret);
 }
 
 void CloudFirestore::Load() {
@@ -92,25 +99,72 @@ void CloudFirestore::Load() {
   if (!database_) return;
   StartCoroutine(SaveCurrency());
   downloading_ = true;
-  database_->GetSnapshot(database_->Collection(COLLECTION).Document(DocumentId()),
-                         [handover = handover_](platform::ReadResult result) {
-                           if (result.status == platform::TaskStatus::Done && result.snapshot.exists) {
-                             handover->userData = std::move(result.snapshot.fields);
-                             handover->state.store(CloudHandover::LOADED, std::memory_order_release);
-                           } else {
-                             if (result.status != platform::TaskStatus::Done) handover->readError = result.exception;
-                             handover->state.store(CloudHandover::NOTHING, std::memory_order_release);
-                           }
-                         });
+  Ask(DocumentId());
+}
+
+// The answer lands in the handover, which the routines wait on.
+void CloudFirestore::Ask(const std::string& id) {
+  handover_->readError.clear();
+  handover_->state.store(CloudHandover::WAITING, std::memory_order_relaxed);
+  database_->GetSnapshot(Document(id), [handover = handover_](platform::ReadResult result) {
+    if (result.status == platform::TaskStatus::Done && result.snapshot.exists) {
+      handover->userData = std::move(result.snapshot.fields);
+      handover->state.store(CloudHandover::LOADED, std::memory_order_release);
+    } else {
+      if (result.status != platform::TaskStatus::Done) handover->readError = result.exception;
+      handover->state.store(CloudHandover::NOTHING, std::memory_order_release);
+    }
+  });
+}
+
+// The device's old document is claimed by writing it empty with this installation's secret:
+// its record now lives under the install id, and nobody else may read it there any more.
+void CloudFirestore::ClaimDeviceDocument() {
+  database_->Set(Document(DeviceDocumentId()), {}, [handover = handover_](platform::WriteResult result) {
+    std::lock_guard lock(handover->mutex);
+    handover->uploadLines.push_back(result.status == platform::TaskStatus::Done
+                                        ? std::string("Cloud record of this device moved to this installation.")
+                                        : "Cloud record of this device not claimed: " + result.exception);
+  });
+}
+
+// A later start of an installation that synced before owners: its record is in the settings
+// store; only the old document needs claiming, and the record a first upload.
+Routine CloudFirestore::CarryOver() {
+  const CloudHandover* handover = handover_.get();
+  Ask(DeviceDocumentId());
+  co_await WaitUntil([handover] { return handover->Answered(); });
+  const int state = handover_->state.load(std::memory_order_acquire);
+  app().settings().SetInt(CARRIED_OVER, 1);
+  carryOver_ = false;
+  if (state == CloudHandover::LOADED) {
+    ClaimDeviceDocument();
+    Save();
+  } else if (!handover_->readError.empty()) {
+    app().log().LogWarning("Cloud record of this device not carried over: " + handover_->readError);
+  }
 }
 
 Routine CloudFirestore::SaveCurrency() {
   // A plain pointer: the routine ends with this component, which owns the handover. (Captures
   // that own something are destroyed twice by GCC 12 when the lambda is a temporary in co_await.)
   const CloudHandover* handover = handover_.get();
-  co_await WaitUntil([handover] { return handover->state.load(std::memory_order_acquire) != CloudHandover::WAITING; });
+  co_await WaitUntil([handover] { return handover->Answered(); });
+  int state = handover_->state.load(std::memory_order_acquire);
+  bool fromDevice = false;
+  if (state == CloudHandover::NOTHING && handover_->readError.empty() && carryOver_ && database_) {
+    // Nothing under the install id yet: perhaps an older game kept the record under the device's.
+    Ask(DeviceDocumentId());
+    co_await WaitUntil([handover] { return handover->Answered(); });
+    state = handover_->state.load(std::memory_order_acquire);
+    fromDevice = true;
+    if (state == CloudHandover::NOTHING && !handover_->readError.empty()) {
+      // Not worth blocking uploads for: the old document stays as it is, and this installation's own is empty.
+      app().log().LogWarning("Cloud record of this device not carried over: " + handover_->readError);
+      handover_->readError.clear();
+    }
+  }
   downloading_ = false;
-  const int state = handover_->state.load(std::memory_order_acquire);
   if (state == CloudHandover::NOTHING && !handover_->readError.empty()) {
     app().log().LogWarning("Cloud record not downloaded: " + handover_->readError + "; asked again at the next start");
     uploadsBlocked_ = true;
@@ -118,10 +172,23 @@ Routine CloudFirestore::SaveCurrency() {
   } else {
     app().settings().SetInt(SAVED_LOCALLY, 1);
   }
+  if (fromDevice) {
+    app().settings().SetInt(CARRIED_OVER, 1);
+    carryOver_ = false;
+  }
   if (state == CloudHandover::LOADED) {
     dataLoaded_ = true;
     // Replaces the local values field by field; asks for no upload of its own.
     for (const auto& [field, value] : handover_->userData) Apply(field, value);
+    if (fromDevice) {
+      ClaimDeviceDocument();
+      uploadHeld_ = true;  // the record's first copy under the install id
+    }
+  }
+  if (!uploadsBlocked_ && carryOver_) {
+    // This installation's own record was found: nothing to look for under the device's id.
+    app().settings().SetInt(CARRIED_OVER, 1);
+    carryOver_ = false;
   }
   if (uploadHeld_) {
     uploadHeld_ = false;
@@ -201,7 +268,7 @@ void CloudFirestore::Save() {
   }
   if (!database_) return;
   ++uploads;
-  database_->Set(database_->Collection(COLLECTION).Document(DocumentId()), Record(),
+  database_->Set(Document(DocumentId()), Record(),
                  [handover = handover_](platform::WriteResult result) {
                    std::lock_guard lock(handover->mutex);
                    handover->uploadLines.push_back(result.status == platform::TaskStatus::Done

@@ -8,6 +8,7 @@
 
 #include "engine/routine/routine.h"
 #include "engine/world/component.h"
+#include "frontend/cloud_identity.h"
 #include "platform/cloud_database.h"
 
 namespace coil {
@@ -18,6 +19,7 @@ namespace coil {
 struct CloudHandover {
   enum State : int { WAITING = 0, LOADED = 1, NOTHING = 2 };  // NOTHING: no document, or the read failed
   std::atomic<int> state{WAITING};
+  bool Answered() const { return state.load(std::memory_order_acquire) != WAITING; }
   platform::Fields userData;  // written once, before `state` becomes LOADED
   std::string readError;      // written once, before `state` becomes NOTHING after a failed read
   // Outcomes of uploads, for the debug log (main thread only writes the log).
@@ -33,10 +35,17 @@ struct CloudHandover {
 // Uploads asked for while the first run's download is unanswered wait for its answer, so an
 // early change (the guest profile made at the first start) cannot replace a record that is
 // about to be restored; the waiting uploads then go as one, with the restored values.
+//
+// The document belongs to this installation: its id and the secret that owns it are random and
+// kept in the settings store (CloudIdentity). A record that an older game kept under the
+// device's id is carried over once: restored on a first run, uploaded under the new id, and
+// the old document claimed and emptied so nobody who knows the device's id can read it.
 class CloudFirestore : public Component {
  public:
   static constexpr const char* COLLECTION = "Users";
   static constexpr const char* SAVED_LOCALLY = "SavedLocally";
+  // 1 once the record under the device's id (from before owners) has been looked for.
+  static constexpr const char* CARRIED_OVER = "cloud_carried_over";
 
   // A download has arrived, or none is needed.
   bool DataLoaded() const { return dataLoaded_; }
@@ -48,8 +57,11 @@ class CloudFirestore : public Component {
   void Save();
   // Asks for the document; SaveCurrency applies it once it arrives.
   void Load();
-  // The device's document: its unique identifier, model name and graphics device id, joined.
-  std::string DocumentId() const;
+  // This installation's document: its random install id.
+  std::string DocumentId() const { return identity_.installId; }
+  // Where an older game kept the record: the device's unique identifier, model name and
+  // graphics device id, joined.
+  std::string DeviceDocumentId() const;
   // The record as it would be uploaded now.
   platform::Fields Record();
 
@@ -62,7 +74,13 @@ class CloudFirestore : public Component {
 
  private:
   Routine SaveCurrency();
+  Routine CarryOver();
+  void Ask(const std::string& id);
+  void ClaimDeviceDocument();
   void Apply(const std::string& field, const platform::FieldValue& value);
+  platform::DocumentRef Document(const std::string& id) const;
+  CloudIdentity identity_;
+  bool carryOver_ = false;  // the device's old document has not been looked for yet
   platform::CloudDatabase* database_ = nullptr;
   std::shared_ptr<CloudHandover> handover_ = std::make_shared<CloudHandover>();
   bool dataLoaded_ = false;

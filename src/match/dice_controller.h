@@ -44,7 +44,7 @@ class DiceController : public Component {
   void GameFinished(int rank);
   void LeaveGame();
   void ShowConnectingPanel(bool show);
-  // Power-up targets: this seat chosen by the one selected (src/powerups/dice_controller_targets.cpp).
+  // Power-up targets: this seat chosen by the one selected (src/match/dice_controller_targets.cpp).
   void MagnentPowerup();
   void FreezePowerup();
   void SwapPowerup();

@@ -103,7 +103,7 @@ class ManagerOfGame : public Component {
   void GameOver(int _playerID, int currentPlayer, const std::string& message);
   void InitOfflineAvatars();
 
-  // Power-ups: selection and targets (src/powerups/manager_of_game_powerups.cpp).
+  // Power-ups: selection and targets (src/match/manager_of_game_powerups.cpp).
   void InitPowers();
   void SheildPowerup(bool ready);
   void CatapultPowerup(bool ready);
@@ -126,7 +126,7 @@ class ManagerOfGame : public Component {
   void MarkMagnetTarget(DiceController& target);
   void MarkFreezeTarget(DiceController& target);
   void SwapWithTarget(DiceController& target, PlayerMovement* chooser);
-  // Power-up effects inside a roll and a move (src/powerups/manager_of_game_effects.cpp).
+  // Power-up effects inside a roll and a move (src/match/manager_of_game_effects.cpp).
   bool AnyPowerInForce() const;
   void CatapultRollRead();
   void ReleaseFreeze(DiceController& dice);

@@ -20,7 +20,11 @@ void Fault(App& app, MatchRecorder& recorder, const std::string& what) {
 const MatchStep& FeedMatch(App& app, const MatchEvent& event) {
   MatchRecorder& recorder = app.Shared<MatchRecorder>();
   const MatchStep& step = recorder.Feed(event);
-  if (!step.refused.empty()) Fault(app, recorder, LastEvent(recorder, event) + " refused: " + step.refused);
+  if (!step.refused.empty()) {
+    Fault(app, recorder, LastEvent(recorder, event) + " refused: " + step.refused);
+  } else {
+    app.Shared<MatchFeedSignal>().applied.Invoke(event, step);
+  }
   return step;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/signal.h"
 #include "rules/match_recorder.h"
 
 namespace coil {
@@ -10,6 +11,12 @@ class App;
 // A refused event, or a scene that shows what the rules did not say, is a fault of ours: the
 // debug log says which event.
 const MatchStep& FeedMatch(App& app, const MatchEvent& event);
+
+// Every event the rules applied, with what they made of it, for the views that give it a cue:
+// app.Shared<MatchFeedSignal>().applied.
+struct MatchFeedSignal {
+  Signal<const MatchEvent&, const MatchStep&> applied;
+};
 // After a move: the square the piece came to rest on and the player the turn passed to.
 void CheckMoveEnd(App& app, int player, int square);
 void CheckTurnPassed(App& app, int whosTurn);

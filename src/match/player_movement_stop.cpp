@@ -109,20 +109,9 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
 void PlayerMovement::ArrangeSharedSquare() {
   ManagerOfGame* manager = Manager();
   if (!manager) return;
+  // Who shares the square; the scene's look sets them side by side.
   for (PlayerMovement* piece : manager->dicePlayers) {
     if (piece && piece->currentBoardIndex == currentBoardIndex) samePos.push_back(piece);
-  }
-  // Offsets in the piece's local units, by how many pieces share the square.
-  static constexpr float OFFSETS[5][4] = {{}, {}, {-0.06f, 0.06f}, {-0.06f, 0, 0.06f}, {-0.09f, -0.03f, 0.03f, 0.09f}};
-  std::size_t count = samePos.size();
-  if (count < 2 || count > 4) return;
-  for (std::size_t i = 0; i < count; ++i) {
-    Transform* picture = samePos[i]->Picture();
-    if (!picture) continue;
-    picture->localPosition = {OFFSETS[count][i], 0, 0};
-    if (auto* renderer = picture->gameObject().GetComponent<SpriteRenderer>()) {
-      renderer->sortingOrder = 5 + static_cast<int>(i);
-    }
   }
 }
 

@@ -17,6 +17,8 @@
 #include <utility>
 #include <variant>
 
+#include "platform/secret.h"
+
 namespace coil::platform {
 
 // One field of a document. A read may bring back any of these, whatever the game wrote, since
@@ -24,14 +26,17 @@ namespace coil::platform {
 using FieldValue = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
 using Fields = std::map<std::string, FieldValue, std::less<>>;
 
+// `owner` is the secret that proves this install owns the document: the first write with a
+// secret claims a document, and the service refuses reads and writes without that secret.
 struct DocumentRef {
   std::string collection;
   std::string id;
+  Secret owner;
 };
 
 struct CollectionRef {
   std::string name;
-  DocumentRef Document(std::string id) const { return {name, std::move(id)}; }
+  DocumentRef Document(std::string id, Secret owner = {}) const { return {name, std::move(id), std::move(owner)}; }
 };
 
 // How an asynchronous operation ended.

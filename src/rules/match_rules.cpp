@@ -42,19 +42,17 @@ bool ValidPlayer(const MatchState& s, int player) { return player >= 0 && player
 
 std::string Name(int player) { return "player " + std::to_string(player); }
 
-// The match ends: when at most one player is left unranked, the rest follow in index order
-// (after those still in the room, when `inRoomFirst`).
+// The match ends and every end completes the ranking, also the offline human's early finish:
+// the players not yet ranked follow in index order (after those still in the room, when
+// `inRoomFirst`), so the results list all.
 void EndMatch(MatchState& s, MatchStep& step, bool inRoomFirst = false) {
   if (inRoomFirst) {
     for (int p = 0; p < s.setup.players; ++p) {
       if (!s.pieces[p].left && !Ranked(s, p)) s.ranking.push_back(p);
     }
   }
-  int ranked = static_cast<int>(s.ranking.size());
-  if (ranked + 1 >= s.ActivePlayers() && ranked != s.setup.players) {
-    for (int p = 0; p < s.setup.players; ++p) {
-      if (!Ranked(s, p)) s.ranking.push_back(p);
-    }
+  for (int p = 0; p < s.setup.players; ++p) {
+    if (!Ranked(s, p)) s.ranking.push_back(p);
   }
   s.gameOver = true;
   step.endedMatch = true;

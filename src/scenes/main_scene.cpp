@@ -14,7 +14,10 @@
 #include "powerups/camera_shake.h"
 #include "powerups/board_mode.h"
 #include "scenes/art_ids.h"
+#include "scenes/board_geometry.h"
+#include "scenes/match_cues.h"
 #include "scenes/match_launch.h"
+#include "scenes/shared_square_look.h"
 #include "services/initialize_game_services.h"
 
 namespace coil {
@@ -44,6 +47,45 @@ void BuildMainMenu(World& world) {
   BuildMenuFrontend(world);
 }
 
+namespace {
+constexpr int ORDER_CUES = Graphic::UI_ORDER + 40;  // over the panels and the board, under the pop-ups
+constexpr Color CUE_BACK = Color::Hex(0x16122e, 0.88f);
+constexpr Color CUE_INK = Color::Hex(0xffe27a);
+
+GameObject& MakeCue(World& world, const std::string& name, Transform* parent, Vec3 at, Vec2 size, float fontSize) {
+  GameObject& cue = world.CreateObject(name, parent, false);
+  cue.transform().localPosition = at;
+  cue.transform().size = size;
+  auto& back = cue.AddComponent<Image>();
+  back.sprite = art::BUTTON;
+  back.color = CUE_BACK;
+  back.sortingOrder = ORDER_CUES;
+  back.raycastTarget = false;
+  GameObject& label = world.CreateObject(name + "Text", &cue.transform());
+  label.transform().size = {size.x - 0.2f, size.y * 0.8f};
+  auto& text = label.AddComponent<Text>();
+  text.fontSize = fontSize;
+  text.bold = true;
+  text.color = CUE_INK;
+  text.sortingOrder = ORDER_CUES + 1;
+  text.maxCharacters = 28;
+  return cue;
+}
+
+// A cue on each seat's panel, over its name line, and one across the board's middle.
+void BuildMatchCues(World& world, ManagerOfGame& manager) {
+  auto& cues = world.CreateObject("MatchCues").AddComponent<MatchCues>();
+  cues.manager = &manager;
+  for (int seat = 0; seat < MatchCues::SEATS; ++seat) {
+    GameObject* panel = manager.playersDiceUI[static_cast<std::size_t>(seat)];
+    if (!panel) continue;
+    cues.seatCues[static_cast<std::size_t>(seat)] =
+        &MakeCue(world, "SeatCue_" + std::to_string(seat), &panel->transform(), {0, -0.6f, 0}, {2.3f, 0.42f}, 0.22f);
+  }
+  cues.boardCue = &MakeCue(world, "BoardCue", nullptr, {0, BOARD_CENTER_Y, 0}, {3.6f, 0.7f}, 0.4f);
+}
+}  // namespace
+
 void BuildMainScene(World& world) {
   App& app = world.app();
   GameObject& managerObject = world.CreateObject("ManagerOfGame");
@@ -66,6 +108,9 @@ void BuildMainScene(World& world) {
   BuildPowerupPanel(world, manager);
 
   BuildMatchFrontend(world);
+  // After the pieces: each frame it sees where they came to rest.
+  world.CreateObject("SharedSquares").AddComponent<SharedSquareLook>().manager = &manager;
+  BuildMatchCues(world, manager);
 
   GameObject& loading = world.CreateObject("Loading");
   loading.transform().size = SCREEN_SIZE;

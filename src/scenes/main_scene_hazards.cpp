@@ -128,6 +128,13 @@ void BuildHazards(World& world, BoardMode& board, Transform& boardView, CameraSh
   }
   board.rowSnake = &RattleSnake(world, "RowSnake", art::RATTLESNAKE, false, shake);
   board.columnSnake = &RattleSnake(world, "ColumnSnake", art::RATTLESNAKE_UP, true, shake);
+  // They start off the board and slide on: only the part over the board shows, never over the
+  // panels or the coin bar.
+  if (GameObject* picture = world.FindObject("Board", true)) {
+    for (GameObject* snake : {board.rowSnake, board.columnSnake}) {
+      snake->GetComponent<SpriteRenderer>()->clipTo = &picture->transform();
+    }
+  }
   board.rattleSpeed = RATTLE_SPEED;
 }
 

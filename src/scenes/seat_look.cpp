@@ -40,12 +40,16 @@ void SeatLook::Update() {
     return;
   }
   bool onTurn = SeatOnTurn(*manager, app().Shared<LudoController>().whosTurn) == seat && !manager->activePlayers.empty();
+  // The countdown and "Your turn" say the seat may act now: while its countdown runs, and not
+  // through the roll, the re-roll window or a turn that is still being handed over.
+  const bool counting = onTurn && dice->diceCounter;
   ShowTurn(onTurn);
+  Show(yourTurn, counting);
   if (band) {
-    Color wanted = dice->diceCounter ? BandColor(band->fillAmount) : Color{1, 1, 1, 0};
+    Color wanted = counting ? BandColor(band->fillAmount) : Color{1, 1, 1, 0};
     if (band->color != wanted) band->color = wanted;
   }
-  Show(track, dice->diceCounter);
+  Show(track, counting);
 }
 
 void SeatLook::ShowTurn(bool onTurn) {
@@ -54,7 +58,7 @@ void SeatLook::ShowTurn(bool onTurn) {
     float scale = onTurn ? ON_TURN_SCALE : 1.0f;
     if (die->localScale.x != scale) die->localScale = {scale, scale, 1};
   }
-  Show(yourTurn, onTurn);
+  if (!onTurn) Show(yourTurn, false);
 }
 
 void SeatLook::ShowFinished() {

@@ -104,6 +104,26 @@ TEST(CloudFirestore, AFailedDownloadOverwritesNothingAndIsAskedAgainAtTheNextSta
   EXPECT_EQ(phone.settings().GetInt("SavedLocally", 0), 0) << "the next start downloads again";
 }
 
+// An installation that synced before documents had owners: its record is local; the device's
+// document is claimed (emptied) and the record uploaded under the install id, once.
+TEST(CloudFirestore, ALaterStartOfAnOlderInstallationMovesItsRecordToTheInstallId) {
+  Phone phone;
+  phone.settings().SetInt("SavedLocally", 1);
+  phone.settings().DeleteKey(CloudFirestore::CARRIED_OVER);
+  phone.database.documents[testing::DEVICE_DOCUMENT] = STORED_RECORD;
+  phone.settings().SetInt("TotalCoins", 300);
+  phone.Start();
+  ASSERT_EQ(phone.database.reads.size(), 1u);
+  EXPECT_EQ(testing::FakeCloudDatabase::Key(phone.database.reads[0].document), testing::DEVICE_DOCUMENT);
+  EXPECT_FALSE(phone.database.reads[0].document.owner.Empty()) << "asked with this installation's secret";
+  phone.database.AnswerReadsFromAnotherThread();
+  phone.runner.Step(2);
+  EXPECT_EQ(phone.Coins(), 300) << "the local record stays the truth";
+  EXPECT_TRUE(phone.database.documents.at(testing::DEVICE_DOCUMENT).empty());
+  EXPECT_EQ(phone.database.documents.at(DOCUMENT).at("TotalCoins"), platform::FieldValue(std::int64_t{300}));
+  EXPECT_EQ(phone.settings().GetInt(CloudFirestore::CARRIED_OVER, 0), 1) << "once";
+}
+
 TEST(CloudFirestore, ALaterStartDownloadsNothingAndUploadsOnTheFirstChange) {
   Phone phone;
   phone.settings().SetInt("SavedLocally", 1);

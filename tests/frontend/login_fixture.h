@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "engine/world/game_object.h"
 #include "frontend/cloud_firestore.h"
+#include "frontend/cloud_identity.h"
 #include "frontend/currency.h"
 #include "frontend/fake_cloud_database.h"
 #include "frontend/reward_manager.h"
@@ -21,13 +22,27 @@
 
 namespace coil::testing {
 
-inline constexpr const char* DOCUMENT = "Users/desktop-0000Desktop0";
+// The phone's own document (its installation's id, set before it starts), and where an older
+// game kept its record: the device's id.
+inline constexpr const char* INSTALL_ID = "0123456789abcdef0123456789abcdef";
+inline constexpr const char* DOCUMENT = "Users/0123456789abcdef0123456789abcdef";
+inline constexpr const char* DEVICE_DOCUMENT = "Users/desktop-0000Desktop0";
+
+// An App whose installation already has its cloud identity (and nothing left to carry over
+// from the device's id), so a test can place its document.
+inline std::unique_ptr<App> AppWithCloudIdentity() {
+  auto app = std::make_unique<App>();
+  app->settings().SetString(CloudIdentity::INSTALL_ID_KEY, INSTALL_ID);
+  app->settings().SetString(CloudIdentity::SECRET_KEY, "a-test-secret-of-this-installation");
+  app->settings().SetInt(CloudFirestore::CARRIED_OVER, 1);
+  return app;
+}
 
 // 2026-12-23 08:00:00 UTC.
 inline const std::chrono::system_clock::time_point T0{std::chrono::seconds(1798012800)};
 
 struct Phone {
-  std::unique_ptr<App> app = std::make_unique<App>();
+  std::unique_ptr<App> app = AppWithCloudIdentity();
   FakeCloudDatabase& database = Install<FakeCloudDatabase>(app->Shared<ServiceHub>().cloudDatabase);
   ManualInternetClock& clock = Install<ManualInternetClock>(app->Shared<ServiceHub>().internetClock);
   test::RecordingAnalytics& analytics = Install<test::RecordingAnalytics>(app->Shared<ServiceHub>().analytics);

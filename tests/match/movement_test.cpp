@@ -3,6 +3,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "match_fixture.h"
+#include "scenes/shared_square_look.h"
 #include "powerups/board_mode.h"
 
 namespace coil::test {
@@ -82,19 +83,21 @@ TEST_F(MatchMovement, PiecesSharingASquareSitSideBySide) {
   PlaceAt(0, 14);
   PlaceAt(1, 17);
   HumanRolls(2);
+  runner->Step();
   auto picture = [&](int i) { return Piece(i).transform().GetChild(0); };
-  auto order = [&](int i) { return picture(i)->gameObject().GetComponent<SpriteRenderer>()->sortingOrder; };
+  const float shared = PlayerMovement::PICTURE_SCALE * SharedSquareLook::SHARED_SCALE;
   ASSERT_EQ(Piece(0).Square(), 17);
-  EXPECT_FLOAT_EQ(picture(0)->localPosition.x, -0.06f);
-  EXPECT_FLOAT_EQ(picture(1)->localPosition.x, 0.06f);
-  EXPECT_EQ(order(0), 5);
-  EXPECT_EQ(order(1), 6);
+  EXPECT_FLOAT_EQ(picture(0)->localPosition.x, -0.1f);
+  EXPECT_FLOAT_EQ(picture(1)->localPosition.x, 0.1f);
+  EXPECT_FLOAT_EQ(picture(0)->localScale.x, shared);
+  EXPECT_FLOAT_EQ(picture(1)->localScale.x, shared);
 
-  // The one left behind keeps its place until it moves again.
+  // The one left behind stands alone again: full size, in the middle.
   Faces({0});
   ASSERT_TRUE(Step([&] { return Turn() == 0 && Idle(); }));
   EXPECT_NE(Piece(1).Square(), 17);
-  EXPECT_FLOAT_EQ(picture(0)->localPosition.x, -0.06f);
+  EXPECT_FLOAT_EQ(picture(0)->localPosition.x, 0.0f);
+  EXPECT_FLOAT_EQ(picture(0)->localScale.x, PlayerMovement::PICTURE_SCALE);
   EXPECT_FLOAT_EQ(picture(1)->localPosition.x, 0.0f);
 }
 
@@ -104,8 +107,13 @@ TEST_F(MatchMovement, FourPiecesOnOneSquareSpreadInSlotOrder) {
   PlaceAt(0, 20);
   for (int i = 1; i < 4; ++i) PlaceAt(i, 23);
   HumanRolls(2);
-  const float offsets[4] = {-0.09f, -0.03f, 0.03f, 0.09f};
-  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(Piece(i).transform().GetChild(0)->localPosition.x, offsets[i]);
+  runner->Step();
+  // Two by two, in player order: none covers another.
+  const Vec2 slots[4] = {{-0.1f, 0.09f}, {0.1f, 0.09f}, {-0.1f, -0.09f}, {0.1f, -0.09f}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(Piece(i).transform().GetChild(0)->localPosition.x, slots[i].x) << i;
+    EXPECT_FLOAT_EQ(Piece(i).transform().GetChild(0)->localPosition.y, slots[i].y) << i;
+  }
 }
 
 TEST_F(MatchMovement, FinishedPlayerLeavesTheRotation) {

@@ -304,5 +304,29 @@ TEST_F(ClusterTest, WhileRedisIsAwayNewRoomsAreRefusedAndTheRoomsInPlayGoOn) {
   EXPECT_TRUE(PumpUntil([&] { return late.client.InRoom(); }));
 }
 
+TEST_F(ClusterTest, AHungRedisCostsATimeoutOnceAndTheRoomsInPlayGoOn) {
+  ServerProcess& node = AddNode();
+  Phone& host = HostOn(node, "room-h", 4);
+  Phone& guest = PhoneOn(node);
+  guest.client.JoinRoom("room-h");
+  ASSERT_TRUE(PumpUntil([&] { return guest.client.InRoom(); }));
+
+  redis->Freeze();
+  Phone& late = PhoneOn(node);
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    late.client.CreateRoom("room-hung", {});
+    ASSERT_TRUE(PumpUntil([&] { return Count(late, "create failed") == static_cast<size_t>(attempt); }));
+    EXPECT_EQ(late.lastFailure, static_cast<int>(FailCode::TryLater));
+  }
+  host.client.SetRoomOpen(false);
+  ASSERT_TRUE(PumpUntil([&] { return !guest.client.CurrentRoom()->isOpen; }));
+  EXPECT_EQ(node.CountLinesContaining("unreachable"), 1u);
+
+  redis->Thaw();
+  ASSERT_TRUE(node.WaitForLineContaining("reachable again"));
+  late.client.CreateRoom("room-hung", {});
+  EXPECT_TRUE(PumpUntil([&] { return late.client.InRoom(); }));
+}
+
 }  // namespace
 }  // namespace coil::net::testing

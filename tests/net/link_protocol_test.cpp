@@ -79,17 +79,17 @@ TEST(LinkHeartbeat, PingsWhenQuietAndEndsAfterTheServersSilence) {
   Heartbeat beat(milliseconds(100), milliseconds(300));
   const auto t0 = steady_clock::time_point{} + hours(1);
   beat.Start(t0);
-  EXPECT_EQ(beat.NextCheck(), t0 + milliseconds(100));
+  EXPECT_EQ(beat.NextCheck(t0, true), t0 + milliseconds(100));
   EXPECT_EQ(beat.Check(t0 + milliseconds(50), true), Heartbeat::Verdict::Fine);
   EXPECT_EQ(beat.Check(t0 + milliseconds(100), false), Heartbeat::Verdict::Fine);  // not connected yet: no ping
   EXPECT_EQ(beat.Check(t0 + milliseconds(100), true), Heartbeat::Verdict::SendPing);
   EXPECT_EQ(beat.Check(t0 + milliseconds(150), true), Heartbeat::Verdict::Fine);  // one ping per interval
-  EXPECT_EQ(beat.NextCheck(), t0 + milliseconds(200));
+  EXPECT_EQ(beat.NextCheck(t0, true), t0 + milliseconds(200));
   beat.Heard(t0 + milliseconds(250));
   beat.Sent(t0 + milliseconds(260));
-  EXPECT_EQ(beat.NextCheck(), t0 + milliseconds(350));  // the answer and the send put the ping off
+  EXPECT_EQ(beat.NextCheck(t0, true), t0 + milliseconds(350));  // the answer and the send put the ping off
   EXPECT_EQ(beat.Check(t0 + milliseconds(400), true), Heartbeat::Verdict::SendPing);
-  EXPECT_EQ(beat.NextCheck(), t0 + milliseconds(500));
+  EXPECT_EQ(beat.NextCheck(t0, true), t0 + milliseconds(500));
   EXPECT_EQ(beat.Check(t0 + milliseconds(550), true), Heartbeat::Verdict::TimedOut);
 }
 

@@ -101,13 +101,17 @@ class RedisProcess {
 
   void Stop() {
     if (pid <= 0) return;
-    kill(pid, SIGKILL);  // an outage, not a goodbye: nothing is saved anyway
+    kill(pid, SIGKILL);  // also ends a frozen one  // an outage, not a goodbye: nothing is saved anyway
     int status = 0;
     waitpid(pid, &status, 0);
     pid = 0;
     close(logFd);
     logFd = -1;
   }
+
+  // A Redis that hangs: it takes connections (the kernel does) and answers nothing.
+  void Freeze() { kill(pid, SIGSTOP); }
+  void Thaw() { kill(pid, SIGCONT); }
 
   int Pid() const { return pid; }
 

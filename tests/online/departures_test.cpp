@@ -24,6 +24,10 @@ TEST_F(Departures, TheFirstAndSecondDepartureGreyOutTheirPanelsAndTheThirdEndsTh
   for (std::size_t leaver : {3u, 2u}) {
     Leave(leaver);
     ASSERT_TRUE(Frames([&] { return InMenu(leaver) && DiceOf(0, static_cast<int>(leaver)).hasLeft; }));
+    // The others are told, on the leaver's panel.
+    const std::string cue = "SeatCue_" + std::to_string(leaver) + "Text";
+    ASSERT_TRUE(Frames([&] { return AppOf(0).world().FindObject(cue) != nullptr; }));
+    EXPECT_EQ(AppOf(0).world().FindObject(cue)->GetComponent<Text>()->text, "Phone " + std::to_string(leaver + 1) + " left");
     for (std::size_t i = 0; i < leaver; ++i) {
       EXPECT_TRUE(DiceOf(i, static_cast<int>(leaver)).hasLeft) << "phone " << i + 1;
       EXPECT_FALSE(Manager(i).isGameOver) << "phone " << i + 1;

@@ -74,8 +74,8 @@ TEST(MatchRules, EventsTakeTheMatchFromStateToState) {
        [](MatchState& s) { Put(s, {14, 1}); }, {Roll(0, 4), Move(0)}, {18, 1}, 1},
 
       // Finishing, ranking and the end of the match.
-      {"offline the human's finish ends the match", classic4, [](MatchState& s) { Put(s, {96, 50, 50, 50}); },
-       {Roll(0, 4), Move(0)}, {100, 50, 50, 50}, 1, {0}, true},
+      {"offline the human's finish ends the match and ranks the rest", classic4, [](MatchState& s) { Put(s, {96, 50, 50, 50}); },
+       {Roll(0, 4), Move(0)}, {100, 50, 50, 50}, 1, {0, 1, 2, 3}, true},
       {"a bot's finish ranks it and the match goes on", classic4, [](MatchState& s) { Put(s, {50, 97, 50, 50}); },
        {Roll(0, 1), Move(0), Roll(1, 3), Move(1)}, {51, 100, 50, 50}, 2, {1}},
       {"finished players are skipped", classic4,

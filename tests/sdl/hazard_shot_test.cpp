@@ -99,5 +99,40 @@ TEST_F(HazardShot, RattlesnakesShowWhileTheySweep) {
   EXPECT_GT(changed, static_cast<int>(before.size()) / 4) << "the row snake is drawn over its row";
 }
 
+// A snake sliding on over the board's edge shows only over the board: none of it is drawn on
+// the margin beside the board, where the panels and the coin bar are.
+TEST_F(HazardShot, ARattlesnakeShowsOnlyOverTheBoard) {
+  phone_.app().random().Script("layout", {0});
+  phone_.Launch({.players = 2, .board = Boards::Rattlesnake});
+  Draw();
+  const Vec3 firstSquare = SquareAt(21);  // the row's left end
+  const Vec3 margin{firstSquare.x - 0.45f, firstSquare.y, 0};
+  auto pixelsAt = [&](Vec3 at) {
+    std::vector<Color> pixels;
+    Vec2 centre = canvas_.view().ToPixel(at.XY());
+    for (int dy = -6; dy <= 6; ++dy) {
+      for (int dx = -6; dx <= 6; ++dx) {
+        pixels.push_back(canvas_.PixelAt(static_cast<int>(centre.x) + dx, static_cast<int>(centre.y) + dy));
+      }
+    }
+    return pixels;
+  };
+  auto changedBetween = [](const std::vector<Color>& a, const std::vector<Color>& b) {
+    int changed = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      changed += std::abs(a[i].r - b[i].r) + std::abs(a[i].g - b[i].g) + std::abs(a[i].b - b[i].b) > 0.2f;
+    }
+    return changed;
+  };
+  const std::vector<Color> marginBefore = pixelsAt(margin), squareBefore = pixelsAt(firstSquare);
+  // Half on the board, half off it.
+  GameObject& snake = *Board().rowSnake;
+  snake.SetActive(true);
+  snake.transform().SetPosition({firstSquare.x - 0.2f, firstSquare.y, 0});
+  Draw();
+  EXPECT_EQ(changedBetween(marginBefore, pixelsAt(margin)), 0) << "nothing beside the board";
+  EXPECT_GT(changedBetween(squareBefore, pixelsAt(firstSquare)), 20) << "the part over the board shows";
+}
+
 }  // namespace
 }  // namespace coil

@@ -15,7 +15,8 @@ TEST(DocumentCodec, DocumentsTravelWithEveryKindOfField) {
   const DocumentFields fields = {{"coins", int64_t{5000}},        {"big", int64_t{1} << 40},
                                  {"debt", int64_t{-3}},           {"ratio", 0.25},
                                  {"welcome", true},               {"timer", std::string("2026-12-23T08:00:00.0000000Z")},
-                                 {"nothing", std::monostate{}}};
+                                 {"nothing", std::monostate{}},
+                                 {"whole", 2.0},                  {"negative zero", -0.0}};
   auto back = RoundTrip(DocumentSet{7, "Users", "device-1", fields});
   ASSERT_TRUE(back);
   const auto* set = std::get_if<DocumentSet>(&*back);

@@ -35,10 +35,17 @@ struct PageFolder {
     Write("page/coilrush.wasm", std::string("\0asm", 4));
     Write("page/sounds/roll.ogg", "ogg");
     Write("page/.env", "hidden");
+    Write("page/coilrush.data", BigData());
     Write("secret.txt", "outside the page");
     fs::create_symlink(root / "secret.txt", root / "page/sounds/out.ogg");
   }
   ~PageFolder() { fs::remove_all(root); }
+  // Far more than a socket buffer holds, so that the answer goes out in many writes.
+  static std::string BigData() {
+    std::string data(3 << 20, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 % 251);
+    return data;
+  }
   void Write(const std::string& name, const std::string& text) {
     fs::create_directories((root / name).parent_path());
     std::ofstream(root / name, std::ios::binary) << text;
@@ -112,6 +119,9 @@ TEST_F(WebFrontTest, ServesThePageFilesWithTheirTypesAndIsolationHeaders) {
   const HttpAnswer head = HttpRequest(server.port, "HEAD", "/coilrush.html");
   EXPECT_EQ(head.status, 200);
   EXPECT_EQ(head.Header("content-length"), "17");
+  const HttpAnswer big = HttpRequest(server.port, "GET", "/coilrush.data");
+  EXPECT_EQ(big.Header("content-type"), "application/octet-stream");
+  EXPECT_TRUE(big.body == PageFolder::BigData()) << big.body.size() << " bytes";
   EXPECT_EQ(HttpRequest(server.port, "POST", "/coilrush.html").status, 405);
   EXPECT_EQ(HttpRequest(server.port, "GET", "/ws").status, 426);
 }
@@ -166,6 +176,58 @@ TEST_F(WebFrontTest, WebSocketAndTcpPhonesShareRoomsAndCalls) {
   // Gone from the room once its WebSocket closes.
   phone.reset();
   ASSERT_TRUE(PumpUntil([&] { return host.Got("gone 2"); }));
+}
+
+class WebDocumentsTest : public WebFrontTest {
+ protected:
+  WebDocumentsTest() : WebFrontTest({"--documents", folder.root.string() + "/documents.sqlite"}) {}
+};
+
+TEST_F(WebDocumentsTest, AWebSocketPhoneWritesAndReadsItsDocuments) {
+  WsPhone phone(server.port);
+  phone.Send(HELLO);
+  ASSERT_TRUE(phone.WaitFor<Welcome>());
+  const std::string secret = "a-secret-of-this-install";
+  phone.Send(DocumentSet{1, "Users", "device-1", {{"TotalCoins", int64_t{1200}}, {"PlayerName", std::string("Ana")}}, secret});
+  const DocumentWritten* written = phone.WaitFor<DocumentWritten>([](const DocumentWritten& w) { return w.requestId == 1; });
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->error, "");
+  phone.Send(DocumentGet{2, "Users", "device-1", secret});
+  const DocumentRead* read = phone.WaitFor<DocumentRead>([](const DocumentRead& r) { return r.requestId == 2; });
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->exists);
+  EXPECT_EQ(read->fields.at("TotalCoins"), DocumentValue(int64_t{1200}));
+  EXPECT_EQ(read->fields.at("PlayerName"), DocumentValue(std::string("Ana")));
+}
+
+class WebSlowReaderTest : public WebFrontTest {
+ protected:
+  WebSlowReaderTest()
+      : WebFrontTest({"--max-frame-bytes", "1024", "--max-queued-bytes", "1048576", "--max-buffered-bytes", "4096",
+                      "--max-calls-per-second", "1000000"}) {}
+};
+
+TEST_F(WebSlowReaderTest, AWebSocketPhoneThatReadsNothingIsDroppedAndItsSocketClosed) {
+  RawConnection host(server.port);
+  host.Send(FrameOf(HELLO) + FrameOf(CreateRoom{"slow", true, true, 4, {}, {}}));
+  ASSERT_TRUE(host.WaitFor<Joined>(10s));
+  WsPhone sleeper(server.port);
+  sleeper.Send(HELLO);
+  sleeper.Send(JoinByName{"slow"});
+  ASSERT_TRUE(sleeper.WaitFor<Joined>());
+  // Far more than the socket buffers between the server and a phone that stopped reading.
+  const std::string call = FrameOf(CallRequest{7, "Big", {std::string(900, 'z')}, Recipients::Others, false});
+  std::string burst;
+  for (int i = 0; i < 100; ++i) burst += call;
+  for (int i = 0; i < 4000 && !host.Find<PlayerLeft>(); ++i) {
+    ASSERT_TRUE(host.TrySend(burst));
+    host.ReadSome(0s);
+  }
+  ASSERT_TRUE(host.WaitFor<PlayerLeft>(10s));
+  EXPECT_EQ(host.Find<PlayerLeft>()->actor, 2);
+  // Closed too, whether or not its Bye could still be written.
+  sleeper.WaitForClose();
+  EXPECT_TRUE(sleeper.closed);
 }
 
 class WebLimitsTest : public WebFrontTest {

@@ -1,3 +1,5 @@
+#include "app/match_log_file.h"
+#include "rules/match_recorder.h"
 #include "app/scenario/scenario_runner.h"
 
 #include <cmath>
@@ -358,9 +360,21 @@ int RunScenarioFile(const std::string& path, const RunnerOptions& options, std::
     return 2;
   }
   ScenarioRunner runner(options, out, err);
+  // A failed run's log is kept too: it is the bug report's match.
+  auto record = [&] {
+    App* app = runner.CurrentApp();
+    if (options.recordDir.empty() || !app || !app->Shared<MatchRecorder>().recording()) return;
+    try {
+      WriteMatchLog(*app, options.recordDir, app->seed());
+    } catch (const std::exception& error) {
+      err << "error: " << error.what() << "\n";
+    }
+  };
   try {
     runner.Run(script);
+    record();
   } catch (const ScriptError& error) {
+    record();
     err << path << ":" << error.line() << ": error: " << error.message() << "\n";
     if (App* app = runner.CurrentApp()) {
       // What the phone looked like when the line failed, for the bug report.

@@ -16,6 +16,7 @@ struct RunnerOptions {
   bool pretty = false;        // indented dumps instead of one line each
   bool trace = false;         // each line to stderr before it runs
   std::size_t logLines = 10;  // debug log lines in a dump
+  std::string recordDir;      // when set, the driven phone's match log is written there at the end
 };
 
 // Plays a parsed script on one phone, or on several named ones (`phone NAME`) in lockstep. A failing line (a bad `tap`, an `until` that never

@@ -68,9 +68,11 @@ class Heartbeat {
   enum class Verdict { Fine, SendPing, TimedOut };
   Verdict Check(Clock::time_point now, bool connected);
   // When Check() should run next: when the next ping or the timeout can be due (sends and
-  // answers only put both off, so waking then is never late), not on a fixed beat while all is quiet.
-  Clock::time_point NextCheck() const {
-    const auto pingDue = std::max(lastPing, std::min(lastSent, lastHeard)) + interval;
+  // answers only put both off, so waking then is never late), not on a fixed beat while all is
+  // quiet. While connecting no ping goes out, so the ping's time may have passed: look again a
+  // heartbeat on.
+  Clock::time_point NextCheck(Clock::time_point now, bool connected) const {
+    const auto pingDue = connected ? std::max(lastPing, std::min(lastSent, lastHeard)) + interval : now + interval;
     return std::min(pingDue, lastHeard + timeout);
   }
 

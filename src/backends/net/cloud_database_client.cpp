@@ -52,7 +52,7 @@ void CloudDatabaseClient::GetSnapshot(const platform::DocumentRef& document, std
     id = nextRequest_++;
   }
   Send(id, std::move(onDone), [&](int32_t request) {
-    return *EncodeFrame(ClientMessage{DocumentGet{request, document.collection, document.id}});
+    return *EncodeFrame(ClientMessage{DocumentGet{request, document.collection, document.id, document.owner.Reveal()}});
   });
 }
 
@@ -64,7 +64,8 @@ void CloudDatabaseClient::Set(const platform::DocumentRef& document, platform::F
     id = nextRequest_++;
   }
   Send(id, std::move(onDone), [&](int32_t request) {
-    return *EncodeFrame(ClientMessage{DocumentSet{request, document.collection, document.id, std::move(fields)}});
+    return *EncodeFrame(
+        ClientMessage{DocumentSet{request, document.collection, document.id, std::move(fields), document.owner.Reveal()}});
   });
 }
 
@@ -89,7 +90,9 @@ bool CloudDatabaseClient::CompleteArrived() {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
   }
-  for (ClientEvent& event : events_->TakeAll()) {
+  std::vector<ClientEvent> taken;
+  events_->TakeAll(taken);
+  for (ClientEvent& event : taken) {
     std::vector<Pending> failed;
     Pending found;
     bool have = false;
@@ -139,6 +142,9 @@ bool CloudDatabaseClient::CompleteArrived() {
       Fail(found, "the document service answered another kind of request");
     }
   }
+  // Told again once the completions have run: a frame loop that woke at the arrival may have
+  // looked before the completion had handed its result over.
+  if (transport_.signal) transport_.signal->Notify();
   return true;
 }
 

@@ -98,14 +98,15 @@ void Connection::OnStreamEnd(FramedStream::End end, std::string_view detail) {
 }
 
 void Connection::Tick() {
-  switch (heartbeat.Check(steady_clock::now(), connected)) {
+  const auto now = steady_clock::now();
+  switch (heartbeat.Check(now, connected)) {
     case Heartbeat::Verdict::TimedOut:
       End(connected ? DisconnectCause::ServerTimeout : DisconnectCause::ExceptionOnConnect, "no answer from the server");
       return;
     case Heartbeat::Verdict::SendPing: Enqueue(EncodeFrame(ClientMessage{Ping{}})); break;
     case Heartbeat::Verdict::Fine: break;
   }
-  ticker.expires_at(heartbeat.NextCheck());
+  ticker.expires_at(heartbeat.NextCheck(now, connected));
   ticker.async_wait([self = shared_from_this()](asio::error_code ec) {
     if (!ec && !self->ended) self->Tick();
   });

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <vector>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -65,9 +65,12 @@ class EventQueue {
     if (wake && !pong) wake();
     if (signal) signal->Notify();
   }
-  std::deque<ClientEvent> TakeAll() {
+  // Moves what is queued into `into`, emptied first. The two buffers trade places, so a
+  // dispatch every frame with nothing queued allocates nothing.
+  void TakeAll(std::vector<ClientEvent>& into) {
+    into.clear();
     std::lock_guard lock(mutex);
-    return std::exchange(events, {});
+    if (!events.empty()) std::swap(events, into);
   }
   bool Wait(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(mutex);
@@ -99,7 +102,7 @@ class EventQueue {
   const std::function<void()> wake;
   mutable std::mutex mutex;
   std::condition_variable arrived;
-  std::deque<ClientEvent> events;
+  std::vector<ClientEvent> events;
   uint64_t pongs = 0;
   uint64_t closes = 0;
   uint64_t countFrom = 0;

@@ -386,7 +386,11 @@ void RoomClient::Dispatch() {
     notice();
   }
   endpoints.Release();
-  for (ClientEvent& event : events->TakeAll()) {
+  // The spare buffer keeps its room from frame to frame; a dispatch inside a callback takes
+  // a fresh one.
+  std::vector<ClientEvent> batch = std::move(spareEvents);
+  events->TakeAll(batch);
+  for (ClientEvent& event : batch) {
     if (event.connectionId != connectionId) continue;  // from a connection we have dropped
     if (auto* closed = std::get_if<ConnectionClosed>(&event.what)) {
       connection.reset();
@@ -400,6 +404,8 @@ void RoomClient::Dispatch() {
     }
     std::visit([&](const auto& m) { Apply(m); }, std::get<ServerMessage>(event.what));
   }
+  batch.clear();
+  spareEvents = std::move(batch);
   SendAllOutgoingCommands();
 }
 

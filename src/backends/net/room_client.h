@@ -102,6 +102,7 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   ClientSettings settings;
   Transport transport;
   std::shared_ptr<EventQueue> events;
+  std::vector<ClientEvent> spareEvents;  // Dispatch's buffer, kept between frames
   std::shared_ptr<ClientLink> connection;
   uint64_t connectionId = 0;
   std::vector<std::shared_ptr<const std::string>> outbox;

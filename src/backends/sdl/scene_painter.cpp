@@ -169,9 +169,20 @@ void ScenePainter::DrawGraphic(Graphic& graphic, const ViewMapping& view, const 
     return;
   }
   if (auto* sprite = dynamic_cast<SpriteRenderer*>(&graphic)) {
+    if (sprite->clipTo) {
+      PixelRect area = view.ToPixel(WorldRect(*sprite->clipTo));
+      PixelRect port = view.viewport();
+      const float left = std::max(area.x, port.x), top = std::max(area.y, port.y);
+      const float right = std::min(area.x + area.w, port.x + port.w), bottom = std::min(area.y + area.h, port.y + port.h);
+      if (right <= left || bottom <= top) return;
+      SDL_Rect clip{static_cast<int>(std::lround(left + options.shake.x)), static_cast<int>(std::lround(top + options.shake.y)),
+                    static_cast<int>(std::lround(right - left)), static_cast<int>(std::lround(bottom - top))};
+      SDL_RenderSetClipRect(renderer_, &clip);
+    }
     DrawPicture({&sprite->sprite, rect, sprite->color, sprite->flipX != Mirrored(scale.x),
                  sprite->flipY != Mirrored(scale.y)},
                 log);
+    if (sprite->clipTo) ClipToView(renderer_, view);
   }
 }
 
@@ -331,6 +342,10 @@ std::uint64_t ScenePainter::GraphicPrint(Graphic& g) {
   } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(&g)) {
     mix(text(sprite->sprite));
     mix(static_cast<std::uint64_t>(sprite->flipX) * 2 + sprite->flipY);
+    if (sprite->clipTo) {
+      Rect clip = WorldRect(*sprite->clipTo);
+      for (float f : {clip.min.x, clip.min.y, clip.max.x, clip.max.y}) mixFloat(f);
+    }
   }
   return h;
 }

@@ -47,7 +47,8 @@ void WebSocketLink::Open() {
 }
 
 void WebSocketLink::ScheduleTick() {
-  const auto wait = std::chrono::duration<double, std::milli>(heartbeat_.NextCheck() - Clock::now()).count();
+  const auto now = Clock::now();
+  const auto wait = std::chrono::duration<double, std::milli>(heartbeat_.NextCheck(now, connected_) - now).count();
   ticker_ = emscripten_set_timeout(&WebSocketLink::OnTick, std::max(0.0, wait), this);
 }
 
