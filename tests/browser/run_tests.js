@@ -149,7 +149,7 @@ async function offlineMatchToResults(ctx) {
     await game.until(d => d.scene === 'MainScene' && d.activePlayers.length === 2, 'the offline match');
     const before = await game.stats();
     const cpuBefore = await cdp.send('Performance.getMetrics');
-    await game.playUntilResults([0, 1]);  // both players of this phone
+    await game.playUntilResults([0, 1], 600000);  // both players of this phone; a match takes minutes
     const after = await game.stats();
     const cpuAfter = await cdp.send('Performance.getMetrics');
     figure('busy match at 390x844, ratio 1: page CPU per frame',
@@ -223,18 +223,27 @@ async function onlineOneVersusOne(ctx) {
     for (const game of pages) {
       await game.until(d => d.scene === 'MainScene' && d.activePlayers.length === 2, 'the online match', 60000);
     }
-    // Each page keeps the squares at rest whenever a die starts waiting for its roll (every
-    // turn), and at the results.
+    // Each page keeps the squares once every piece has come to rest after each change of turn
+    // (a slide or a walk of the other phone's piece may still play out when the turn changes),
+    // and at the results.
     for (const game of pages) {
       await game.page.evaluate(() => {
         const seen = window.coilrushSquares = [];
-        let waiting = false;
+        let turn = null;
+        let pending = false;
         const watch = () => {
           const d = window.coilrush.dump();
           const done = d.results && d.results.shown;
-          const now = d.scene === 'MainScene' && !d.isRolling && d.dice.some(die => die.diceCounter);
-          if ((now && !waiting) || done) seen.push(JSON.stringify(d.pieces.map(p => p.square)));
-          waiting = now;
+          if (d.scene === 'MainScene') {
+            if (d.whosTurn !== turn) {
+              turn = d.whosTurn;
+              pending = true;
+            }
+            if ((pending && d.pieces.every(p => !p.isMoveAllow)) || done) {
+              seen.push(JSON.stringify(d.pieces.map(p => p.square)));
+              pending = false;
+            }
+          }
           if (!done) setTimeout(watch, 20);
         };
         watch();
