@@ -80,6 +80,9 @@ web_tests() {
   node tests/browser/run_tests.js --server "$server" --headless "$headless" --web build-web
 }
 
+# Whole-match volume: a thousand seeded matches replayed from their logs, offline, bot and online.
+VOLUME_TESTS='MatchReplay\.|OnlineMatchLogs\.'
+
 # COILRUSH_JOBS caps the parallel build and test jobs (shared machines).
 jobs() { echo "${COILRUSH_JOBS:-$(nproc 2>/dev/null || echo 2)}"; }
 
@@ -111,7 +114,7 @@ case "$command" in
       install_missing "${FUZZ_PACKAGES[@]}"
       dir=build-ci
       configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DCOILRUSH_SANITIZE=ON -DCOILRUSH_BENCH=ON
-      # Optimisers warn about other things: the Release build must build too (built, not run).
+      # Optimisers warn about other things: the Release build must build too; it runs the volume suites.
       configure_and_build build-ci-release -DCMAKE_BUILD_TYPE=Release -DCOILRUSH_BENCH=ON
       export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
       export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -121,9 +124,21 @@ case "$command" in
       configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
     export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-    ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" --timeout 300
+    if [ "${CI:-}" = "true" ]; then
+      # The suites that replay a thousand whole matches each would take most of CI's time under
+      # the sanitizers; they run in the Release build, every other test in the sanitized one.
+      ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" --timeout 300 -E "$VOLUME_TESTS"
+      ctest --test-dir build-ci-release --output-on-failure -j "$(jobs)" --timeout 300 -R "$VOLUME_TESTS"
+    else
+      ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" --timeout 300
+    fi
     web_build
-    web_tests "$dir/coilrush-server" "$dir/coilrush-headless"
+    # The page's tests drive a real server; CI's Release one is built anyway and is quicker.
+    if [ "${CI:-}" = "true" ]; then
+      web_tests build-ci-release/coilrush-server build-ci-release/coilrush-headless
+    else
+      web_tests "$dir/coilrush-server" "$dir/coilrush-headless"
+    fi
     if [ "${CI:-}" = "true" ]; then
       ./fuzz/run.sh "${COILRUSH_FUZZ_SECONDS:-45}"
     fi

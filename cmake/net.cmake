@@ -9,6 +9,12 @@ target_include_directories(coilrush_protocol PUBLIC ${CMAKE_SOURCE_DIR}/server $
 target_include_directories(coilrush_protocol SYSTEM PRIVATE ${COILRUSH_MSGPACK_INCLUDE_DIR})
 target_compile_definitions(coilrush_protocol PRIVATE MSGPACK_NO_BOOST)
 
+# A room's seed, its commitment and the rule of its draws: the server draws by it, verify checks
+# by it. SHA-256 from OpenSSL's libcrypto.
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+coilrush_library(coilrush_draws DIRS server/draws DEPS OpenSSL::Crypto)
+target_include_directories(coilrush_draws PUBLIC ${CMAKE_SOURCE_DIR}/server)
+
 # The framed TCP stream that the server's sessions and the phone's connection share.
 coilrush_library(coilrush_transport DIRS server/transport DEPS coilrush_protocol Threads::Threads)
 target_include_directories(coilrush_transport PUBLIC ${CMAKE_SOURCE_DIR}/server)
@@ -20,7 +26,7 @@ target_compile_definitions(coilrush_transport PUBLIC ASIO_STANDALONE ASIO_NO_DEP
 # with libcrypto.
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
-coilrush_library(coilrush_server_core DIRS server/core server/docs DEPS coilrush_transport coilrush_protocol SQLite::SQLite3
+coilrush_library(coilrush_server_core DIRS server/core server/docs DEPS coilrush_transport coilrush_protocol coilrush_draws SQLite::SQLite3
   OpenSSL::Crypto PkgConfig::LIBPQ Threads::Threads)
 target_include_directories(coilrush_server_core PUBLIC ${CMAKE_SOURCE_DIR}/server)
 target_include_directories(coilrush_server_core SYSTEM PRIVATE ${COILRUSH_ASIO_INCLUDE_DIR})

@@ -17,7 +17,7 @@ for name in $harnesses; do
     room_service)
       core="$root/server/core"
       # The document requests link the document service; the harness runs without a store.
-      sources="$root/server/protocol/codec.cpp $core/room_service.cpp $core/room_service_join.cpp $core/room_service_documents.cpp $core/local_room_directory.cpp $core/join_guard.cpp $core/server_settings.cpp $root/server/docs/document_service.cpp $root/server/docs/document_store.cpp -lsqlite3"
+      sources="$root/server/protocol/codec.cpp $core/room_service.cpp $core/room_service_join.cpp $core/room_service_documents.cpp $core/local_room_directory.cpp $core/join_guard.cpp $core/server_settings.cpp $root/server/docs/*.cpp -I/usr/include/postgresql -lsqlite3 -lpq -lcrypto"
       seeds="$root/fuzz/room_seeds" ;;
     *) echo "fuzz/run.sh: no harness named $name (frame_decoder, room_service)" >&2; exit 2 ;;
   esac

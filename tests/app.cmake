@@ -49,12 +49,19 @@ if(TARGET coilrush_headless_tools)
              --seed 3 --no-match-lines --no-progress)
     set_tests_properties(sim.online_${board} PROPERTIES TIMEOUT 300 PASS_REGULAR_EXPRESSION "\"errors\":0")
   endforeach()
+  # A recorded online match's draws follow from the seed its room revealed.
+  add_test(NAME sim.online_draw_log COMMAND coilrush-headless sim --online --phones 2 --matches 2 --seed 5
+           --draw-log ${CMAKE_CURRENT_BINARY_DIR}/online_draws.jsonl --no-match-lines --no-progress)
+  set_tests_properties(sim.online_draw_log PROPERTIES TIMEOUT 300 FIXTURES_SETUP online_draws)
+  add_test(NAME verify.recorded_match COMMAND coilrush-headless verify ${CMAKE_CURRENT_BINARY_DIR}/online_draws.jsonl)
+  set_tests_properties(verify.recorded_match PROPERTIES FIXTURES_REQUIRED online_draws
+    PASS_REGULAR_EXPRESSION "verified: [0-9]+ draws in 2 rooms")
   add_test(NAME headless.help COMMAND coilrush-headless --help)
   # An analytics file summed up: counts per event, coins in and out.
   add_test(NAME headless.analytics_summary COMMAND coilrush-headless analytics ${CMAKE_CURRENT_SOURCE_DIR}/analytics/sample.jsonl)
   set_tests_properties(headless.analytics_summary PROPERTIES PASS_REGULAR_EXPRESSION
     "\"game_started:offline:players_2\":1.*\"resources\":{\"coins\":{\"in\":200.0,\"out\":100.0}}")
-  foreach(command IN ITEMS sim run analytics)
+  foreach(command IN ITEMS sim run replay analytics verify)
     add_test(NAME headless.help_${command} COMMAND coilrush-headless ${command} --help)
   endforeach()
   set_tests_properties(sim.offline_smoke sim.bot_smoke sim.bot_powerups_soak PROPERTIES TIMEOUT 240)

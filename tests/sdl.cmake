@@ -22,6 +22,19 @@ if(TARGET coilrush_sdl AND TARGET coilrush_headless_tools)
             $<TARGET_FILE:coilrush> --bet 100 --mute --quiet --profile ${CMAKE_CURRENT_BINARY_DIR}/bet_refused/profile.db)
   set_tests_properties(coilrush.bet_refused PROPERTIES TIMEOUT 30
     PASS_REGULAR_EXPRESSION "a stake of 100 needs 100 coins and the profile has 0")
+  # A match recorded by the simulator plays again in the window, event for event.
+  add_test(NAME watch.record COMMAND coilrush-headless sim --board rattlesnake --players 2 --bot --matches 1 --seed 3
+           --no-progress --record ${CMAKE_CURRENT_BINARY_DIR}/watch)
+  set_tests_properties(watch.record PROPERTIES FIXTURES_SETUP watch_log)
+  add_test(NAME watch.follows_the_log
+    COMMAND ${CMAKE_COMMAND} -E env --unset=COILRUSH_SERVER --unset=COILRUSH_APP_KEY SDL_VIDEODRIVER=offscreen
+            SDL_AUDIODRIVER=dummy XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/watch XDG_STATE_HOME=${CMAKE_CURRENT_BINARY_DIR}/watch
+            XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/watch
+            $<TARGET_FILE:coilrush> --watch ${CMAKE_CURRENT_BINARY_DIR}/watch/match-3.jsonl --watch-speed 64
+            --quit-after 50 --mute --quiet --software --profile ${CMAKE_CURRENT_BINARY_DIR}/watch/profile.db)
+  set_tests_properties(watch.follows_the_log PROPERTIES FIXTURES_REQUIRED watch_log TIMEOUT 120
+    PASS_REGULAR_EXPRESSION "watch: the match followed its log to the end")
+
   # The ladder, snake and cobra pictures still match the layout tables.
   add_test(NAME art.layouts_current COMMAND coilrush-make-layout-art --check --out ${CMAKE_SOURCE_DIR}/assets)
   set_tests_properties(shot.match_in_progress PROPERTIES TIMEOUT 60 ENVIRONMENT "SDL_VIDEODRIVER=offscreen")

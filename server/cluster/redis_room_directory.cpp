@@ -383,6 +383,17 @@ bool RedisRoomDirectory::ClaimSeat(std::string_view ticket, RoomPlace& place) {
   return true;
 }
 
+bool RedisRoomDirectory::Locate(std::string_view name, RoomPlace& place) const {
+  std::lock_guard lock(mineMutex);
+  for (const auto& [id, room] : mine) {
+    if (room.name == name) {
+      place = RoomPlace{id, room.thread};
+      return true;
+    }
+  }
+  return false;
+}
+
 void RedisRoomDirectory::ReleaseSeat(uint64_t id, std::string_view seat) {
   if (seat.empty()) return;
   std::shared_lock shared(syncing);

@@ -45,6 +45,8 @@ class RedisRoomDirectory final : public RoomDirectory {
   Lookup HoldSeat(std::string_view name, RoomPlace& place) override;
   bool ClaimSeat(std::string_view ticket, RoomPlace& place) override;
   void ReleaseSeat(uint64_t id, std::string_view seat = {}) override;
+  // This node's rooms only: a phone comes back to the node that kept its seat.
+  bool Locate(std::string_view name, RoomPlace& place) const override;
   bool AddConnection() override;
   void RemoveConnection() override;
   JoinGuard::TimePoint ScheduleJoin(JoinGuard::Pace& connection, std::string_view address, JoinGuard::TimePoint now) override;

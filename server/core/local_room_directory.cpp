@@ -77,6 +77,14 @@ RoomDirectory::Lookup LocalRoomDirectory::HoldSeat(std::string_view name, RoomPl
   return Lookup::Held;
 }
 
+bool LocalRoomDirectory::Locate(std::string_view name, RoomPlace& place) const {
+  std::lock_guard lock(mutex);
+  auto named = byName.find(name);
+  if (named == byName.end()) return false;
+  place = {named->second, rooms.at(named->second).thread};
+  return true;
+}
+
 void LocalRoomDirectory::ReleaseSeat(uint64_t id, std::string_view) {
   std::lock_guard lock(mutex);
   if (auto it = rooms.find(id); it != rooms.end() && it->second.held > 0) --it->second.held;

@@ -26,6 +26,7 @@ class LocalRoomDirectory final : public RoomDirectory {
   Lookup HoldSeat(std::string_view name, RoomPlace& place) override;
   bool ClaimSeat(std::string_view, RoomPlace&) override { return false; }  // nobody redirects here
   void ReleaseSeat(uint64_t id, std::string_view seat = {}) override;
+  bool Locate(std::string_view name, RoomPlace& place) const override;
   bool AddConnection() override;
   void RemoveConnection() override;
   JoinGuard::TimePoint ScheduleJoin(JoinGuard::Pace& connection, std::string_view address, JoinGuard::TimePoint now) override;

@@ -58,6 +58,9 @@ class RoomDirectory {
   virtual bool ClaimSeat(std::string_view ticket, RoomPlace& place) = 0;
   // The joiner gave up its held seat.
   virtual void ReleaseSeat(uint64_t id, std::string_view seat = {}) = 0;
+  // Where a room of this node lives, open or not, full or not (a phone coming back to its
+  // kept seat); false when it is not here.
+  virtual bool Locate(std::string_view name, RoomPlace& place) const = 0;
 
   // Connections of this node count against maxConnections; false when full.
   virtual bool AddConnection() = 0;

@@ -154,6 +154,10 @@ void RoomServer::Listen() {
   asio::error_code ec;
   const auto address = asio::ip::make_address(impl->settings.address, ec);
   if (ec) throw std::runtime_error("not an IP address: " + impl->settings.address);
+  if ((impl->settings.roomSeed != 0 || impl->settings.acceptProposedDraws) && !address.is_loopback()) {
+    throw std::runtime_error("a fixed room seed or proposed draws make every draw known: refusing to listen beyond loopback (" +
+                             impl->settings.address + ")");
+  }
   if (impl->settings.appKey.empty() && !address.is_loopback()) {
     throw std::runtime_error("no app key configured: refusing to listen beyond loopback (" + impl->settings.address + ")");
   }

@@ -69,7 +69,16 @@ void RoomService::Received(Participant& participant, const net::ClientMessage& m
 }
 
 void RoomService::Disconnected(Participant& participant) {
-  Forget(participant);
+  auto it = peers.find(&participant);
+  Room* room = it != peers.end() ? it->second.room : nullptr;
+  Member* member = room ? room->Find(it->second.actor) : nullptr;
+  if (member && settings.seatHold.count() > 0) {
+    peers.erase(it);
+    directory.RemoveConnection();
+    KeepSeat(*room, *member);
+  } else {
+    Forget(participant);
+  }
   FlushDrops();
 }
 
@@ -87,6 +96,7 @@ void RoomService::Advance() {
       DropLater(*h.participant, CloseCode::IdleTimeout, "no handshake in time");
     }
   }
+  ExpireSeats(now);
   if (now >= nextPrune) {
     directory.PruneJoins(now);
     nextPrune = now + PRUNE_INTERVAL;
@@ -98,6 +108,7 @@ std::optional<RoomService::TimePoint> RoomService::NextDue() const {
   std::optional<TimePoint> due;
   if (!pendingJoins.empty()) due = pendingJoins.begin()->first;
   if (!handshakes.empty() && (!due || handshakes.front().due < *due)) due = handshakes.front().due;
+  if (!keptSeats.empty() && (!due || keptSeats.begin()->first < *due)) due = keptSeats.begin()->first;
   return due;
 }
 
@@ -115,6 +126,7 @@ void RoomService::Shutdown() {
   drops.clear();
   pendingJoins.clear();
   handshakes.clear();
+  keptSeats.clear();
 }
 
 // ---- deferred removal ----
@@ -165,7 +177,12 @@ bool RoomService::TakeToken(Peer& peer) {
   return true;
 }
 
-void RoomService::Send(Participant& p, const net::Frame& frame) {
+void RoomService::Send(Participant& p, const net::Frame& frame, bool roomFrame) {
+  if (roomFrame) {
+    if (auto it = peers.find(&p); it != peers.end() && it->second.room) {
+      if (Member* member = it->second.room->Find(it->second.actor)) Record(*member, frame);
+    }
+  }
   if (!p.Deliver(frame)) DropLater(p, CloseCode::LimitExceeded, "too slow to read");
 }
 
@@ -180,7 +197,11 @@ void RoomService::Broadcast(Room& room, const net::Frame& frame, const Participa
   // be trusted across a callee.
   for (size_t i = 0; i < room.members.size(); ++i) {
     Participant* member = room.members[i].participant;
-    if (member != except) Send(*member, frame);
+    if (!member) {
+      Record(room.members[i], frame);  // away: it gets this when it comes back
+    } else if (member != except) {
+      Send(*member, frame);
+    }
   }
 }
 
@@ -225,7 +246,7 @@ void RoomService::Handle(Participant& p, Peer& peer, const net::Hello& m) {
   }
 }
 
-void RoomService::Handle(Participant& p, Peer&, const net::Ping&) { Send(p, net::Pong{}); }
+void RoomService::Handle(Participant& p, Peer&, const net::Ping&) { Send(p, net::EncodeFrame(net::Pong{}), false); }
 
 // ---- inside a room ----
 
@@ -293,6 +314,10 @@ void RoomService::Handle(Participant& p, Peer& peer, const net::CloseConnection&
     return;
   }
   log(room->Label() + ": actor " + std::to_string(m.actor) + " closed by the master client");
+  if (target->Away()) {
+    RemoveMember(*room, m.actor, "removed by the master client while away");  // no connection to close
+    return;
+  }
   DropLater(*target->participant, CloseCode::ClosedByMaster, "connection closed by the master client");
 }
 

@@ -55,6 +55,7 @@ class RoomService {
     uint64_t roomId = 0;
     net::Operation op = net::Operation::JoinRandom;
     std::optional<net::CreateRoom> create;  // a room to make there rather than one to enter
+    std::optional<net::Resume> resume;      // a kept seat to take back there
   };
   // Hands a phone to another thread's service (the transport moves its connection, then calls
   // Arrived there). Called at the end of the handler that sent it, never inside a member walk.
@@ -122,6 +123,18 @@ class RoomService {
   void Handle(Participant& p, Peer& peer, const net::CloseConnection& m);
   void Handle(Participant& p, Peer& peer, const net::CallRequest& m);
   void Handle(Participant& p, Peer& peer, const net::LoadLevel& m);
+  // room_service_draws.cpp
+  void Handle(Participant& p, Peer& peer, const net::DrawRequest& m);
+  void Handle(Participant& p, Peer& peer, const net::EndDraws& m);
+  void RevealSeed(Room& room);
+  // room_service_seats.cpp
+  void Handle(Participant& p, Peer& peer, const net::Resume& m);
+  void ResumeHere(Participant& p, Peer& peer, uint64_t roomId, const net::Resume& m);
+  // The connection is gone but the member stays, away, until it comes back or its time is up.
+  void KeepSeat(Room& room, Member& member);
+  void ExpireSeats(TimePoint now);
+  // Counts and keeps a room frame for `member` (sent to it or, while away, missed).
+  void Record(Member& member, const net::Frame& frame);
   void Handle(Participant& p, Peer& peer, const net::ClaimSeat& m);
   // room_service_documents.cpp
   void Handle(Participant& p, Peer& peer, const net::DocumentGet& m);
@@ -136,7 +149,8 @@ class RoomService {
   void FlushDrops();
   void Forget(Participant& p);
   void Send(Participant& p, const net::ServerMessage& message);
-  void Send(Participant& p, const net::Frame& frame);
+  // Room frames are counted and kept for a comeback; a Pong is not one.
+  void Send(Participant& p, const net::Frame& frame, bool roomFrame = true);
   void Fail(Participant& p, net::Operation op, net::FailCode code, std::string_view message);
   void Broadcast(Room& room, const net::Frame& frame, const Participant* except);
   bool CanJoin(Participant& p, Peer& peer, net::Operation op);
@@ -163,6 +177,11 @@ class RoomService {
   bool flushing = false;
   std::multimap<TimePoint, PendingJoin> pendingJoins;
   std::deque<HandshakeDeadline> handshakes;  // in connection order, so in deadline order
+  struct KeptSeat {
+    uint64_t roomId;
+    int32_t actor;
+  };
+  std::multimap<TimePoint, KeptSeat> keptSeats;
   TimePoint nextPrune{};
   DocumentService* documents = nullptr;
   Post post;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/room_service.h"
+#include "core/seat_token.h"
 
 namespace coil::server {
 
@@ -76,6 +77,8 @@ void RoomService::CreateHere(Participant& p, Peer& peer, const net::CreateRoom& 
     case RoomDirectory::Claim::Made: break;
   }
   Room& created = *room;
+  created.seed = settings.roomSeed != 0 ? draws::SeedFromFixed(settings.roomSeed, created.id) : draws::SeedFromSystem();
+  created.commitment = draws::Commitment(created.seed);
   roomsById.emplace(created.id, std::move(room));
   log(created.Label() + " created, max " + std::to_string(created.maxPlayers) + " players");
   Enter(p, peer, created);
@@ -155,7 +158,9 @@ void RoomService::EnterHeld(Participant& p, Peer& peer, RoomPlace place, Operati
 void RoomService::Arrived(Participant& participant, Arrival arrival) {
   Peer& peer = peers[&participant] = std::move(arrival.peer);
   peer.serial = nextSerial++;
-  if (arrival.create) {
+  if (arrival.resume) {
+    ResumeHere(participant, peer, arrival.roomId, *arrival.resume);
+  } else if (arrival.create) {
     CreateHere(participant, peer, *arrival.create);
   } else {
     EnterHeld(participant, peer, {arrival.roomId, thread}, arrival.op);
@@ -178,6 +183,9 @@ void RoomService::Enter(Participant& p, Peer& peer, Room& room) {
                      room.properties, room.lobbyProperties, {}, room.level};
   for (const Member& m : room.members) joined.players.push_back({m.actor, m.properties});
   Send(p, joined);
+  room.members.back().token = NewSeatToken();
+  Send(p, net::SeatToken{room.members.back().token});
+  Send(p, net::RoomCommitment{room.commitment});
   for (const net::Frame& call : room.buffered) Send(p, call);
   log(room.Label() + ": actor " + std::to_string(member.actor) + " joined (" + std::to_string(room.members.size()) +
       "/" + std::to_string(room.maxPlayers) + ")");
@@ -188,6 +196,8 @@ void RoomService::Handle(Participant& p, Peer& peer, const net::Leave&) {
     Fail(p, Operation::Leave, FailCode::NotInRoom, "not in a room");
     return;
   }
+  // The last one out closes the room: no draw can follow, so its seed may be shown.
+  if (peer.room->members.size() == 1) RevealSeed(*peer.room);
   RemoveMember(*peer.room, peer.actor, "left");
   Send(p, net::LeftRoom{});
 }

@@ -37,6 +37,15 @@ struct ServerSettings {
   std::chrono::milliseconds handshakeTimeout{10000};  // from accept to an accepted Hello
   std::chrono::milliseconds joinFailDelay{250};       // answer delay of every join by name; doubles per recent miss
   std::chrono::milliseconds joinFailDelayMax{8000};   // its cap; also the quiet time that forgives one miss
+  // 0: every room's seed comes from the operating system. Otherwise room seeds follow from it,
+  // so a seeded run of online matches replays exactly; refused beyond loopback, since anyone
+  // who knows it knows every draw.
+  uint64_t roomSeed = 0;
+  // A member whose connection is lost (not left) keeps its seat this long for a phone that
+  // comes back with its token; 0: lost is left. Above the game's own 10-second rule.
+  std::chrono::milliseconds seatHold{12000};
+  // Scripted tests only, refused beyond loopback: a draw takes the values its asker proposes.
+  bool acceptProposedDraws = false;
   // Documents: what one stored document may hold, what one connection and the whole server may
   // have waiting, and how many documents one source address may make.
   size_t maxDocumentBytes = 16 * 1024;              // names and values of one document

@@ -6,13 +6,13 @@
 
 namespace coil::server {
 
-WebPhoneStream::WebPhoneStream(IoThread& thread, std::shared_ptr<WebLink> link) : thread(thread), link(std::move(link)) {}
+WebPhoneStream::WebPhoneStream(IoThread& thread, std::shared_ptr<WebLink> link) : thread_(thread), link_(std::move(link)) {}
 
 void WebPhoneStream::Start(Owner& o, std::weak_ptr<void> l) {
-  owner = &o;
-  life = std::move(l);
-  reading = true;
-  link->Attach([io = &thread.io, life = life, self = this] {
+  owner_ = &o;
+  life_ = std::move(l);
+  reading_ = true;
+  link_->Attach([io = &thread_.io, life = life_, self = this] {
     asio::post(*io, [life, self] {
       if (auto keep = life.lock()) self->Drain();
     });
@@ -21,45 +21,45 @@ void WebPhoneStream::Start(Owner& o, std::weak_ptr<void> l) {
 }
 
 void WebPhoneStream::Drain() {
-  if (shut) return;
-  while (reading && !shut) {
-    auto payload = link->PopPayload();
+  if (shut_) return;
+  while (reading_ && !shut_) {
+    auto payload = link_->PopPayload();
     if (!payload) break;
-    if (!owner->OnPayload(*payload)) break;
+    if (!owner_->OnPayload(*payload)) break;
   }
-  if (shut) return;
+  if (shut_) return;
   // The end counts only once everything before it was read; a phone on its way elsewhere
   // takes it along.
-  if (reading && !ended) {
-    if (auto end = link->TakeEnd()) {
-      ended = true;
-      reading = false;
-      owner->OnStreamEnd(end->first, end->second);
-      if (shut) return;
+  if (reading_ && !ended_) {
+    if (auto end = link_->TakeEnd()) {
+      ended_ = true;
+      reading_ = false;
+      owner_->OnStreamEnd(end->first, end->second);
+      if (shut_) return;
     }
   }
-  if (link->TakeFlushed()) owner->OnFlushed();
+  if (link_->TakeFlushed()) owner_->OnFlushed();
 }
 
 void WebPhoneStream::Send(net::Frame frame) {
-  if (shut) return;
-  link->Send(std::move(frame));
+  if (shut_) return;
+  link_->Send(std::move(frame));
   // A closing phone waits for its Bye to be written.
-  if (!reading) link->WatchFlush();
+  if (!reading_) link_->WatchFlush();
 }
 
 void WebPhoneStream::Shut() {
-  if (shut) return;
-  shut = true;
-  reading = false;
-  link->Close();
+  if (shut_) return;
+  shut_ = true;
+  reading_ = false;
+  link_->Close();
 }
 
 PhoneStream::Rebuild WebPhoneStream::Detach() {
-  shut = true;
-  reading = false;
-  link->Detach();
-  return [link = link](IoThread& target) -> std::unique_ptr<PhoneStream> {
+  shut_ = true;
+  reading_ = false;
+  link_->Detach();
+  return [link = link_](IoThread& target) -> std::unique_ptr<PhoneStream> {
     return std::make_unique<WebPhoneStream>(target, link);
   };
 }

@@ -15,24 +15,24 @@ class WebPhoneStream final : public PhoneStream {
 
   void Start(Owner& owner, std::weak_ptr<void> life) override;
   void Send(net::Frame frame) override;
-  size_t QueuedBytes() const override { return link->QueuedBytes(); }
-  void StopReading() override { reading = false; }
+  size_t QueuedBytes() const override { return link_->QueuedBytes(); }
+  void StopReading() override { reading_ = false; }
   void Shut() override;
-  bool IsShut() const override { return shut; }
-  std::string RemoteAddress() const override { return link->RemoteAddress(); }
+  bool IsShut() const override { return shut_; }
+  std::string RemoteAddress() const override { return link_->RemoteAddress(); }
   Rebuild Detach() override;
 
  private:
   // Hands over what the web side left: payloads while reading, then its end, and a finished flush.
   void Drain();
 
-  IoThread& thread;
-  std::shared_ptr<WebLink> link;
-  Owner* owner = nullptr;
-  std::weak_ptr<void> life;
-  bool reading = false;
-  bool ended = false;
-  bool shut = false;
+  IoThread& thread_;
+  std::shared_ptr<WebLink> link_;
+  Owner* owner_ = nullptr;
+  std::weak_ptr<void> life_;
+  bool reading_ = false;
+  bool ended_ = false;
+  bool shut_ = false;
 };
 
 }  // namespace coil::server

@@ -82,7 +82,7 @@ void DocumentService::Run() {
   }
 }
 
-bool DocumentService::MayCreate(const std::string& address) {
+DocumentService::Allowance& DocumentService::AllowanceOf(const std::string& address) {
   const auto now = std::chrono::steady_clock::now();
   const double perSecond = limits_.documentsPerHour / 3600.0;
   if (allowances_.size() >= ALLOWANCES_KEPT && !allowances_.contains(address)) {
@@ -98,32 +98,35 @@ bool DocumentService::MayCreate(const std::string& address) {
     a.left = std::min(limits_.documentsPerHour, a.left + seconds * perSecond);
     a.at = now;
   }
-  if (a.left < 1) return false;
-  a.left -= 1;
-  return true;
+  return a;
 }
 
 DocumentService::Result DocumentService::Serve(const Request& r) {
   Result result;
-  const std::optional<std::string> owner = store_->Owner(r.collection, r.id);
-  // An unclaimed document (from before owners) may be read by whoever has a secret, so a phone
-  // can carry its old record over; its next write claims it.
-  if (owner && !owner->empty() && !SameOwner(*owner, r.owner)) {
-    result.error = NOT_OWNER;
-    return result;
-  }
   if (!r.write) {
-    if (owner) {
+    const std::optional<std::string> owner = store_->Owner(r.collection, r.id);
+    // An unclaimed document (from before owners) may be read by whoever has a secret, so a phone
+    // can carry its old record over; its next write claims it.
+    if (owner && !owner->empty() && !SameOwner(*owner, r.owner)) {
+      result.error = NOT_OWNER;
+    } else if (owner) {
       result.exists = true;
       result.fields = store_->Read(r.collection, r.id);
     }
     return result;
   }
-  if (!owner && !MayCreate(r.address)) {
+  Allowance& allowance = AllowanceOf(r.address);
+  // With no new document left to this address, only one that exists may be written: asked
+  // first. Otherwise the write itself tells (one round trip to PostgreSQL, not two).
+  if (allowance.left < 1 && !store_->Owner(r.collection, r.id)) {
     result.error = TOO_MANY_NEW;
     return result;
   }
-  if (!store_->Write(r.collection, r.id, r.owner, r.fields)) result.error = NOT_OWNER;
+  switch (store_->Write(r.collection, r.id, r.owner, r.fields)) {
+    case DocumentStore::Written::Created: allowance.left -= 1; break;
+    case DocumentStore::Written::Replaced: break;
+    case DocumentStore::Written::Refused: result.error = NOT_OWNER; break;
+  }
   return result;
 }
 

@@ -88,7 +88,8 @@ class DocumentService {
   void Run();
   void RunBatch(std::deque<Job>& batch);
   Result Serve(const Request& request);
-  bool MayCreate(const std::string& address);
+  // The address's allowance, refilled up to now.
+  Allowance& AllowanceOf(const std::string& address);
 
   std::unique_ptr<DocumentStore> store_;
   Limits limits_;

@@ -28,11 +28,12 @@ class DocumentStore {
   virtual std::optional<std::string> Owner(std::string_view collection, std::string_view id) = 0;
   // The fields of a document that exists.
   virtual net::DocumentFields Read(std::string_view collection, std::string_view id) = 0;
-  // Replaces the whole document and sets its owner, creating it when missing; false, with
-  // nothing written, when the document has an owner other than `owner` (another node may have
-  // claimed it since Owner was asked).
-  virtual bool Write(std::string_view collection, std::string_view id, std::string_view owner,
-                     const net::DocumentFields& fields) = 0;
+  enum class Written { Created, Replaced, Refused };
+  // Replaces the whole document and sets its owner, creating it when missing; Refused, with
+  // nothing written, when the document has an owner other than `owner`. One statement decides,
+  // so two nodes racing to claim a document cannot both win.
+  virtual Written Write(std::string_view collection, std::string_view id, std::string_view owner,
+                        const net::DocumentFields& fields) = 0;
 };
 
 // No room left to write: the same for a full disk and a file-size limit, whatever the store.

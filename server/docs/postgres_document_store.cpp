@@ -169,7 +169,8 @@ void PostgresDocumentStore::Prepare() {
   r.reset(PQprepare(conn_, "write",
                     "INSERT INTO coilrush_documents (collection, id, owner, fields) VALUES ($1, $2, $3, $4)"
                     " ON CONFLICT (collection, id) DO UPDATE SET owner = EXCLUDED.owner, fields = EXCLUDED.fields"
-                    " WHERE coilrush_documents.owner IS NULL OR coilrush_documents.owner = EXCLUDED.owner",
+                    " WHERE coilrush_documents.owner IS NULL OR coilrush_documents.owner = EXCLUDED.owner"
+                    " RETURNING xmax = 0",  // true for a row just inserted
                     4, four));
   Check(conn_, r.get(), PGRES_COMMAND_OK);
 }
@@ -215,12 +216,13 @@ net::DocumentFields PostgresDocumentStore::Read(std::string_view collection, std
   return Decode(std::string_view(PQgetvalue(r.get(), 0, 0), static_cast<size_t>(PQgetlength(r.get(), 0, 0))));
 }
 
-bool PostgresDocumentStore::Write(std::string_view collection, std::string_view id, std::string_view owner,
-                                  const net::DocumentFields& fields) {
+DocumentStore::Written PostgresDocumentStore::Write(std::string_view collection, std::string_view id,
+                                                    std::string_view owner, const net::DocumentFields& fields) {
   const std::string encoded = Encode(fields);
   Result r = Run(conn_, "write", {collection, id, owner, encoded});
-  Check(conn_, r.get(), PGRES_COMMAND_OK);
-  return std::strcmp(PQcmdTuples(r.get()), "1") == 0;
+  Check(conn_, r.get(), PGRES_TUPLES_OK);
+  if (PQntuples(r.get()) == 0) return Written::Refused;
+  return *PQgetvalue(r.get(), 0, 0) ? Written::Created : Written::Replaced;  // a binary bool
 }
 
 }  // namespace coil::server

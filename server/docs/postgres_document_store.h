@@ -24,8 +24,8 @@ class PostgresDocumentStore final : public DocumentStore {
   void Rollback() noexcept override;
   std::optional<std::string> Owner(std::string_view collection, std::string_view id) override;
   net::DocumentFields Read(std::string_view collection, std::string_view id) override;
-  bool Write(std::string_view collection, std::string_view id, std::string_view owner,
-             const net::DocumentFields& fields) override;
+  Written Write(std::string_view collection, std::string_view id, std::string_view owner,
+                const net::DocumentFields& fields) override;
 
  private:
   void Prepare();

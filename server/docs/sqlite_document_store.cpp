@@ -85,6 +85,8 @@ class SqliteDocumentStore::Statement {
     store_.Fail(rc);
   }
   sqlite3_stmt* Raw() { return stmt_; }
+  // Ends a read that stopped at a row, so no statement stays open across the next ones.
+  void Finish() { sqlite3_reset(stmt_); }
 
  private:
   Statement& Check(int rc) {
@@ -188,7 +190,9 @@ void SqliteDocumentStore::Rollback() noexcept {
 std::optional<std::string> SqliteDocumentStore::Owner(std::string_view collection, std::string_view id) {
   Statement& s = owner_->Start().Text(1, collection).Text(2, id);
   if (!s.Step()) return std::nullopt;
-  return ColumnText(s.Raw(), 0);
+  std::string owner = ColumnText(s.Raw(), 0);
+  s.Finish();
+  return owner;
 }
 
 net::DocumentFields SqliteDocumentStore::Read(std::string_view collection, std::string_view id) {
@@ -209,10 +213,13 @@ net::DocumentFields SqliteDocumentStore::Read(std::string_view collection, std::
   return fields;
 }
 
-bool SqliteDocumentStore::Write(std::string_view collection, std::string_view id, std::string_view owner,
-                                const net::DocumentFields& fields) {
+DocumentStore::Written SqliteDocumentStore::Write(std::string_view collection, std::string_view id, std::string_view owner,
+                                                  const net::DocumentFields& fields) {
+  // In-process, so asking first costs little; the statement below still decides the owner.
+  const bool existed = owner_->Start().Text(1, collection).Text(2, id).Step();
+  owner_->Finish();
   putDocument_->Start().Text(1, collection).Text(2, id).Blob(3, owner).Step();
-  if (sqlite3_changes(db_) == 0) return false;
+  if (sqlite3_changes(db_) == 0) return Written::Refused;
   clearFields_->Start().Text(1, collection).Text(2, id).Step();
   for (const auto& [name, value] : fields) {
     Statement& put = putField_->Start().Text(1, collection).Text(2, id).Text(3, name);
@@ -229,7 +236,7 @@ bool SqliteDocumentStore::Write(std::string_view collection, std::string_view id
     }
     put.Step();
   }
-  return true;
+  return existed ? Written::Replaced : Written::Created;
 }
 
 }  // namespace coil::server

@@ -16,10 +16,11 @@ namespace {
 enum Tag : int32_t {
   TAG_HELLO = 1, TAG_PING, TAG_JOIN_RANDOM, TAG_CREATE_ROOM, TAG_JOIN_BY_NAME, TAG_LEAVE,
   TAG_SET_PLAYER_PROPERTIES, TAG_SET_MASTER, TAG_SET_ROOM_OPEN, TAG_CLOSE_CONNECTION, TAG_CALL_REQUEST,
-  TAG_LOAD_LEVEL, TAG_DOCUMENT_GET, TAG_DOCUMENT_SET, TAG_CLAIM_SEAT,
+  TAG_LOAD_LEVEL, TAG_DOCUMENT_GET, TAG_DOCUMENT_SET, TAG_CLAIM_SEAT, TAG_DRAW_REQUEST, TAG_END_DRAWS, TAG_RESUME,
   TAG_WELCOME = 101, TAG_PONG, TAG_BYE, TAG_JOINED, TAG_OPERATION_FAILED, TAG_PLAYER_ENTERED,
   TAG_PLAYER_LEFT, TAG_MASTER_CHANGED, TAG_PLAYER_PROPERTIES_CHANGED, TAG_ROOM_OPEN_CHANGED, TAG_CALL,
-  TAG_LEVEL_CHANGED, TAG_LEFT_ROOM, TAG_DOCUMENT_READ, TAG_DOCUMENT_WRITTEN, TAG_REDIRECT,
+  TAG_LEVEL_CHANGED, TAG_LEFT_ROOM, TAG_DOCUMENT_READ, TAG_DOCUMENT_WRITTEN, TAG_REDIRECT, TAG_DRAWN,
+  TAG_ROOM_COMMITMENT, TAG_SEED_REVEALED, TAG_SEAT_TOKEN, TAG_RESUMED, TAG_PLAYER_AWAY, TAG_PLAYER_BACK,
 };
 
 constexpr int8_t VEC3_EXT_TYPE = 1;
@@ -132,6 +133,11 @@ void Encode(Packer& p, const CallRequest& m) {
   PutMessage(p, TAG_CALL_REQUEST, m.viewId, m.method, m.args, m.recipients, m.buffered);
 }
 void Encode(Packer& p, const LoadLevel& m) { PutMessage(p, TAG_LOAD_LEVEL, m.buildIndex); }
+void Encode(Packer& p, const DrawRequest& m) {
+  PutMessage(p, TAG_DRAW_REQUEST, m.viewId, m.method, m.args, m.ranges, m.proposed);
+}
+void Encode(Packer& p, const EndDraws&) { PutMessage(p, TAG_END_DRAWS); }
+void Encode(Packer& p, const Resume& m) { PutMessage(p, TAG_RESUME, m.name, m.token, m.received); }
 void Encode(Packer& p, const DocumentGet& m) { PutMessage(p, TAG_DOCUMENT_GET, m.requestId, m.collection, m.id, m.secret); }
 void Encode(Packer& p, const DocumentSet& m) {
   PutMessage(p, TAG_DOCUMENT_SET, m.requestId, m.collection, m.id, m.fields, m.secret);
@@ -158,6 +164,15 @@ void Encode(Packer& p, const RoomOpenChanged& m) { PutMessage(p, TAG_ROOM_OPEN_C
 void Encode(Packer& p, const Call& m) { PutMessage(p, TAG_CALL, m.sender, m.viewId, m.method, m.args); }
 void Encode(Packer& p, const LevelChanged& m) { PutMessage(p, TAG_LEVEL_CHANGED, m.buildIndex); }
 void Encode(Packer& p, const LeftRoom&) { PutMessage(p, TAG_LEFT_ROOM); }
+void Encode(Packer& p, const Drawn& m) {
+  PutMessage(p, TAG_DRAWN, m.sender, m.viewId, m.method, m.args, m.index, m.ranges, m.values);
+}
+void Encode(Packer& p, const RoomCommitment& m) { PutMessage(p, TAG_ROOM_COMMITMENT, m.sha256); }
+void Encode(Packer& p, const SeedRevealed& m) { PutMessage(p, TAG_SEED_REVEALED, m.seed); }
+void Encode(Packer& p, const SeatToken& m) { PutMessage(p, TAG_SEAT_TOKEN, m.token); }
+void Encode(Packer& p, const Resumed& m) { PutMessage(p, TAG_RESUMED, m.actor, m.missed); }
+void Encode(Packer& p, const PlayerAway& m) { PutMessage(p, TAG_PLAYER_AWAY, m.actor); }
+void Encode(Packer& p, const PlayerBack& m) { PutMessage(p, TAG_PLAYER_BACK, m.actor); }
 void Encode(Packer& p, const DocumentRead& m) {
   PutMessage(p, TAG_DOCUMENT_READ, m.requestId, m.error, m.exists, m.fields);
 }
@@ -319,6 +334,15 @@ void GetFields(const msgpack::object_array& a, F&... fields) {
 bool Known(Recipients r) { return r == Recipients::Others || r == Recipients::All; }
 bool IsJoin(Operation op) { return op == Operation::JoinRandom || op == Operation::JoinByName; }
 
+// One to MAX_DRAW_VALUES pairs, each with min < max.
+bool WellFormedRanges(const std::vector<int32_t>& ranges) {
+  if (ranges.empty() || ranges.size() % 2 != 0 || ranges.size() > 2 * MAX_DRAW_VALUES) return false;
+  for (size_t i = 0; i < ranges.size(); i += 2) {
+    if (ranges[i] >= ranges[i + 1]) return false;
+  }
+  return true;
+}
+
 ClientMessage ReadClient(int32_t tag, const msgpack::object_array& a) {
   switch (tag) {
     case TAG_HELLO: { Hello m; GetFields(a, m.version, m.appKey); return m; }
@@ -342,6 +366,19 @@ ClientMessage ReadClient(int32_t tag, const msgpack::object_array& a) {
       return m;
     }
     case TAG_LOAD_LEVEL: { LoadLevel m; GetFields(a, m.buildIndex); return m; }
+    case TAG_DRAW_REQUEST: {
+      DrawRequest m;
+      GetFields(a, m.viewId, m.method, m.args, m.ranges, m.proposed);
+      if (!WellFormedRanges(m.ranges) || m.proposed.size() > MAX_DRAW_VALUES) throw Malformed{};
+      return m;
+    }
+    case TAG_END_DRAWS: { GetFields(a); return EndDraws{}; }
+    case TAG_RESUME: {
+      Resume m;
+      GetFields(a, m.name, m.token, m.received);
+      if (m.name.size() > MAX_ROOM_NAME_BYTES || m.token.size() > 128 || m.received < 0) throw Malformed{};
+      return m;
+    }
     case TAG_DOCUMENT_GET: {
       // Phones of before owners send no secret; they are answered, not cut off.
       DocumentGet m;
@@ -394,6 +431,18 @@ ServerMessage ReadServer(int32_t tag, const msgpack::object_array& a) {
     case TAG_LEFT_ROOM: { GetFields(a); return LeftRoom{}; }
     case TAG_DOCUMENT_READ: { DocumentRead m; GetFields(a, m.requestId, m.error, m.exists, m.fields); return m; }
     case TAG_DOCUMENT_WRITTEN: { DocumentWritten m; GetFields(a, m.requestId, m.error); return m; }
+    case TAG_DRAWN: {
+      Drawn m;
+      GetFields(a, m.sender, m.viewId, m.method, m.args, m.index, m.ranges, m.values);
+      if (!WellFormedRanges(m.ranges) || m.values.size() * 2 != m.ranges.size()) throw Malformed{};
+      return m;
+    }
+    case TAG_ROOM_COMMITMENT: { RoomCommitment m; GetFields(a, m.sha256); return m; }
+    case TAG_SEED_REVEALED: { SeedRevealed m; GetFields(a, m.seed); return m; }
+    case TAG_SEAT_TOKEN: { SeatToken m; GetFields(a, m.token); return m; }
+    case TAG_RESUMED: { Resumed m; GetFields(a, m.actor, m.missed); return m; }
+    case TAG_PLAYER_AWAY: { PlayerAway m; GetFields(a, m.actor); return m; }
+    case TAG_PLAYER_BACK: { PlayerBack m; GetFields(a, m.actor); return m; }
     case TAG_REDIRECT: {
       Redirect m;
       GetFields(a, m.op, m.address, m.ticket);

@@ -14,9 +14,11 @@
 namespace coil::net {
 
 // Bumped on any change a peer of the previous version would misread.
-inline constexpr int32_t PROTOCOL_VERSION = 1;
+inline constexpr int32_t PROTOCOL_VERSION = 3;
 inline constexpr size_t MAX_ROOM_NAME_BYTES = 255;
 inline constexpr size_t MAX_METHOD_NAME_BYTES = 64;
+// Values one draw may ask for at once.
+inline constexpr size_t MAX_DRAW_VALUES = 8;
 // Names the server gives rooms created without one start with this; phones cannot create such names.
 inline constexpr char SERVER_ROOM_NAME_PREFIX = '#';
 
@@ -63,6 +65,9 @@ enum class Operation : int32_t {
   CloseConnection = 6,
   LoadLevel = 7,
   Leave = 8,
+  Draw = 9,
+  EndDraws = 10,
+  Resume = 11,
 };
 
 // Return codes of OperationFailed.
@@ -107,6 +112,23 @@ struct CallRequest {
   bool buffered = false;
 };
 struct LoadLevel { int32_t buildIndex = 0; };
+// A value the server draws from the room's seed, relayed to every member (the sender included)
+// in the room's one order as a Drawn stamped with the sender, and kept for later joiners like a
+// buffered call. `ranges` holds min, max (excluded) pairs, one per value.
+struct DrawRequest {
+  int32_t viewId = 0;
+  std::string method;
+  std::vector<Value> args;
+  std::vector<int32_t> ranges;
+  // Values the asking phone drew itself, one per range; taken only by a server told to
+  // (acceptProposedDraws: scripted tests on loopback), else ignored.
+  std::vector<int32_t> proposed;
+};
+// Master only: the room draws no more, and the server reveals its seed to every member.
+struct EndDraws {};
+// Back into a seat the server kept after a lost connection: the room, the seat's token (a
+// secret given at entry) and how many room frames the phone had received when it was lost.
+struct Resume { std::string name; std::string token; int32_t received = 0; };
 // The document service: a whole document read or replaced; answered with the same request id.
 // `secret` proves the sender owns the document (empty from a phone of before owners: refused).
 struct DocumentGet { int32_t requestId = 0; std::string collection; std::string id; std::string secret; };
@@ -122,7 +144,8 @@ struct ClaimSeat { Operation op = Operation::JoinRandom; std::string ticket; };
 
 using ClientMessage = std::variant<Hello, Ping, JoinRandom, CreateRoom, JoinByName, Leave,
                                    SetPlayerProperties, SetMaster, SetRoomOpen, CloseConnection,
-                                   CallRequest, LoadLevel, DocumentGet, DocumentSet, ClaimSeat>;
+                                   CallRequest, LoadLevel, DocumentGet, DocumentSet, ClaimSeat, DrawRequest, EndDraws,
+                                   Resume>;
 
 // ---- server to phone ----
 struct Welcome { int32_t version = 0; };
@@ -155,6 +178,28 @@ struct Call {
 };
 struct LevelChanged { int32_t buildIndex = 0; };
 struct LeftRoom {};
+// A draw of the room: its number in the room (from 0), who asked, the request's view, method,
+// args and ranges, and the values drawn.
+struct Drawn {
+  int32_t sender = 0;
+  int32_t viewId = 0;
+  std::string method;
+  std::vector<Value> args;
+  int32_t index = 0;
+  std::vector<int32_t> ranges;
+  std::vector<int32_t> values;
+};
+// SHA-256 of the room's seed (hex), sent to each member right after Joined.
+struct RoomCommitment { std::string sha256; };
+// The room's seed (hex), once its draws are over.
+struct SeedRevealed { std::string seed; };
+// After Joined: the token that proves this phone's seat after a lost connection. A secret.
+struct SeatToken { std::string token; };
+// The seat is this phone's again; the room frames it missed follow, then the live ones.
+struct Resumed { int32_t actor = 0; int32_t missed = 0; };  // missed: the room frames that follow
+// A member's connection was lost: its seat is kept for a while. It came back.
+struct PlayerAway { int32_t actor = 0; };
+struct PlayerBack { int32_t actor = 0; };
 // `error` empty: done (a read then says whether the document exists). A write is answered only
 // once it is durable.
 struct DocumentRead { int32_t requestId = 0; std::string error; bool exists = false; DocumentFields fields; };
@@ -167,6 +212,7 @@ inline constexpr size_t MAX_TICKET_BYTES = 128;
 using ServerMessage = std::variant<Welcome, Pong, Bye, Joined, OperationFailed, PlayerEntered,
                                    PlayerLeft, MasterChanged, PlayerPropertiesChanged,
                                    RoomOpenChanged, Call, LevelChanged, LeftRoom,
-                                   DocumentRead, DocumentWritten, Redirect>;
+                                   DocumentRead, DocumentWritten, Redirect, Drawn, RoomCommitment, SeedRevealed,
+                                   SeatToken, Resumed, PlayerAway, PlayerBack>;
 
 }  // namespace coil::net

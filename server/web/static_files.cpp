@@ -58,8 +58,8 @@ bool RegularFile(const fs::path& path) {
 
 StaticFiles::StaticFiles(const std::string& folder) {
   std::error_code ec;
-  root = fs::canonical(folder, ec);
-  if (ec || !fs::is_directory(root, ec)) throw std::runtime_error("web folder " + folder + " is not a readable folder");
+  root_ = fs::canonical(folder, ec);
+  if (ec || !fs::is_directory(root_, ec)) throw std::runtime_error("web folder " + folder + " is not a readable folder");
 }
 
 std::optional<std::string> PlainPath(std::string_view target) {
@@ -124,11 +124,11 @@ bool AcceptsGzip(std::string_view header) {
 
 std::optional<fs::path> StaticFiles::Inside(const fs::path& relative) const {
   std::error_code ec;
-  const fs::path real = fs::canonical(root / relative, ec);
+  const fs::path real = fs::canonical(root_ / relative, ec);
   if (ec) return std::nullopt;
   // A link inside the folder that points out of it serves nothing.
-  const auto [end, _] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-  if (end != root.end() || !RegularFile(real)) return std::nullopt;
+  const auto [end, _] = std::mismatch(root_.begin(), root_.end(), real.begin(), real.end());
+  if (end != root_.end() || !RegularFile(real)) return std::nullopt;
   return real;
 }
 

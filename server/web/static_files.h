@@ -23,12 +23,12 @@ class StaticFiles {
   // folder). `acceptsGzip` lets a precompressed `X.gz` stand in for `X`.
   std::optional<File> Find(std::string_view target, bool acceptsGzip) const;
 
-  const std::filesystem::path& Root() const { return root; }
+  const std::filesystem::path& Root() const { return root_; }
 
  private:
   std::optional<std::filesystem::path> Inside(const std::filesystem::path& relative) const;
 
-  std::filesystem::path root;  // canonical
+  std::filesystem::path root_;  // canonical
 };
 
 // The served name of "/" and of nothing else.

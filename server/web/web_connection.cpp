@@ -61,82 +61,82 @@ std::shared_ptr<http::response<http::string_body>> TextAnswer(http::status statu
 }  // namespace
 
 WebConnection::WebConnection(FrontState& front, asio::ip::tcp::socket socket, int thread)
-    : front(front), thread(thread), raw(std::move(socket)), deadline(front.io) {
+    : front_(front), thread_(thread), raw_(std::move(socket)), deadline_(front.io) {
   boost::system::error_code ec;
-  const auto remote = raw->remote_endpoint(ec);
-  if (!ec) remoteAddress = remote.address().to_string();
+  const auto remote = raw_->remote_endpoint(ec);
+  if (!ec) remoteAddress_ = remote.address().to_string();
 }
 
 void WebConnection::Begin() {
-  front.live.emplace(this, shared_from_this());
-  counted = true;
-  ++front.counted;
+  front_.live.emplace(this, shared_from_this());
+  counted_ = true;
+  ++front_.counted;
   Sniff();
 }
 
 void WebConnection::Uncount() {
-  if (!counted) return;
-  counted = false;
-  --front.counted;
+  if (!counted_) return;
+  counted_ = false;
+  --front_.counted;
 }
 
 void WebConnection::Abort() {
-  if (link) {
-    link->PushEnd(WebLink::End::Failed, "server stopping");
-    link->Written(SIZE_MAX);
+  if (link_) {
+    link_->PushEnd(WebLink::End::Failed, "server stopping");
+    link_->Written(SIZE_MAX);
   }
   Shut();
 }
 
 void WebConnection::Shut() {
-  if (shut) return;
-  shut = true;
+  if (shut_) return;
+  shut_ = true;
   Uncount();
   // Forgotten later: this may run inside one of the connection's own handlers.
-  asio::post(front.io, [self = shared_from_this()] { self->front.live.erase(self.get()); });
-  deadline.cancel();
+  asio::post(front_.io, [self = shared_from_this()] { self->front_.live.erase(self.get()); });
+  deadline_.cancel();
   boost::system::error_code ignored;
-  if (raw) raw->close(ignored);
-  if (stream) stream->socket().close(ignored);
-  if (ws) beast::get_lowest_layer(*ws).socket().close(ignored);
+  if (raw_) raw_->close(ignored);
+  if (stream_) stream_->socket().close(ignored);
+  if (ws_) beast::get_lowest_layer(*ws_).socket().close(ignored);
 }
 
 // ---- the first byte: HTTP or a TCP phone ----
 
 void WebConnection::Sniff() {
-  deadline.expires_after(front.settings.handshakeTimeout);
-  deadline.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+  deadline_.expires_after(front_.settings.handshakeTimeout);
+  deadline_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
     // Also after the first byte came, when both finished in one turn of the loop.
-    if (ec || self->shut || !self->raw) return;
+    if (ec || self->shut_ || !self->raw_) return;
     // Most likely a TCP phone that never sent its Hello: it hears why, as it would from its session.
     const net::Frame bye = net::EncodeFrame(net::Bye{net::CloseCode::IdleTimeout, "idle timeout"});
     boost::system::error_code ignored;
-    self->raw->non_blocking(true, ignored);
-    self->raw->write_some(asio::buffer(*bye), ignored);
+    self->raw_->non_blocking(true, ignored);
+    self->raw_->write_some(asio::buffer(*bye), ignored);
     self->Shut();
   });
   WaitFirstByte();
 }
 
 void WebConnection::WaitFirstByte() {
-  raw->async_wait(asio::socket_base::wait_read, [self = shared_from_this()](boost::system::error_code ec) {
-    if (ec || self->shut) return self->Shut();
+  raw_->async_wait(asio::socket_base::wait_read, [self = shared_from_this()](boost::system::error_code ec) {
+    if (ec || self->shut_) return self->Shut();
     unsigned char first = 0;
-    const ssize_t n = ::recv(self->raw->native_handle(), &first, 1, MSG_PEEK | MSG_DONTWAIT);
+    const ssize_t n = ::recv(self->raw_->native_handle(), &first, 1, MSG_PEEK | MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return self->WaitFirstByte();
-    self->deadline.cancel();
+    self->deadline_.cancel();
     if (n <= 0) return self->Shut();
     if (!StartsLikeHttp(first)) {
       // A phone of the TCP protocol, whose frames start with a length header.
       boost::system::error_code ignored;
-      const int fd = self->raw->release(ignored);
-      self->raw.reset();
+      const int fd = self->raw_->release(ignored);
+      self->raw_.reset();
       self->Shut();
-      if (fd >= 0) self->front.server.AddPhone(fd, self->thread);
+      if (fd >= 0) self->front_.server.AddPhone(fd, self->thread_);
       return;
     }
-    self->stream.emplace(std::move(*self->raw));
-    self->raw.reset();
+    self->stream_.emplace(std::move(*self->raw_));
+    self->raw_.reset();
     self->ReadRequest();
   });
 }
@@ -144,14 +144,14 @@ void WebConnection::WaitFirstByte() {
 // ---- HTTP ----
 
 void WebConnection::ReadRequest() {
-  if (shut || front.stopping) return Shut();
-  parser.emplace();
-  parser->header_limit(MAX_REQUEST_HEADER_BYTES);
-  parser->body_limit(0);  // GET and HEAD only
-  stream->expires_after(front.settings.handshakeTimeout);
-  http::async_read(*stream, buffer, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
-    if (ec || self->shut) return self->Shut();
-    self->Answer(self->parser->get());
+  if (shut_ || front_.stopping) return Shut();
+  parser_.emplace();
+  parser_->header_limit(MAX_REQUEST_HEADER_BYTES);
+  parser_->body_limit(0);  // GET and HEAD only
+  stream_->expires_after(front_.settings.handshakeTimeout);
+  http::async_read(*stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
+    if (ec || self->shut_) return self->Shut();
+    self->Answer(self->parser_->get());
   });
 }
 
@@ -178,7 +178,7 @@ void WebConnection::Answer(const Request& request) {
     return Respond(answer, keepAlive);
   }
   const auto& acceptEncoding = request[http::field::accept_encoding];
-  const auto file = front.files.Find(target, AcceptsGzip({acceptEncoding.data(), acceptEncoding.size()}));
+  const auto file = front_.files.Find(target, AcceptsGzip({acceptEncoding.data(), acceptEncoding.size()}));
   http::file_body::value_type body;
   beast::error_code ec;
   if (file) body.open(file->path.c_str(), beast::file_mode::scan, ec);
@@ -206,7 +206,7 @@ void WebConnection::Answer(const Request& request) {
 
 template <class Response>
 void WebConnection::Respond(std::shared_ptr<Response> response, bool keepAlive) {
-  response->keep_alive(keepAlive && !front.stopping);
+  response->keep_alive(keepAlive && !front_.stopping);
   using Serializer = http::serializer<false, typename Response::body_type, typename Response::fields_type>;
   auto serializer = std::make_shared<Serializer>(*response);
   // The serializer refers to the response: both live until the last write.
@@ -217,14 +217,14 @@ void WebConnection::Respond(std::shared_ptr<Response> response, bool keepAlive) 
 template <class Serializer>
 void WebConnection::WriteSome(std::shared_ptr<void> keep, Serializer& serializer, bool keepAlive) {
   // A reader that stops taking bytes is cut off after the idle timeout without progress.
-  stream->expires_after(front.settings.idleTimeout);
-  http::async_write_some(*stream, serializer,
+  stream_->expires_after(front_.settings.idleTimeout);
+  http::async_write_some(*stream_, serializer,
                          [self = shared_from_this(), keep, &serializer, keepAlive](beast::error_code ec, size_t) {
-                           if (ec || self->shut) return self->Shut();
+                           if (ec || self->shut_) return self->Shut();
                            if (!serializer.is_done()) return self->WriteSome(keep, serializer, keepAlive);
                            if (!keepAlive) {
                              beast::error_code ignored;
-                             self->stream->socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+                             self->stream_->socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
                              return self->Shut();
                            }
                            self->ReadRequest();
@@ -234,45 +234,45 @@ void WebConnection::WriteSome(std::shared_ptr<void> keep, Serializer& serializer
 // ---- WebSocket phone ----
 
 void WebConnection::Upgrade(const Request& request) {
-  ws.emplace(std::move(*stream));
-  stream.reset();
-  beast::get_lowest_layer(*ws).expires_never();
+  ws_.emplace(std::move(*stream_));
+  stream_.reset();
+  beast::get_lowest_layer(*ws_).expires_never();
   auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
-  timeouts.handshake_timeout = front.settings.handshakeTimeout;
+  timeouts.handshake_timeout = front_.settings.handshakeTimeout;
   timeouts.idle_timeout = websocket::stream_base::none();  // the session's idle timeout rules
   timeouts.keep_alive_pings = false;
-  ws->set_option(timeouts);
+  ws_->set_option(timeouts);
   // Frames are checked as they arrive against the frame limit, so that an oversized one gets
   // the same Bye as on TCP; this only stops what that check cannot see coming.
-  ws->read_message_max(0);
-  ws->auto_fragment(false);
-  ws->binary(true);
-  ws->async_accept(request, [self = shared_from_this()](beast::error_code ec) {
-    if (ec || self->shut) return self->Shut();
-    const size_t inboxLimit = 2 * (self->front.settings.maxFrameBytes + net::FRAME_HEADER_BYTES);
-    auto* io = &self->front.io;
-    self->link = std::make_shared<WebLink>(self->remoteAddress, inboxLimit, [io, weak = self->weak_from_this()] {
+  ws_->read_message_max(0);
+  ws_->auto_fragment(false);
+  ws_->binary(true);
+  ws_->async_accept(request, [self = shared_from_this()](beast::error_code ec) {
+    if (ec || self->shut_) return self->Shut();
+    const size_t inboxLimit = 2 * (self->front_.settings.maxFrameBytes + net::FRAME_HEADER_BYTES);
+    auto* io = &self->front_.io;
+    self->link_ = std::make_shared<WebLink>(self->remoteAddress_, inboxLimit, [io, weak = self->weak_from_this()] {
       asio::post(*io, [weak] {
         if (auto connection = weak.lock()) connection->Pump();
       });
     });
     self->Uncount();
-    self->front.server.AddWebPhone(self->link, self->thread);
+    self->front_.server.AddWebPhone(self->link_, self->thread_);
     self->ReadPart();
   });
 }
 
 void WebConnection::ReadPart() {
-  if (reading || paused || ended || shut) return;
-  reading = true;
-  ws->async_read_some(asio::buffer(chunk), [self = shared_from_this()](beast::error_code ec, size_t bytes) {
-    self->reading = false;
-    if (self->shut || self->ended) return;
+  if (reading_ || paused_ || ended_ || shut_) return;
+  reading_ = true;
+  ws_->async_read_some(asio::buffer(chunk_), [self = shared_from_this()](beast::error_code ec, size_t bytes) {
+    self->reading_ = false;
+    if (self->shut_ || self->ended_) return;
     if (ec) {
-      self->ended = true;
+      self->ended_ = true;
       const bool closed = ec == websocket::error::closed || ec == asio::error::eof;
-      const auto end = !closed ? WebLink::End::Failed : self->message.empty() ? WebLink::End::Closed : WebLink::End::Truncated;
-      self->link->PushEnd(end, ec.message());
+      const auto end = !closed ? WebLink::End::Failed : self->message_.empty() ? WebLink::End::Closed : WebLink::End::Truncated;
+      self->link_->PushEnd(end, ec.message());
       return;
     }
     self->OnPart(bytes);
@@ -281,77 +281,77 @@ void WebConnection::ReadPart() {
 
 void WebConnection::OnPart(size_t bytes) {
   auto fail = [&](WebLink::End end, std::string detail) {
-    ended = true;
-    link->PushEnd(end, std::move(detail));
+    ended_ = true;
+    link_->PushEnd(end, std::move(detail));
   };
-  if (message.empty() && ws->got_text()) return fail(WebLink::End::Malformed, "text message");
-  message.append(chunk.data(), bytes);
-  if (message.size() >= net::FRAME_HEADER_BYTES) {
-    const size_t announced = HeaderSize(message);
-    if (announced > front.settings.maxFrameBytes) return fail(WebLink::End::TooLarge, "frame too large");
-    if (message.size() > net::FRAME_HEADER_BYTES + announced) return fail(WebLink::End::Malformed, "message longer than its frame");
+  if (message_.empty() && ws_->got_text()) return fail(WebLink::End::Malformed, "text message");
+  message_.append(chunk_.data(), bytes);
+  if (message_.size() >= net::FRAME_HEADER_BYTES) {
+    const size_t announced = HeaderSize(message_);
+    if (announced > front_.settings.maxFrameBytes) return fail(WebLink::End::TooLarge, "frame too large");
+    if (message_.size() > net::FRAME_HEADER_BYTES + announced) return fail(WebLink::End::Malformed, "message longer than its frame");
   }
-  if (ws->is_message_done()) {
-    if (message.size() < net::FRAME_HEADER_BYTES || message.size() != net::FRAME_HEADER_BYTES + HeaderSize(message)) {
+  if (ws_->is_message_done()) {
+    if (message_.size() < net::FRAME_HEADER_BYTES || message_.size() != net::FRAME_HEADER_BYTES + HeaderSize(message_)) {
       return fail(WebLink::End::Malformed, "message shorter than its frame");
     }
-    std::string payload = message.substr(net::FRAME_HEADER_BYTES);
-    message.clear();
-    if (!link->PushPayload(std::move(payload))) paused = true;
+    std::string payload = message_.substr(net::FRAME_HEADER_BYTES);
+    message_.clear();
+    if (!link_->PushPayload(std::move(payload))) paused_ = true;
   }
   ReadPart();
 }
 
 void WebConnection::Pump() {
-  if (!link || shut) return;
-  auto taken = link->TakeForWeb();
-  for (auto& frame : taken.frames) outgoing.push_back(std::move(frame));
-  if (taken.close && !closeWanted) {
-    closeWanted = true;
+  if (!link_ || shut_) return;
+  auto taken = link_->TakeForWeb();
+  for (auto& frame : taken.frames) outgoing_.push_back(std::move(frame));
+  if (taken.close && !closeWanted_) {
+    closeWanted_ = true;
     // A phone that reads nothing must not hold its socket open with frames it never takes.
-    deadline.expires_after(CLOSE_LINGER);
-    deadline.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+    deadline_.expires_after(CLOSE_LINGER);
+    deadline_.async_wait([self = shared_from_this()](boost::system::error_code ec) {
       if (!ec) self->Shut();
     });
   }
   if (taken.resume) {
-    paused = false;
+    paused_ = false;
     ReadPart();
   }
   WriteNext();
 }
 
 void WebConnection::WriteNext() {
-  if (writing || closing || shut) return;
-  if (outgoing.empty()) {
-    if (closeWanted) CloseWebSocket();
+  if (writing_ || closing_ || shut_) return;
+  if (outgoing_.empty()) {
+    if (closeWanted_) CloseWebSocket();
     return;
   }
-  writing = true;
-  net::Frame frame = outgoing.front();
-  ws->async_write(asio::buffer(*frame), [self = shared_from_this(), frame](beast::error_code ec, size_t) {
-    self->writing = false;
-    self->outgoing.pop_front();
+  writing_ = true;
+  net::Frame frame = outgoing_.front();
+  ws_->async_write(asio::buffer(*frame), [self = shared_from_this(), frame](beast::error_code ec, size_t) {
+    self->writing_ = false;
+    self->outgoing_.pop_front();
     if (ec) {
       // Nothing more will be written: the session must not wait for it.
       size_t left = frame->size();
-      for (const auto& f : self->outgoing) left += f->size();
-      self->outgoing.clear();
-      if (!self->ended) {
-        self->ended = true;
-        self->link->PushEnd(WebLink::End::Failed, ec.message());
+      for (const auto& f : self->outgoing_) left += f->size();
+      self->outgoing_.clear();
+      if (!self->ended_) {
+        self->ended_ = true;
+        self->link_->PushEnd(WebLink::End::Failed, ec.message());
       }
-      self->link->Written(left);
+      self->link_->Written(left);
       return self->Shut();
     }
-    self->link->Written(frame->size());
+    self->link_->Written(frame->size());
     self->WriteNext();
   });
 }
 
 void WebConnection::CloseWebSocket() {
-  closing = true;
-  ws->async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) { self->Shut(); });
+  closing_ = true;
+  ws_->async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) { self->Shut(); });
 }
 
 }  // namespace coil::server::web

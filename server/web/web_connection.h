@@ -74,28 +74,28 @@ class WebConnection : public std::enable_shared_from_this<WebConnection> {
   void Shut();
   void Uncount();
 
-  FrontState& front;
-  const int thread;
-  std::optional<boost::asio::ip::tcp::socket> raw;  // while sniffing
-  std::optional<boost::beast::tcp_stream> stream;   // while HTTP
-  std::optional<boost::beast::websocket::stream<boost::beast::tcp_stream>> ws;
-  boost::asio::steady_timer deadline;
-  boost::beast::flat_buffer buffer;
-  std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser;
-  std::string remoteAddress;
+  FrontState& front_;
+  const int thread_;
+  std::optional<boost::asio::ip::tcp::socket> raw_;  // while sniffing
+  std::optional<boost::beast::tcp_stream> stream_;   // while HTTP
+  std::optional<boost::beast::websocket::stream<boost::beast::tcp_stream>> ws_;
+  boost::asio::steady_timer deadline_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
+  std::string remoteAddress_;
   // WebSocket phone
-  std::shared_ptr<WebLink> link;
-  std::string message;                  // the frame being read
-  std::array<char, 16 * 1024> chunk{};  // read scratch
-  std::deque<net::Frame> outgoing;
-  bool reading = false;
-  bool paused = false;   // the session's inbox is full
-  bool ended = false;    // the end was reported to the session
-  bool writing = false;
-  bool closeWanted = false;
-  bool closing = false;
-  bool shut = false;
-  bool counted = false;
+  std::shared_ptr<WebLink> link_;
+  std::string message_;                  // the frame being read
+  std::array<char, 16 * 1024> chunk_{};  // read scratch
+  std::deque<net::Frame> outgoing_;
+  bool reading_ = false;
+  bool paused_ = false;   // the session's inbox is full
+  bool ended_ = false;    // the end was reported to the session
+  bool writing_ = false;
+  bool closeWanted_ = false;
+  bool closing_ = false;
+  bool shut_ = false;
+  bool counted_ = false;
 };
 
 }  // namespace coil::server::web

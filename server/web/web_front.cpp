@@ -66,21 +66,21 @@ void WebFront::Impl::StopNow() {
 }
 
 WebFront::WebFront(const ServerSettings& settings, RoomServer& server, Log log)
-    : impl(std::make_shared<Impl>(settings, server, std::move(log))) {}
+    : impl_(std::make_shared<Impl>(settings, server, std::move(log))) {}
 
 WebFront::~WebFront() { Stop(); }
 
 void WebFront::Start() {
-  impl->state.server.SetFront([impl = impl](int fd, int thread) {
+  impl_->state.server.SetFront([impl = impl_](int fd, int thread) {
     asio::post(impl->state.io, [impl, fd, thread] { impl->Take(fd, thread); });
   });
-  impl->runner = std::thread([impl = impl.get()] { impl->state.io.run(); });
+  impl_->runner = std::thread([impl = impl_.get()] { impl->state.io.run(); });
 }
 
 void WebFront::Stop() {
-  if (!impl->runner.joinable()) return;
-  asio::post(impl->state.io, [impl = impl.get()] { impl->StopNow(); });
-  impl->runner.join();
+  if (!impl_->runner.joinable()) return;
+  asio::post(impl_->state.io, [impl = impl_.get()] { impl->StopNow(); });
+  impl_->runner.join();
 }
 
 }  // namespace coil::server::web

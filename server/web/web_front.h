@@ -37,7 +37,7 @@ class WebFront {
   struct Impl;
 
  private:
-  std::shared_ptr<Impl> impl;
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace coil::server::web

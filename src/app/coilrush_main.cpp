@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/login_setup.h"
 #include "app/match_flags.h"
 #include "app/match_log_file.h"
+#include "app/match_watch.h"
 #include "app/online_lobby.h"
 #include "app/online_setup.h"
 #include "backends/net/client_config.h"
@@ -108,6 +110,13 @@ int main(int argc, char** argv) {
   cli.add_flag("--mute", mute, "no sound device (the game still runs its sound logic)");
   cli.add_flag("--quiet", quiet, "keep the debug log off stderr");
   std::string record;
+  std::string watchPath;
+  int watchSpeed = 1;
+  cli.add_option("--watch", watchPath, "play the match of this log (an offline one) again in the window; keys 1 to 4 "
+                                       "watch at 1x, 2x, 4x, 8x, + and - double and halve the speed")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--watch-speed", watchSpeed, "with --watch: frames of play per frame shown (default 1)")
+      ->check(CLI::Range(1, 64));
   cli.add_option("--record", record, "write the log of the match played into this file (JSON lines; "
                                      "coilrush-headless replay reads it), at game over and when the window closes");
   cli.add_option("--screenshot", screenshot, "save what the window shows as this PNG file, then keep playing");
@@ -129,9 +138,15 @@ int main(int argc, char** argv) {
   }
 
   try {
+    std::optional<coil::MatchWatch> watch;
+    if (!watchPath.empty()) {
+      watch.emplace(watchPath);
+      matchNow = false;
+      online = false;
+    }
     PrepareProfile(profile);
     coil::AppOptions options;
-    options.seed = cli.count("--seed") > 0 ? flags.seed : coil::OsEntropySeed();
+    options.seed = watch ? watch->seed() : cli.count("--seed") > 0 ? flags.seed : coil::OsEntropySeed();
     options.settingsPath = profile;
     options.echoLog = !quiet;
     options.device = coil::DesktopDevice(profile);
@@ -179,7 +194,22 @@ int main(int argc, char** argv) {
       coil::ApplyStartingWealth(app, flags);
       coil::LaunchMatch(app, flags.options);
     }
+    if (watch) {
+      watch->Script(app);
+      coil::LaunchMatch(app, watch->Options());
+    }
     coil::DesktopLoop loop(app, window, vibrator, mixer);
+    if (watch) {
+      loop.framesPerTick = watchSpeed;
+      loop.onKey = [&loop](SDL_Keycode key) {
+        constexpr int MAX_SPEED = 64;
+        if (key >= SDLK_1 && key <= SDLK_4) loop.framesPerTick = 1 << (key - SDLK_1);
+        if (key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS) {
+          loop.framesPerTick = std::min(MAX_SPEED, loop.framesPerTick * 2);
+        }
+        if (key == SDLK_MINUS || key == SDLK_KP_MINUS) loop.framesPerTick = std::max(1, loop.framesPerTick / 2);
+      };
+    }
     // --online: the lobby searches once the phone is connected, as a tap on Play would.
     bool searching = online;
     auto search = [&app, &flags, &searching] {
@@ -210,8 +240,15 @@ int main(int argc, char** argv) {
         app.log().LogError(error.what());
       }
     };
-    loop.afterFrame = [&app, &window, &screenshot, screenshotAfter, search, guest, &recorded, writeRecord]() mutable {
+    loop.afterFrame = [&app, &window, &screenshot, screenshotAfter, search, guest, &recorded, writeRecord,
+                       &watch]() mutable {
       search();
+      if (watch) {
+        if (std::optional<std::string> told = watch->Follow(app)) {
+          app.log().Log(*told);
+          std::cout << *told << std::endl;
+        }
+      }
       if (!recorded && app.Shared<coil::MatchRecorder>().State().gameOver) writeRecord();
       // The login screen shows its guest button a few frames in.
       if (guest) {

@@ -7,18 +7,20 @@
 #include "app/headless_run.h"
 #include "app/headless_shot.h"
 #include "app/headless_sim.h"
+#include "app/headless_verify.h"
 
 namespace {
 
 using Register = void (*)(CLI::App&, int&);
 // Every subcommand, in the order --help lists them.
 constexpr Register COMMANDS[] = {coil::RegisterSimCommand,     coil::RegisterRunCommand, coil::RegisterReplayCommand,
-                                  coil::RegisterShotCommand,    coil::RegisterAnalyticsCommand};
+                                  coil::RegisterShotCommand,    coil::RegisterAnalyticsCommand, coil::RegisterVerifyCommand};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App program("Coil Rush with no window: whole matches at full speed, scenario scripts, match replays, screenshots, analytics summaries",
+  CLI::App program("Coil Rush with no window: whole matches at full speed, scenario scripts, match replays, screenshots, "
+                   "analytics summaries, checks of online draws",
                    "coilrush-headless");
   program.require_subcommand(1);
   int exitCode = 0;

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 
+#include "app/draw_log.h"
 #include "app/lockstep_server.h"
 #include "app/match_log_file.h"
 #include "app/online_match.h"
@@ -74,9 +76,11 @@ std::string RecordPhones(OnlinePhones& phones, int count, const std::string& fol
 int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostream& err) {
   if (!options.server.empty() && !options.servers.empty()) throw std::invalid_argument("give --server or --servers, not both");
   const bool external = !options.server.empty() || !options.servers.empty();
-  std::unique_ptr<server::RoomServer> hosted = external ? nullptr : HostLockstepServer();
-  net::ClientSettings target = Target(options.servers.empty() ? options.server : options.servers.front(),
-                                      hosted ? hosted->Port() : 0);
+  std::ofstream drawLog;
+  if (!options.drawLog.empty()) {
+    drawLog.open(options.drawLog, std::ios::trunc);
+    if (!drawLog) throw std::invalid_argument("--draw-log: cannot write " + options.drawLog);
+  }
   std::vector<net::ClientSettings> nodes;
   for (const std::string& node : options.servers) nodes.push_back(Target(node, 0));
   int errors = 0;
@@ -87,6 +91,11 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
     const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(m);
     Json line{{"match", m}, {"seed", seed}, {"phones", options.phones}, {"board", BoardName(options.board)}};
     try {
+      // A server core of its own for each match, its room's draws seeded from the match's seed,
+      // so that a match replays alone from its seed.
+      std::unique_ptr<server::RoomServer> hosted = external ? nullptr : HostLockstepServer(seed + 1);
+      const net::ClientSettings target = Target(options.servers.empty() ? options.server : options.servers.front(),
+                                                hosted ? hosted->Port() : 0);
       OnlinePhones phones(target);
       // Match m starts its dealing at node m, so that every node hosts rooms.
       std::vector<net::ClientSettings> dealt = nodes;
@@ -98,13 +107,20 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
       setup.bet = options.bet;
       setup.powerups = options.powerups;
       setup.seed = seed;
+      setup.dropRate = options.dropRate;
       OnlineMatch match(phones, setup);
       match.Start();
       const bool ended = match.RunToEnd(options.maxFrames);
+      if (drawLog.is_open()) {
+        if (ended) match.AwaitSeed();
+        WriteDrawLog(match.phone(0).client->Draws(), drawLog);
+        drawLog.flush();
+      }
       frames += phones.frames();
       turns += match.turnsCompared();
       line["frames"] = phones.frames();
       line["turns"] = match.turnsCompared();
+      if (options.dropRate > 0) line["drops"] = match.drops();
       if (const auto& d = match.divergence()) {
         line["error"] = "phones disagree";
         line["field"] = d->field;

@@ -22,6 +22,8 @@ struct OnlineSimOptions {
   // match m starting at node m.
   std::vector<std::string> servers;
   std::int64_t maxFrames = OnlineMatch::STUCK_FRAMES;  // a match past this is stuck
+  double dropRate = 0;  // chance per frame and phone that its network fails for a while (see OnlineMatchSetup)
+  std::string drawLog;  // where the first phone's draw log of every match goes (JSON lines); empty: nowhere
   bool perMatchLines = true;
   bool progress = true;
   // When set, every phone's log of match i is written there as match-SEED-phone-K.jsonl; logs of

@@ -223,6 +223,13 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
                 "--matches); a divergence between phones is an error line and exit status 1");
   sim->add_option("--phones", online->phones, "with --online: phones in the room, 2 to 4 (default 2)")
       ->check(CLI::Range(2, 4));
+  sim->add_option("--drop-rate", online->dropRate,
+                  "with --online: chance per frame and phone that its network fails for 0.1 to 4 s (its connection "
+                  "cut, no Leave) before it takes its kept seat up again (default 0)")
+      ->check(FiniteRange(0.0, 1.0));
+  sim->add_option("--draw-log", online->drawLog,
+                  "with --online: write the server's draws as the first phone saw them, with the room's commitment and "
+                  "revealed seed, to this file (JSON lines; check it with coilrush-headless verify)");
   sim->add_option("--server", online->server,
                   "with --online: HOST:PORT of a coilrush-server (started with a high --max-calls-per-second: "
                   "lockstep sends faster than real time); default: a server core in this process");

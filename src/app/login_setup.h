@@ -28,9 +28,9 @@ std::filesystem::path DefaultDocumentsFile();
 // a secret: it comes from $COILRUSH_SOCIAL_TOKEN only, never from the command line.
 void AddLoginFlags(CLI::App& cli, LoginFlags& flags);
 
-// This machine as the cloud save knows it: an identifier made from the machine's id and the
-// profile file, so that deleting the profile and starting again finds the same record, and two
-// profiles on one machine keep two. Neither the machine id nor the path is readable in it.
+// This machine as the game knows it: an identifier made from the machine's id and the profile
+// file; neither is readable in it. The cloud save names its document by a random install id now
+// and looks under this identifier only once, for a record an older game kept there.
 DeviceInfo DesktopDevice(const std::filesystem::path& profile);
 
 // Installs the social network (when a profile is given), the cloud database on `server` and the

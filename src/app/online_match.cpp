@@ -43,6 +43,32 @@ OnlineMatch::OnlineMatch(OnlinePhones& phones, OnlineMatchSetup setup) : phones_
     players_.push_back(std::move(player));
   }
   states_.resize(static_cast<std::size_t>(setup_.players));
+  downUntil_.assign(static_cast<std::size_t>(setup_.players), -1);
+  catchingUpUntil_.assign(static_cast<std::size_t>(setup_.players), -1);
+  dropRng_.seed(setup_.seed * 7919 + 13);
+}
+
+void OnlineMatch::DropNetwork(std::size_t i, int frames) {
+  if (downUntil_[i] >= 0 || !phone(i).client->InRoom()) return;
+  phones_.LoseNetwork(first_ + i);
+  downUntil_[i] = phones_.frames() + frames;
+  ++drops_;
+}
+
+void OnlineMatch::Drops() {
+  for (std::size_t i = 0; i < size(); ++i) {
+    if (downUntil_[i] >= 0 && phones_.frames() >= downUntil_[i]) {
+      phones_.RestoreNetwork(first_ + i);
+      downUntil_[i] = -1;
+      catchingUpUntil_[i] = phones_.frames() + CATCH_UP_FRAMES;
+    }
+  }
+  if (setup_.dropRate <= 0) return;
+  for (std::size_t i = 0; i < size(); ++i) {
+    if (std::uniform_real_distribution<double>(0, 1)(dropRng_) >= setup_.dropRate) continue;
+    if (!InMatch(i) || phone(i).background) continue;
+    DropNetwork(i, std::uniform_int_distribution<int>(DROP_FRAMES_MIN, DROP_FRAMES_MAX)(dropRng_));
+  }
 }
 
 void OnlineMatch::Start() {
@@ -160,6 +186,7 @@ void OnlineMatch::Act(std::size_t i) {
 }
 
 void OnlineMatch::Frame() {
+  Drops();
   for (std::size_t i = 0; i < size(); ++i) Act(i);
   phones_.Frame();
   Compare();
@@ -173,10 +200,17 @@ void OnlineMatch::Compare() {
     if (!InMatch(i)) continue;
     ManagerOfGame& manager = *phone(i).app->Instance<ManagerOfGame>();
     while (states_[i].size() < static_cast<std::size_t>(manager.turnsChanged)) {
-      states_[i].push_back(SharedMatchState(*phone(i).app));
+      // A phone that caught up on several turns in one frame (back from the background) saw
+      // only the last of them: the ones it passed are not compared.
+      // So did one back from a lost connection: what it missed arrives all at once, and a turn's
+      // state there may already hold the next turn's first messages.
+      const bool seen = states_[i].size() + 1 == static_cast<std::size_t>(manager.turnsChanged) &&
+                        downUntil_[i] < 0 && phones_.frames() > catchingUpUntil_[i];
+      states_[i].push_back(seen ? SharedMatchState(*phone(i).app) : Json());
       const std::size_t turn = states_[i].size() - 1;
+      if (!seen) continue;
       for (std::size_t j = 0; j < i; ++j) {
-        if (states_[j].size() <= turn) continue;
+        if (states_[j].size() <= turn || states_[j][turn].is_null()) continue;
         if (auto field = FirstDifference(states_[i][turn], states_[j][turn])) {
           if (!divergence_) {
             auto at = [&](const Json& state) {
@@ -202,6 +236,10 @@ bool OnlineMatch::Over() const {
     if (inMatchScene && manager && !manager->isGameOver && p.client->InRoom()) return false;
   }
   return true;
+}
+
+bool OnlineMatch::AwaitSeed() {
+  return phones_.RunUntil([&] { return !phone(0).client->Draws().revealedSeed.empty(); }, 60);
 }
 
 bool OnlineMatch::RunToEnd(std::int64_t maxFrames) {

@@ -22,6 +22,9 @@ struct OnlineMatchSetup {
   int stock = 1;                          // stored total of each loadout power-up
   bool usePowerups = true;                // the players use their loadout now and then
   std::uint64_t seed = 1;                 // phone i runs on seed * 16 + i
+  // Chance per frame that a phone's network fails (its connection cut, no Leave) for a while
+  // (DROP_FRAMES_MIN to DROP_FRAMES_MAX frames) before it takes its kept seat up again.
+  double dropRate = 0;
   // Runs on each new phone (its index, its App) before it connects: scripted draws, settings.
   std::function<void(std::size_t, App&)> prepare;
 };
@@ -44,6 +47,8 @@ class OnlineMatch {
   // Frames at 60 per second after which a match counts as stuck: ten hours of play. Four phones
   // on the hazard boards play on until three have finished, past an hour now and then.
   static constexpr std::int64_t STUCK_FRAMES = 60LL * 60 * 60 * 10;
+  static constexpr int DROP_FRAMES_MIN = 6, DROP_FRAMES_MAX = 240;  // 0.1 to 4 seconds without network
+  static constexpr int CATCH_UP_FRAMES = 30;  // after the network is back: its turns are not compared
 
   OnlineMatch(OnlinePhones& phones, OnlineMatchSetup setup);
 
@@ -55,6 +60,9 @@ class OnlineMatch {
   void Frame();
   // Frames until every phone still in the match shows its results, a divergence, or the bound.
   bool RunToEnd(std::int64_t maxFrames);
+  // After the end: frames until the first phone has heard the room's seed (the master ends the
+  // room's draws at its game over), at most a second's worth. False when it never came.
+  bool AwaitSeed();
 
   OnlinePhone& phone(std::size_t i) { return phones_[first_ + i]; }
   std::size_t size() const { return static_cast<std::size_t>(setup_.players); }
@@ -65,6 +73,10 @@ class OnlineMatch {
   // A phone whose player stops tapping (a test drives it by hand).
   void SetAutoPlay(std::size_t phone, bool on) { players_[phone].autoPlay = on; }
   const OnlineMatchSetup& setup() const { return setup_; }
+  // Phone `phone`'s network fails for `frames` frames, then comes back (see dropRate).
+  void DropNetwork(std::size_t phone, int frames);
+  // Network failures so far.
+  int drops() const { return drops_; }
 
  private:
   struct Player {
@@ -77,6 +89,7 @@ class OnlineMatch {
     bool powerDone = false;
   };
   void Act(std::size_t i);
+  void Drops();
   void Compare();
   bool InMatch(std::size_t i);
 
@@ -87,6 +100,10 @@ class OnlineMatch {
   std::vector<std::vector<Json>> states_;  // by phone, by turn
   std::optional<Divergence> divergence_;
   std::size_t compared_ = 0;
+  std::mt19937_64 dropRng_;
+  std::vector<std::int64_t> downUntil_;  // by phone: the harness frame its network comes back; -1: up
+  std::vector<std::int64_t> catchingUpUntil_;  // by phone: until this harness frame it takes in what it missed
+  int drops_ = 0;
 };
 
 }  // namespace coil

@@ -43,6 +43,16 @@ void OnlinePhones::DealOver(std::vector<net::ClientSettings> servers) {
 }
 
 OnlinePhones::~OnlinePhones() {
+  // Phones still in a room leave it, as players closing the game do: a connection that merely
+  // ends keeps its seat on the server for a while, and the room with it.
+  std::vector<std::pair<net::RoomClient*, std::uint64_t>> probes;
+  for (OnlinePhone& p : phones_) {
+    if (p.client->InRoom() && !p.client->Reconnecting() && p.client->LeaveRoom()) {
+      p.client->Flush();
+      probes.emplace_back(p.client, p.client->SendProbe());
+    }
+  }
+  AwaitProbes(probes);
   // The Apps own their clients; the runtime thread outlives them all.
   phones_.clear();
 }
@@ -138,6 +148,32 @@ void OnlinePhones::Barrier() {
   if (!AwaitProbes(probes)) throw std::runtime_error("the server did not answer within 10 s");
   for (std::size_t i = 0; i < phones_.size(); ++i) sentAtBarrier_[i] = phones_[i].client->FramesSent();
 }
+
+void OnlinePhones::LoseNetwork(std::size_t phone) {
+  net::RoomClient& lost = *phones_[phone].client;
+  std::vector<std::pair<net::RoomClient*, std::uint64_t>> others;
+  for (std::size_t i = 0; i < phones_.size(); ++i) {
+    net::RoomClient* other = phones_[i].client;
+    if (i != phone && other->InRoom() && !other->Resuming() && lost.InRoom() &&
+        other->CurrentRoom()->name == lost.CurrentRoom()->name) {
+      others.emplace_back(other, other->AwayNoticesReceived());
+    }
+  }
+  lost.SetNetworkAvailable(false);
+  lost.LoseConnection();
+  // Every other phone hears of it before its next frame, whenever the server sees the socket
+  // close; a seat the server no longer had (its player removed meanwhile) makes no notice, so
+  // the wait is bounded.
+  const auto deadline = steady_clock::now() + LOST_NOTICE_WAIT;
+  while (true) {
+    const uint64_t seen = runtime_->EventCount();
+    bool all = true;
+    for (const auto& [client, before] : others) all = all && client->AwayNoticesReceived() > before;
+    if (all || (!runtime_->WaitForEvents(seen, deadline) && steady_clock::now() >= deadline)) return;
+  }
+}
+
+void OnlinePhones::RestoreNetwork(std::size_t phone) { phones_[phone].client->SetNetworkAvailable(true); }
 
 void OnlinePhones::AwaitServer(std::size_t phone) {
   net::RoomClient& client = *phones_[phone].client;

@@ -72,6 +72,11 @@ class OnlinePhones {
   // The app comes back: the time away passes on its clock and it handles the return in the
   // next frame.
   void Foreground(std::size_t phone);
+  // The phone's network fails: its connection is cut (no Leave) and it makes no attempt to come
+  // back; returns once every other phone in its room has heard that its connection was lost.
+  void LoseNetwork(std::size_t phone);
+  // The network is back: the phone takes its kept seat up again at its next frame.
+  void RestoreNetwork(std::size_t phone);
   // Frames until `done` holds (checked before each frame) or `maxFrames` have run.
   bool RunUntil(const std::function<bool()>& done, std::int64_t maxFrames);
   // Before a match: phones are stepped as they would idle (dispatch only matters), waiting on
@@ -84,6 +89,7 @@ class OnlinePhones {
 
   // Thrown when the server does not answer a barrier in time.
   static constexpr std::chrono::seconds BARRIER_TIMEOUT{10};
+  static constexpr std::chrono::seconds LOST_NOTICE_WAIT{2};
 
  private:
   void Barrier();

@@ -28,7 +28,7 @@ class PowerupLoadout : public Component {
   std::array<Text*, KINDS> powerupCount{};         // by id − 1: shield, magnet, catapult, swap, freeze
   int shieldCount = 0, magnetCount = 0, boostCount = 0, swapCount = 0, freezeCount = 0;
   GameObject* powerChest = nullptr;
-  std::array<Text*, KINDS> chestPowerupCount{};  // shield, magnet, catapult, freeze, swap
+  std::array<Text*, KINDS> chestPowerupCount{};  // by id − 1, as powerupCount
 
   // Bound to the five kind buttons (ids 1..5) and the three slot buttons (0..2).
   void AddPowerup(int id);
@@ -53,7 +53,11 @@ class PowerupLoadout : public Component {
   void ShowCount(int id);
 };
 
-// The chest's text index of each kind by id − 1 (swap and freeze change places there).
-inline constexpr std::array<int, PowerupLoadout::KINDS> CHEST_INDEX = {0, 1, 2, 4, 3};
+// The chest's text index of each kind by id − 1: the loadout's order, as every power-up list
+// of the game shows them.
+inline constexpr std::array<int, PowerupLoadout::KINDS> CHEST_INDEX = {0, 1, 2, 3, 4};
+// The power-ups' names by id − 1, as the chest and the match's panel label them.
+inline constexpr std::array<const char*, PowerupLoadout::KINDS> POWERUP_NAMES = {"Shield", "Magnet", "Catapult", "Swap",
+                                                                                 "Freeze"};
 
 }  // namespace coil

@@ -39,14 +39,13 @@ void DiceController::RollDiceButton() {
   const LudoController& ludo = app().Shared<LudoController>();
   BoardMode* board = app().Instance<BoardMode>();
   if (!manager->IsOfflineMatch()) {
-    // The roll starts on every phone, this one too, when "Roll" comes back from the server.
+    // The roll starts on every phone, this one too, when the server's draw of "Roll" comes back.
     PlayerMovement* local = manager->LocalPiece();
     NetworkManager* network = app().Instance<NetworkManager>();
     if (!local || !network || playerMovement != local || !diceCounter || local->playerId != ludo.whosTurn) return;
     if (manager->isRolling || playerMovement->isMoveAllow || (board && board->HazardRunning())) return;
     manager->isRolling = true;
-    network->Rpc("Roll", platform::RpcTarget::AllBufferedViaServer, int32_t{local->playerId},
-                 int32_t{app().random().Range(0, 6, "dice")});
+    network->Draw("Roll", {{0, 6, "dice"}}, int32_t{local->playerId});
     return;
   }
   bool humansTurn = ludo.whosTurn >= 0 && ludo.whosTurn < static_cast<int>(manager->activePlayers.size()) &&

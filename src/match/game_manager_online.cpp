@@ -45,8 +45,7 @@ void GameManager::OnlineUpdate() {
   whosTurn = ludo.whosTurn;
   if (local->isPlayer && manager->powerupObject) manager->powerupObject->SetActive(true);
   if (NetworkManager* network = app().Instance<NetworkManager>()) {
-    network->Rpc("StartDiceCountdown", platform::RpcTarget::AllBufferedViaServer, int32_t{local->playerId},
-                 int32_t{app().random().Range(0, 6, "dice")});
+    network->Draw("StartDiceCountdown", {{0, 6, "dice"}}, int32_t{local->playerId});
   }
   // A swap stays in force on each phone until that phone's player is next on turn.
   manager->EndSwapIfArrived();

@@ -9,6 +9,7 @@
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "powerups/board_mode.h"
+#include "powerups/camera_shake.h"
 #include "services/game_analytics.h"
 
 namespace coil {
@@ -38,7 +39,16 @@ void ManagerOfGame::Awake() {
   setup.human = setup.online ? -1 : 0;
   // Online every draw that decides the match is in the events, and the phones' seeds differ.
   app().Shared<MatchRecorder>().Begin(setup.online ? 0 : app().seed(), setup);
+  // Offline every draw that can change the match is kept; online each phone draws its own. The
+  // camera's shake draws every frame and changes nothing.
+  if (!setup.online) {
+    app().random().Observe([&app = app()](std::string_view purpose, double value) {
+      if (purpose != CameraShake::DRAW_PURPOSE) FeedMatch(app, DrawEvent{std::string(purpose), value});
+    });
+  }
 }
+
+void ManagerOfGame::OnDestroy() { app().random().Observe(nullptr); }
 
 void ManagerOfGame::Start() { StartCoroutine(StartRoutine()); }
 

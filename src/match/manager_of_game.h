@@ -172,6 +172,7 @@ class ManagerOfGame : public Component {
   void Update() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+  void OnDestroy() override;
 
  private:
   bool botMagnetPending_ = false;  // a bot's magnet target that has not moved yet

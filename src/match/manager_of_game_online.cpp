@@ -48,16 +48,12 @@ void ManagerOfGame::OnlineStart() {
   NetworkManager* network = app().Instance<NetworkManager>();
   BoardMode* board = app().Instance<BoardMode>();
   if (service && service->IsMasterClient() && network) {
-    Random& random = app().random();
     int layouts = std::max(1, static_cast<int>(ladders.size()));
     int rows = board ? std::max(1, static_cast<int>(board->rowPoints.size())) : 1;
     int columns = board ? std::max(1, static_cast<int>(board->columnPoints.size())) : 1;
-    int layout = random.Range(0, layouts, "layout");
-    int puddles = random.Range(0, PUDDLE_LAYOUTS, "puddle");
-    int row = random.Range(0, rows, "rattle_row");
-    int column = random.Range(0, columns, "rattle_column");
-    network->Rpc("InitBoard", platform::RpcTarget::AllBufferedViaServer, int32_t{layout}, int32_t{puddles},
-                 int32_t{row}, int32_t{column});
+    // The layout, the puddles and the rattlesnakes' first row and column.
+    network->Draw("InitBoard", {{0, layouts, "layout"}, {0, PUDDLE_LAYOUTS, "puddle"}, {0, rows, "rattle_row"},
+                                {0, columns, "rattle_column"}});
   }
   InitPowers();
   StartCoroutine(InitAvatar());

@@ -13,6 +13,11 @@ void MultiplayerService::Attach(App& app, platform::Multiplayer& service, FrameS
   service.SetLoadSceneHook([&app](int buildIndex) { app.world().LoadScene(buildIndex); });
 }
 
+bool TapsHeldOnline(App& app) {
+  platform::Multiplayer* service = MultiplayerOf(app);
+  return service && service->Reconnecting();
+}
+
 platform::Multiplayer* MultiplayerOf(App& app) { return app.Shared<MultiplayerService>().Get(); }
 
 }  // namespace coil

@@ -44,5 +44,8 @@ class MultiplayerService {
 
 // The phone's multiplayer service, or null when it has none.
 platform::Multiplayer* MultiplayerOf(App& app);
+// The phone is taking its lost connection up again: its player's taps on the match do nothing
+// meanwhile, since nothing they start could reach the others in the room's order.
+bool TapsHeldOnline(App& app);
 
 }  // namespace coil

@@ -31,27 +31,45 @@ void NetworkManager::Awake() {
   if (!managerOfGame) managerOfGame = app().Instance<ManagerOfGame>();
   if (platform::Multiplayer* service = MultiplayerOf(app())) {
     endpoint_ = std::make_unique<platform::MessageEndpoint>(*service, VIEW_ID);
+    callbacks_ = service->AddCallbackTarget(*this);
     Listen();
   }
 }
 
-void NetworkManager::OnDestroy() { endpoint_.reset(); }
+void NetworkManager::Update() {
+  // The match is over: the master tells the server so, and the room's seed is shown to everyone
+  // (a recorded match can then be checked against it).
+  if (drawsEnded_ || !managerOfGame || !managerOfGame->isGameOver || !IsMasterClient()) return;
+  if (platform::Multiplayer* service = MultiplayerOf(app())) drawsEnded_ = service->EndDraws();
+}
+
+void NetworkManager::OnDestroy() {
+  callbacks_.Reset();
+  endpoint_.reset();
+}
 
 void NetworkManager::Listen() {
   platform::MessageEndpoint& e = *endpoint_;
   e.On("SetPlayersId", [this](const std::vector<int32_t>& ids) { SetPlayersId(ids); });
-  e.On("InitBoard", [this](int32_t b, int32_t p, int32_t r, int32_t c) { InitBoard(b, p, r, c); });
-  e.On("StartDiceCountdown", [this](int32_t w, int32_t f) { StartDiceCountdown(w, f); });
-  e.On("Roll", [this](int32_t w, int32_t f) { Roll(w, f); });
-  e.On("RollDice", [this](int32_t w, int32_t f) { RollDice(w, f); });
+  // Drawn by the server: the values are the last arguments.
+  e.OnDrawn("InitBoard", [this](int32_t b, int32_t p, int32_t r, int32_t c) { InitBoard(b, p, r, c); });
+  e.OnDrawn("StartDiceCountdown", [this](int32_t w, int32_t f) {
+    if (FromMover(w)) StartDiceCountdown(w, f);
+  });
+  e.OnDrawn("Roll", [this](int32_t w, int32_t f) {
+    if (FromMover(w)) Roll(w, f);
+  });
+  e.OnDrawn("RollDice", [this](int32_t w, int32_t f) {
+    if (FromMover(w)) RollDice(w, f);
+  });
   e.On("RerollTimerFinished", [this](int32_t w, int32_t n) { RerollTimerFinished(w, n); });
   e.On("ChangeTurn", [this](int32_t w, int32_t last, Vec3 pos, int32_t index, int32_t turn) {
     ChangeTurn(w, last, pos, index, turn);
   });
   e.On("GameFinished", [this](int32_t actor) { GameFinished(actor); });
   e.On("GameOver", [this](int32_t actor) { GameOver(actor); });
-  e.On("SendRattleSnakes", [this](int32_t r, int32_t c) { SendRattleSnakes(r, c); });
-  e.On("SendRattleSnakesSimple", [this](int32_t r, int32_t c) { SendRattleSnakesSimple(r, c); });
+  e.OnDrawn("SendRattleSnakes", [this](int32_t r, int32_t c) { SendRattleSnakes(r, c); });
+  e.OnDrawn("SendRattleSnakesSimple", [this](int32_t r, int32_t c) { SendRattleSnakesSimple(r, c); });
   e.On("SendCobraSnakes", [this] { SendCobraSnakes(); });
   e.On("SendCobraSnakesSimple", [this] { SendCobraSnakesSimple(); });
   e.On("SheildPowerup", [this](int32_t w) { SheildPowerup(w); });
@@ -76,6 +94,17 @@ bool NetworkManager::IsMasterClient() const {
 
 DiceController* NetworkManager::DiceOf(int playerIndex) const {
   return managerOfGame ? managerOfGame->DiceAtSeat(managerOfGame->GetPerspectiveIndex(playerIndex)) : nullptr;
+}
+
+std::vector<int32_t> NetworkManager::Proposals(const std::vector<platform::DrawRange>& ranges) {
+  std::vector<int32_t> proposed;
+  for (const platform::DrawRange& r : ranges) proposed.push_back(app().random().Range(r.min, r.max, r.purpose));
+  return proposed;
+}
+
+bool NetworkManager::FromMover(int whosTurn) const {
+  PlayerMovement* piece = PieceOf(whosTurn);
+  return piece && piece->multiplayerId != 0 && piece->multiplayerId == CurrentSender();
 }
 
 PlayerMovement* NetworkManager::PieceOf(int playerIndex) const {

@@ -29,6 +29,14 @@ void NetworkManager::PlayerPaused(bool isPaused, int networkPlayerId) {
   }
 }
 
+void NetworkManager::OnPlayerConnectionLost(const platform::Player& otherPlayer) {
+  PlayerPaused(true, otherPlayer.actorNumber);
+}
+
+void NetworkManager::OnPlayerConnectionBack(const platform::Player& otherPlayer) {
+  PlayerPaused(false, otherPlayer.actorNumber);
+}
+
 Routine NetworkManager::WaitingForPlayerCoroutine(int networkPlayerId) {
   co_await WaitForSeconds(ABSENCE_LIMIT);
   waitingForPlayersRoutines.erase(networkPlayerId);

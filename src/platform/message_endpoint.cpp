@@ -18,8 +18,9 @@ void MessageEndpoint::OnCall(std::string method, Handler handler) {
 }
 
 bool MessageEndpoint::Receive(const RemoteCall& call) {
-  auto it = handlers.find(call.method);
-  if (it == handlers.end()) return false;
+  auto& table = call.drawn ? drawnHandlers : handlers;
+  auto it = table.find(call.method);
+  if (it == table.end()) return false;
   // A handler may send calls that run at once and re-enter here; restore the outer sender after.
   const int outer = std::exchange(currentSender, call.senderActor);
   const bool ran = it->second(call);

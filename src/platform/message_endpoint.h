@@ -23,6 +23,7 @@ struct RemoteCall {
   int viewId = 0;
   std::string method;
   std::vector<RpcArg> args;
+  bool drawn = false;  // a server draw: args end with the values the server drew
 };
 
 namespace detail {
@@ -81,6 +82,22 @@ class MessageEndpoint {
     };
   }
 
+  // A handler of a server draw (Multiplayer::Draw): the request's args, then the drawn values.
+  // Only draws reach it, never a call of the same name, so no phone can choose its values.
+  template <class F>
+  void OnDrawn(std::string method, F handler) {
+    using Args = typename detail::CallableArgs<std::decay_t<F>>::type;
+    drawnHandlers[std::move(method)] = [f = std::move(handler)](const RemoteCall& call) mutable {
+      return detail::ApplyTyped(f, call.args, static_cast<Args*>(nullptr));
+    };
+  }
+
+  template <class... A>
+  bool Draw(std::string_view method, std::vector<DrawRange> ranges, std::vector<int32_t> proposed, A&&... args) {
+    return service.Draw(viewId, method, std::move(ranges), std::vector<RpcArg>{RpcArg(std::forward<A>(args))...},
+                        std::move(proposed));
+  }
+
   template <class... A>
   bool Rpc(std::string_view method, RpcTarget target, A&&... args) {
     return service.Rpc(viewId, method, target, std::vector<RpcArg>{RpcArg(std::forward<A>(args))...});
@@ -95,6 +112,7 @@ class MessageEndpoint {
   Multiplayer& service;
   int viewId;
   std::map<std::string, std::function<bool(const RemoteCall&)>, std::less<>> handlers;
+  std::map<std::string, std::function<bool(const RemoteCall&)>, std::less<>> drawnHandlers;
   int currentSender = 0;
 };
 

@@ -61,6 +61,28 @@ enum class DisconnectCause {
   DisconnectByServerLogic,  // the server closed it for a rule (bad frame, flood, limits)
 };
 
+// One value of a server draw: min included, max excluded.
+struct DrawRange {
+  int32_t min = 0;
+  int32_t max = 1;
+  const char* purpose = "";  // the phone's own draw of the same range, which a test server may take
+};
+
+// The room's draws as this phone saw them, in the room's order: what `coilrush-headless verify`
+// checks against the seed the server reveals when the room's draws are over.
+struct DrawRecord {
+  int index = 0;   // the room's count of draws before this one
+  int sender = 0;  // the actor that asked
+  std::string method;
+  std::vector<DrawRange> ranges;
+  std::vector<int32_t> values;
+};
+struct RoomDraws {
+  std::string commitment;  // SHA-256 of the seed (hex), given at entry
+  std::vector<DrawRecord> draws;
+  std::string revealedSeed;  // hex; empty until the room's draws are over
+};
+
 struct Player {
   int actorNumber = 0;
   bool isLocal = false;
@@ -102,6 +124,10 @@ class MultiplayerCallbacks {
   virtual void OnMasterClientSwitched(const Player& /*newMaster*/) {}
   virtual void OnPlayerPropertiesUpdate(const Player& /*target*/, const Properties& /*changed*/) {}
   virtual void OnRoomOpenChanged(bool /*isOpen*/) {}
+  // Another player's connection was lost: the server keeps its seat while it tries to come
+  // back (it stays in the player list). Back: it is in its seat again.
+  virtual void OnPlayerConnectionLost(const Player& /*otherPlayer*/) {}
+  virtual void OnPlayerConnectionBack(const Player& /*otherPlayer*/) {}
   // A room operation the server refused (not the master, no such player).
   virtual void OnOperationRefused(int /*returnCode*/, std::string_view /*message*/) {}
 };
@@ -137,6 +163,10 @@ class Multiplayer {
   virtual ~Multiplayer() = default;
 
   // ---- connection ----
+  // A connection lost inside a room (not left, not closed by the server or the master) is
+  // taken up again within the kept-seat window: the phone stays in the room, what it sends
+  // waits, and every call it missed arrives in order before new ones; only when that fails
+  // does OnDisconnected report the loss.
   // Starts connecting with the configured server, app key and protocol version; reported by
   // OnConnectedToMaster or OnDisconnected(cause). False when not disconnected.
   virtual bool ConnectUsingSettings() = 0;
@@ -147,6 +177,8 @@ class Multiplayer {
   // Connected and no room operation under way: matchmaking and room operations may be called.
   bool IsConnectedAndReady() const { return State() == ClientState::ConnectedToMaster || State() == ClientState::Joined; }
   bool InRoom() const { return State() == ClientState::Joined; }
+  // In a room whose connection was lost and is being taken up again.
+  virtual bool Reconnecting() const = 0;
 
   // ---- matchmaking; each returns false (and does nothing) unless connected to master ----
   // An open, visible, non-full room whose maximum is `maxPlayers` (0: any) and whose lobby-listed
@@ -185,6 +217,19 @@ class Multiplayer {
   virtual bool Rpc(int viewId, std::string_view method, RpcTarget target, std::vector<RpcArg> args) = 0;
   // Sends everything queued now instead of at the next dispatch (before the app is backgrounded).
   virtual void SendAllOutgoingCommands() = 0;
+
+  // ---- server draws ----
+  // Asks the room for values no phone chooses: the server draws one per range and runs
+  // `method` on the endpoint `viewId` of every phone (this one too, in the room's order) with
+  // `args` followed by the values; handlers take it through MessageEndpoint::OnDrawn. Buffered
+  // for later joiners like a call. False outside a room.
+  // `proposed`: the phone's own values, which only a server of scripted tests takes.
+  virtual bool Draw(int viewId, std::string_view method, std::vector<DrawRange> ranges, std::vector<RpcArg> args,
+                    std::vector<int32_t> proposed = {}) = 0;
+  // Master client only: the room draws no more and its seed is revealed to everyone.
+  virtual bool EndDraws() = 0;
+  // The current room's draws, kept after it is left until the next room is entered.
+  virtual const RoomDraws& Draws() const = 0;
 
   // ---- scenes ----
   // When on, this phone loads whatever level the room's master client loads, also on joining a

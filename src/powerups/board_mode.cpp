@@ -85,10 +85,7 @@ void BoardMode::SendAttack(bool first) {
   if (currentBoard == Boards::Rattlesnake) {
     int rows = std::max(1, static_cast<int>(rowPoints.size()));
     int columns = std::max(1, static_cast<int>(columnPoints.size()));
-    int row = app().random().Range(0, rows, "rattle_row");
-    int column = app().random().Range(0, columns, "rattle_column");
-    network->Rpc(first ? "SendRattleSnakes" : "SendRattleSnakesSimple", platform::RpcTarget::AllBufferedViaServer,
-                 int32_t{row}, int32_t{column});
+    network->Draw(first ? "SendRattleSnakes" : "SendRattleSnakesSimple", {{0, rows, "rattle_row"}, {0, columns, "rattle_column"}});
   } else if (currentBoard == Boards::Cobra) {
     network->Rpc(first ? "SendCobraSnakes" : "SendCobraSnakesSimple", platform::RpcTarget::AllBufferedViaServer);
   }

@@ -8,7 +8,8 @@ namespace {
 // A uniform point inside the unit sphere, by rejection.
 Vec3 InsideUnitSphere(Random& random) {
   while (true) {
-    Vec3 p{random.Range(-1.0f, 1.0f, "shake"), random.Range(-1.0f, 1.0f, "shake"), random.Range(-1.0f, 1.0f, "shake")};
+    constexpr std::string_view purpose = CameraShake::DRAW_PURPOSE;
+    Vec3 p{random.Range(-1.0f, 1.0f, purpose), random.Range(-1.0f, 1.0f, purpose), random.Range(-1.0f, 1.0f, purpose)};
     if (p.SqrMagnitude() <= 1) return p;
   }
 }

@@ -114,8 +114,7 @@ void ReRollController::ReRollDice() {
     FeedMatch(app(), RerollEvent{playerController->playerId});
     diceController->RollDice("ReRoll");
   } else if (NetworkManager* network = app().Instance<NetworkManager>()) {
-    network->Rpc("RollDice", platform::RpcTarget::AllBufferedViaServer, int32_t{local->playerId},
-                 int32_t{app().random().Range(0, 6, "dice")});
+    network->Draw("RollDice", {{0, 6, "dice"}}, int32_t{local->playerId});
   }
 }
 

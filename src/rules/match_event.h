@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -8,6 +9,14 @@ namespace coil {
 // What can happen to a match, from whichever source: a tap or a countdown on this phone, a
 // bot's decision, a random draw (this phone's seeded generator offline, the room's draw
 // online), the board's hazards, or another phone's message. The rules apply each one.
+
+// A random value drawn on this phone while the match runs, by purpose ("dice", "bot_wait", ...).
+// The rules take what they need inside the other events; offline logs keep every draw so that a
+// watch plays the match again exactly.
+struct DrawEvent {
+  std::string purpose;
+  double value = 0;
+};
 
 // A face read from player's dice (a tap, a countdown that ran out, a bought re-roll).
 struct RollEvent {
@@ -94,7 +103,7 @@ struct FinishEvent {
 struct GameOverEvent {};
 
 using MatchEvent = std::variant<RollEvent, RerollEvent, WalkEvent, MoveEvent, PowerEvent, AttackEvent, HitEvent,
-                                SweepEndEvent, LeaveEvent, TurnEvent, FinishEvent, GameOverEvent>;
+                                SweepEndEvent, LeaveEvent, TurnEvent, FinishEvent, GameOverEvent, DrawEvent>;
 
 // The event's name in logs and errors: "roll", "move", ...
 std::string_view EventName(const MatchEvent& event);

@@ -44,6 +44,7 @@ struct ToJson {
   }
   Json operator()(const FinishEvent& e) const { return PlayerEvent("finish", e.player); }
   Json operator()(const GameOverEvent&) const { return Json{{"e", "game_over"}}; }
+  Json operator()(const DrawEvent& e) const { return Json{{"e", "draw"}, {"purpose", e.purpose}, {"value", e.value}}; }
 };
 
 int IntField(const Json& j, const char* key) {
@@ -79,6 +80,13 @@ MatchEvent EventOf(const Json& j) {
   if (e == "turn") return TurnEvent{PlayerOf(j), IntField(j, "last"), IntField(j, "boardTurn")};
   if (e == "finish") return FinishEvent{PlayerOf(j)};
   if (e == "game_over") return GameOverEvent{};
+  if (e == "draw") {
+    auto purpose = j.find("purpose");
+    auto value = j.find("value");
+    if (purpose == j.end() || !purpose->is_string()) throw MatchLogError("no draw purpose \"purpose\"");
+    if (value == j.end() || !value->is_number()) throw MatchLogError("no drawn \"value\"");
+    return DrawEvent{purpose->get<std::string>(), value->get<double>()};
+  }
   throw MatchLogError("unknown event \"" + e + "\"");
 }
 

@@ -26,7 +26,8 @@ void MatchRecorder::StartIfFirst() {
 }
 
 const MatchStep& MatchRecorder::Feed(const MatchEvent& event) {
-  StartIfFirst();
+  // The board's own draws (its layout) come before the set-up is complete; they change nothing.
+  if (!std::holds_alternative<DrawEvent>(event)) StartIfFirst();
   log_.events.push_back({event});
   if (std::holds_alternative<MoveEvent>(event)) lastMove_ = log_.events.size();
   last_ = Apply(state_, event);

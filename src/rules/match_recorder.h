@@ -37,6 +37,7 @@ class MatchRecorder {
   // The log with its end record: the state as it stands.
   MatchLog Log() const;
   std::size_t EventCount() const { return log_.events.size(); }
+  const std::vector<LoggedEvent>& Events() const { return log_.events; }
 
  private:
   void StartIfFirst();

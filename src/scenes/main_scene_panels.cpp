@@ -1,5 +1,6 @@
 // The four player panels of "MainScene": avatar, name, dice with its countdown button, rank,
 // the "left" and "connecting" covers and the re-roll window.
+#include "online/multiplayer_service.h"
 #include "engine/anim/animator.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
@@ -85,7 +86,7 @@ DiceParts BuildDice(World& world, Transform& panel, int seat, ManagerOfGame& man
   tumble.animator = &animator;
   tumble.face = &face;
   tumble.rolling = &rollingArt;
-  tap.onClick.Add([&controller] { controller.RollDiceButton(); }, controller.Watcher());
+  tap.onClick.Add([&controller] { if (!TapsHeldOnline(controller.app())) controller.RollDiceButton(); }, controller.Watcher());
   controller.diceButton = &button;
 
   controller.targetImg = &widgets::MakeObject(world, "Target_" + n, &panel, {-0.6f, 0.1f}, {0.95f, 0.95f}, false);
@@ -121,7 +122,7 @@ void BuildReroll(World& world, Transform& panel, int seat, ManagerOfGame& manage
   controller.playerController = manager.dicePlayers[seat];
   controller.diceController = &dice;
   controller.rollButton = &button;
-  button.onClick.Add([&controller] { controller.ReRollDice(); }, controller.Watcher());
+  button.onClick.Add([&controller] { if (!TapsHeldOnline(controller.app())) controller.ReRollDice(); }, controller.Watcher());
   // The cover greys the badge while no window is open; price and gem stay above it.
   controller.backgroundImg = &widgets::MakeObject(world, "RerollCover_" + n, &object.transform(), {}, size);
   AddImage(*controller.backgroundImg, art::BUTTON, Color{0.55f, 0.55f, 0.6f, 0.75f});

@@ -1,10 +1,12 @@
 // The power-up panel of "MainScene": the five loadout buttons with their counts, the reroll
 // power-up, cancel, and the avatars that take a target tap.
+#include "online/multiplayer_service.h"
 #include "engine/anim/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world/world.h"
+#include "frontend/loadout.h"
 #include "match/dice_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_controller.h"
@@ -18,14 +20,15 @@ namespace coil {
 namespace {
 constexpr float PANEL_Y = -2.48f;  // between the board and the lower seats
 constexpr Vec2 PANEL_SIZE{5.3f, 0.44f};
-constexpr Vec2 ICON{0.4f, 0.4f};
+constexpr Vec2 ICON{0.32f, 0.32f};
+constexpr float ICON_Y = 0.05f;  // the icon over its name, both inside the panel's strip
 constexpr float SLOT = 0.74f;  // scene units between button centres
 constexpr int ORDER = Graphic::UI_ORDER + 10;  // over the seats' panels where they meet
 constexpr Color GLOW = {1, 0.85f, 0.2f, 0.9f};
 constexpr Color COUNT_BADGE = Color::Hex(0xffd23f);
 constexpr Color TEXT_DARK = Color::Hex(0x1d2a3a);
 // Loadout order, as the menu numbers the power-ups.
-constexpr const char* NAMES[5] = {"Shield", "Magnet", "Catapult", "Swap", "Freeze"};
+constexpr const auto& NAMES = POWERUP_NAMES;
 
 // "Activate" lights the button, "Disable" puts it back.
 void AddLooks(World& world, GameObject& button, const std::string& name) {
@@ -35,7 +38,7 @@ void AddLooks(World& world, GameObject& button, const std::string& name) {
   animator.AddTrigger("Activate", "Active");
   animator.AddTrigger("Disable", "Idle");
   animator.SetDefaultClip("Idle");
-  Image& glow = widgets::MakeImage(world, name + "Glow", &button.transform(), {0, 0}, {ICON.x + 0.12f, ICON.y + 0.12f},
+  Image& glow = widgets::MakeImage(world, name + "Glow", &button.transform(), {0, 0}, {ICON.x + 0.2f, ICON.y + 0.2f},
                                    art::TARGET, GLOW, ORDER - 1, false);
   glow.raycastTarget = false;
   auto& look = button.AddComponent<ClipLook>();
@@ -45,6 +48,13 @@ void AddLooks(World& world, GameObject& button, const std::string& name) {
 }
 
 float SlotX(int slot) { return (slot - 3) * SLOT; }
+
+// The power-up's name under its icon, so a player need not know the pictures.
+void AddName(World& world, GameObject& button, const std::string& name, const char* label) {
+  Text& text = widgets::MakeText(world, name + "Name", &button.transform(), {0, -0.205f}, {SLOT - 0.04f, 0.13f}, label,
+                                 0.12f, ORDER + 1, Color::White());
+  text.bold = true;
+}
 
 // The avatar offers itself as a target with "Pop" and withdraws with "UnPop"; a tap on it
 // chooses the seat for whichever targeted power-up is selected.
@@ -72,7 +82,7 @@ void WireAvatar(World& world, ManagerOfGame& manager, int seat) {
   DiceController* dice = controller->playerDice;
   if (auto* button = avatar.GetComponent<Button>()) {
     button->interactable = seat != 0;  // the local player never targets its own seat
-    button->onClick.Add([dice] { dice->TargetTapped(); }, dice->Watcher());
+    button->onClick.Add([dice] { if (!TapsHeldOnline(dice->app())) dice->TargetTapped(); }, dice->Watcher());
   }
 }
 }  // namespace
@@ -92,12 +102,14 @@ void BuildPowerupPanel(World& world, ManagerOfGame& manager) {
   for (int i = 0; i < 5; ++i) {
     std::string name = std::string("Power") + NAMES[i];
     // Hidden until the loadout shows it.
-    Button& button = widgets::MakeButton(world, name, parent, {SlotX(i), 0}, ICON, "", art::POWERUP_ICONS[i], ORDER);
+    Button& button =
+        widgets::MakeButton(world, name, parent, {SlotX(i), ICON_Y}, ICON, "", art::POWERUP_ICONS[i], ORDER);
     GameObject& object = button.gameObject();
     object.SetActive(false);
     AddLooks(world, object, name);
+    AddName(world, object, name, NAMES[i]);
     // The count on a gold badge in dark text, as the re-roll price reads.
-    Image& badge = widgets::MakeImage(world, name + "CountBadge", &object.transform(), {0.17f, -0.14f},
+    Image& badge = widgets::MakeImage(world, name + "CountBadge", &object.transform(), {0.2f, 0.08f},
                                       {0.24f, 0.18f}, art::BUTTON, COUNT_BADGE, ORDER + 1);
     badge.raycastTarget = false;
     manager.powerupCounts[i] = &widgets::MakeText(world, name + "Count", &badge.transform(), {0, 0}, {0.22f, 0.17f},
@@ -107,15 +119,17 @@ void BuildPowerupPanel(World& world, ManagerOfGame& manager) {
     *buttons[i] = &object;
   }
   ManagerOfGame* m = &manager;
-  manager.powerSheild->GetComponent<Button>()->onClick.Add([m] { m->SheildPowerup(false); }, m->Watcher());
-  manager.powerMagnet->GetComponent<Button>()->onClick.Add([m] { m->MangnetPowerup(false); }, m->Watcher());
-  manager.powerCatapult->GetComponent<Button>()->onClick.Add([m] { m->CatapultPowerup(false); }, m->Watcher());
-  manager.powerSwap->GetComponent<Button>()->onClick.Add([m] { m->SwapPowerup(false); }, m->Watcher());
-  manager.powerFreeze->GetComponent<Button>()->onClick.Add([m] { m->FreezePowerup(false); }, m->Watcher());
+  manager.powerSheild->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->SheildPowerup(false); }, m->Watcher());
+  manager.powerMagnet->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->MangnetPowerup(false); }, m->Watcher());
+  manager.powerCatapult->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->CatapultPowerup(false); }, m->Watcher());
+  manager.powerSwap->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->SwapPowerup(false); }, m->Watcher());
+  manager.powerFreeze->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->FreezePowerup(false); }, m->Watcher());
 
-  Button& reroll = widgets::MakeButton(world, "PowerReroll", parent, {SlotX(5), 0}, ICON, "", art::REROLL_POWER, ORDER);
+  Button& reroll =
+      widgets::MakeButton(world, "PowerReroll", parent, {SlotX(5), ICON_Y}, ICON, "", art::REROLL_POWER, ORDER);
   AddLooks(world, reroll.gameObject(), "PowerReroll");
-  reroll.onClick.Add([m] { m->ReRollPowerup(); }, m->Watcher());
+  AddName(world, reroll.gameObject(), "PowerReroll", "Re-roll");
+  reroll.onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->ReRollPowerup(); }, m->Watcher());
   manager.powerReroll = &reroll.gameObject();
 
   Button& cancel = widgets::MakeButton(world, "PowerCancel", parent, {SlotX(6), 0}, {0.62f, 0.34f}, "Cancel",

@@ -50,6 +50,26 @@ void SeatLook::Update() {
     if (band->color != wanted) band->color = wanted;
   }
   Show(track, counting);
+  ShowTargetMark();
+}
+
+void SeatLook::ShowTargetMark() {
+  GameObject* mark = dice->targetImg;
+  if (!mark) return;
+  const bool up = mark->activeSelf();
+  const int whosTurn = app().Shared<LudoController>().whosTurn;
+  if (!up) {
+    markedTurn_ = -1;
+    markTurnPassed_ = false;
+  } else if (markedTurn_ < 0) {
+    markedTurn_ = whosTurn;
+  } else if (whosTurn != markedTurn_) {
+    markTurnPassed_ = true;
+  }
+  // The mark's object stays the match's; only its picture follows the turn.
+  Image* picture = mark->GetComponent<Image>();
+  const bool drawn = up && !markTurnPassed_;
+  if (picture && picture->enabled() != drawn) picture->SetEnabled(drawn);
 }
 
 void SeatLook::ShowTurn(bool onTurn) {

@@ -14,7 +14,8 @@ class Transform;
 // How one seat's panel reads from across the room: a frame and a larger die while the
 // seat is on turn ("Your turn" on the local seat), a countdown band around the die that shows
 // only while the countdown runs and warms as it fills, and a clean finished panel (its rank,
-// nothing else).
+// nothing else). The target crosshair is drawn only in the turn it was put up in: it marks a
+// choice being made, not a power-up still pending after the turn passed.
 class SeatLook : public Component {
  public:
   static constexpr Color BAND_COLOR = Color::Hex(0xffd23f);
@@ -44,7 +45,10 @@ class SeatLook : public Component {
  private:
   void ShowTurn(bool onTurn);
   void ShowFinished();
+  void ShowTargetMark();
   bool finishedShown_ = false;
+  int markedTurn_ = -1;       // who was on turn when the seat's target mark went up; -1 while down
+  bool markTurnPassed_ = false;  // the turn has passed on since
 };
 
 }  // namespace coil

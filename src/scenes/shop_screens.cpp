@@ -110,11 +110,13 @@ void BuildLoadout(MenuScene& scene, PowerupLoadout& loadout) {
 
   GameObject& chest = MakePanel(world, scene.canvas, "PowerChest", "Your chest", PANEL_ORDER + 10);
   for (int index = 0; index < PowerupLoadout::KINDS; ++index) {
-    // The chest lists freeze before swap.
-    int id = index == 3 ? 5 : index == 4 ? 4 : index + 1;
+    const auto kind = static_cast<std::size_t>(CHEST_INDEX[static_cast<std::size_t>(index)]);
     float x = -1.9f + index * 0.95f;
     MakeImage(world, "ChestKind_" + std::to_string(index), &chest.transform(), {x, 0.8f}, {0.8f, 0.8f},
-              art::POWERUP_ICONS[id - 1], Color::White(), PANEL_ORDER + 12);
+              art::POWERUP_ICONS[kind], Color::White(), PANEL_ORDER + 12);
+    MakeText(world, "ChestName_" + std::to_string(index), &chest.transform(), {x, 1.35f}, {0.9f, 0.3f},
+             POWERUP_NAMES[kind], 0.2f, PANEL_ORDER + 12, INK)
+        .bold = true;
     loadout.chestPowerupCount[static_cast<std::size_t>(index)] =
         &MakeText(world, "ChestCount_" + std::to_string(index), &chest.transform(), {x, 0.1f}, {0.8f, 0.4f}, "0",
                   0.32f, PANEL_ORDER + 12, INK);

@@ -126,7 +126,16 @@ TEST(MatchLogCheck, ALogThatWasChangedOrCutShortIsRefusedNamingWhere) {
   const std::vector<std::string> log = Lines(folder.path / "match-5.jsonl");
   ASSERT_GT(log.size(), 10u);
   ASSERT_EQ(ReplayError(log), "") << "the log as written replays";
-  // log[1] is event 1, the human's first roll; log[2] its walk, log[3] its move.
+  // The human's first roll, its walk and its move, by line; the draws of the board come first.
+  auto lineOf = [&](const std::string& kind) {
+    for (std::size_t i = 1; i < log.size(); ++i) {
+      if (log[i].find("\"e\":\"" + kind + "\"") != std::string::npos) return i;
+    }
+    return std::size_t{0};
+  };
+  const std::size_t roll = lineOf("roll"), walk = lineOf("walk"), move = lineOf("move");
+  ASSERT_TRUE(roll > 0 && roll < walk && walk < move);
+  auto number = [&](std::size_t line) { return std::to_string(Json::parse(log[line])["n"].get<int>()); };
   auto with = [&](std::function<void(std::vector<std::string>&)> change) {
     std::vector<std::string> lines = log;
     change(lines);
@@ -139,28 +148,29 @@ TEST(MatchLogCheck, ALogThatWasChangedOrCutShortIsRefusedNamingWhere) {
   struct Case {
     const char* name;
     std::vector<std::string> lines;
-    const char* error;
+    std::string error;
   };
-  const std::string firstFace = Json::parse(log[1])["face"].dump();
+  const std::string firstFace = Json::parse(log[roll])["face"].dump();
   const std::string otherFace = firstFace == "4" ? "5" : "4";
   const Case cases[] = {
-      {"a face changed", with([&](auto& l) { replace(l[1], "\"face\":" + firstFace, "\"face\":" + otherFace); }),
-       "event 3 (move) ends on square"},
-      {"a face that is no face", with([&](auto& l) { replace(l[1], "\"face\":" + firstFace, "\"face\":7"); }),
-       "event 1 (roll) does not apply: face 7 is not 0..5"},
-      {"a roll given to the other player", with([&](auto& l) { replace(l[1], "\"p\":0", "\"p\":1"); }),
-       "event 1 (roll) does not apply: player 1 rolls on player 0's turn"},
-      {"an event taken out", with([&](auto& l) { l.erase(l.begin() + 2); }), "line 3: event 3 where event 2 belongs"},
+      {"a face changed", with([&](auto& l) { replace(l[roll], "\"face\":" + firstFace, "\"face\":" + otherFace); }),
+       "event " + number(move) + " (move) ends on square"},
+      {"a face that is no face", with([&](auto& l) { replace(l[roll], "\"face\":" + firstFace, "\"face\":7"); }),
+       "event " + number(roll) + " (roll) does not apply: face 7 is not 0..5"},
+      {"a roll given to the other player", with([&](auto& l) { replace(l[roll], "\"p\":0", "\"p\":1"); }),
+       "event " + number(roll) + " (roll) does not apply: player 1 rolls on player 0's turn"},
+      {"an event taken out", with([&](auto& l) { l.erase(l.begin() + static_cast<std::ptrdiff_t>(walk)); }),
+       "line " + std::to_string(walk + 1) + ": event " + number(walk + 1) + " where event " + number(walk) + " belongs"},
       {"the end cut off", with([&](auto& l) { l.pop_back(); }), "with no end record: it is truncated"},
       {"cut in the middle of a line", with([&](auto& l) {
-         l.resize(6);
-         l[5] = l[5].substr(0, l[5].size() / 2);
+         l.resize(move + 1);
+         l[move] = l[move].substr(0, l[move].size() / 2);
        }),
-       "line 6: not a JSON object"},
+       "line " + std::to_string(move + 1) + ": not a JSON object"},
       {"the end changed", with([&](auto& l) { replace(l.back(), "\"gameOver\":true", "\"gameOver\":false"); }),
        "the end record says"},
-      {"an event of no known kind", with([&](auto& l) { replace(l[2], "\"walk\"", "\"teleport\""); }),
-       "line 3: unknown event \"teleport\""},
+      {"an event of no known kind", with([&](auto& l) { replace(l[walk], "\"walk\"", "\"teleport\""); }),
+       "line " + std::to_string(walk + 1) + ": unknown event \"teleport\""},
       {"no setup", with([&](auto& l) { l.erase(l.begin()); }), "line 1: not a Coil Rush match log"},
       {"a board of no kind", with([&](auto& l) { replace(l[0], "\"Classic\"", "\"Lava\""); }), "line 1: \"board\""},
   };

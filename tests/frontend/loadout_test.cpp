@@ -74,13 +74,18 @@ TEST_F(Loadout, SlotRules) {
   }
 }
 
-TEST_F(Loadout, TheChestShowsEachKindInItsOwnPlaceWithSwapLast) {
+// The chest names its kinds, in the order every power-up list of the game uses.
+TEST_F(Loadout, TheChestShowsEachKindNamedInTheLoadoutsOrder) {
   Stock(1, 2, 3, 4, 5);
   Tap("ChestButton");
   EXPECT_TRUE(Shown("PowerChest"));
-  const std::vector<std::string> want = {"1", "2", "3", "5", "4"};  // shield, magnet, catapult, freeze, swap
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(TextOf("ChestCount_" + std::to_string(i)), want[static_cast<std::size_t>(i)]);
-  EXPECT_EQ(app->world().FindObject("ChestKind_4")->GetComponent<Image>()->sprite, "powerups/swap");
+  const std::vector<std::string> counts = {"1", "2", "3", "4", "5"};
+  const std::vector<std::string> names = {"Shield", "Magnet", "Catapult", "Swap", "Freeze"};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(TextOf("ChestCount_" + std::to_string(i)), counts[i]);
+    EXPECT_EQ(TextOf("ChestName_" + std::to_string(i)), names[i]);
+  }
+  EXPECT_EQ(app->world().FindObject("ChestKind_3")->GetComponent<Image>()->sprite, "powerups/swap");
 }
 
 TEST_F(Loadout, TheMatchOffersTheChosenKindsAndSpendsOnlyWhatIsUsed) {

@@ -216,9 +216,10 @@ TEST_F(ClusterGuessingTest, GuessesFromConnectionsOnEveryNodeWaitInOneLine) {
   RawConnection lucky(nodes[2].port);
   // One miss first: from then on this address waits in line, on every node.
   RawConnection first(nodes[1].port);
+  // The line is timed from the first miss, which a node answers a little before this test sees it.
+  const auto start = Clock::now();
   first.Send(Hello() + FrameOf(JoinByName{"4000"}));
   ASSERT_TRUE(first.WaitFor<OperationFailed>(10s));
-  const auto start = Clock::now();
   for (int i = 0; i < GUESSERS; ++i) {
     guessers[static_cast<size_t>(i)]->Send(Hello() + FrameOf(JoinByName{"40" + std::to_string(10 + i)}));
   }
@@ -290,6 +291,7 @@ TEST_F(ClusterTest, WhileRedisIsAwayNewRoomsAreRefusedAndTheRoomsInPlayGoOn) {
   ASSERT_TRUE(PumpUntil([&] { return !guest.client.CurrentRoom()->isOpen; }));
   host.client.SetRoomOpen(true);
   ASSERT_TRUE(PumpUntil([&] { return guest.client.CurrentRoom()->isOpen; }));
+  ASSERT_TRUE(node.WaitForLineContaining("unreachable"));  // the log comes by a path of its own
   EXPECT_EQ(node.CountLinesContaining("unreachable"), 1u);
 
   ASSERT_TRUE(redis->Start());
@@ -320,10 +322,11 @@ TEST_F(ClusterTest, AHungRedisCostsATimeoutOnceAndTheRoomsInPlayGoOn) {
   }
   host.client.SetRoomOpen(false);
   ASSERT_TRUE(PumpUntil([&] { return !guest.client.CurrentRoom()->isOpen; }));
-  EXPECT_EQ(node.CountLinesContaining("unreachable"), 1u);
+  ASSERT_TRUE(node.WaitForLineContaining("unreachable"));
 
   redis->Thaw();
   ASSERT_TRUE(node.WaitForLineContaining("reachable again"));
+  EXPECT_EQ(node.CountLinesContaining("unreachable"), 1u);
   late.client.CreateRoom("room-hung", {});
   EXPECT_TRUE(PumpUntil([&] { return late.client.InRoom(); }));
 }

@@ -79,13 +79,26 @@ class TestStore {
     if (kind_ == StoreKind::Sqlite) {
       sqlite3* db = nullptr;
       ASSERT_EQ(sqlite3_open(Where().c_str(), &db), SQLITE_OK);
-      const std::string sql =
+      const char* schema =
           "PRAGMA journal_mode=WAL; CREATE TABLE documents (collection TEXT NOT NULL, id TEXT NOT NULL,"
           " PRIMARY KEY (collection, id)) WITHOUT ROWID; CREATE TABLE fields (collection TEXT NOT NULL, id TEXT NOT NULL,"
           " name TEXT NOT NULL, kind INTEGER NOT NULL, value, PRIMARY KEY (collection, id, name)) WITHOUT ROWID;"
-          " PRAGMA user_version=1; INSERT INTO documents VALUES ('" + collection + "', '" + id + "');"
-          " INSERT INTO fields VALUES ('" + collection + "', '" + id + "', '" + field + "', 2, " + std::to_string(value) + ");";
-      EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+          " PRAGMA user_version=1;";
+      EXPECT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+      auto insert = [&](const char* sql, bool withField) {
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_bind_text(s, 1, collection.data(), static_cast<int>(collection.size()), SQLITE_STATIC);
+        sqlite3_bind_text(s, 2, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+        if (withField) {
+          sqlite3_bind_text(s, 3, field.data(), static_cast<int>(field.size()), SQLITE_STATIC);
+          sqlite3_bind_int64(s, 4, value);
+        }
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_finalize(s);
+      };
+      insert("INSERT INTO documents VALUES (?1, ?2)", false);
+      insert("INSERT INTO fields VALUES (?1, ?2, ?3, 2, ?4)", true);
       sqlite3_close(db);
       return;
     }

@@ -39,6 +39,7 @@ TEST_F(Background, AnAbsenceOfNineSecondsIsForgiven) {
   EXPECT_FALSE(DiceOf(0, 2).hasLeft);
   EXPECT_TRUE(match->phone(2).client->InRoom());
   EXPECT_FALSE(InMenu(2));
+  if (match->divergence()) Describe(*match->divergence());
   EXPECT_FALSE(match->divergence());
 }
 

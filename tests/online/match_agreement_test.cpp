@@ -10,6 +10,7 @@ struct Case {
   int players;
   Boards board;
   std::uint64_t seed;
+  std::vector<int> powerups = {};  // empty: by the seed's parity
 };
 
 class MatchAgreement : public OnlineFixture, public ::testing::WithParamInterface<Case> {};
@@ -22,6 +23,7 @@ TEST_P(MatchAgreement, EveryPhoneAgreesAfterEveryTurnAndOnTheEnd) {
   setup.seed = c.seed;
   setup.powerups = {1, 2, 3};
   if (c.seed % 2 == 0) setup.powerups = {4, 5, 3};
+  if (!c.powerups.empty()) setup.powerups = c.powerups;
   Begin(setup);
   bool ended = match->RunToEnd(OnlineMatch::STUCK_FRAMES);
   if (match->divergence()) Describe(*match->divergence());
@@ -47,8 +49,9 @@ std::vector<Case> Cases() {
       cases.push_back({players, board, seed++});
     }
   }
-  // Four phones on the Cobra board playing on past an hour (223,010 frames).
-  cases.push_back({4, Boards::Cobra, 9});
+  // Four phones on the Cobra board playing on past an hour (222,218 frames with the test
+  // server's room seed), which once counted as stuck.
+  cases.push_back({4, Boards::Cobra, 6, {1, 2, 3}});
   return cases;
 }
 

@@ -86,7 +86,7 @@ class OnlineFixture : public ::testing::Test {
     return *Manager(phone).DiceAtSeat(Manager(phone).GetPerspectiveIndex(playerIndex));
   }
 
-  net::testing::ServerProcess server{{"--max-calls-per-second", "1000000"}};
+  net::testing::ServerProcess server{{"--max-calls-per-second", "1000000", "--room-seed", "1"}};
   OnlinePhones phones{TestServer(server)};
   std::unique_ptr<OnlineMatch> match;
   std::vector<RecordingAnalytics*> analytics;

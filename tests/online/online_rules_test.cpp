@@ -26,39 +26,38 @@ class OnlineRules : public OnlineFixture {
   }
 };
 
-struct SameFace {
-  int face;  // index 0..5
-};
+// The values the server drew for `method`, in the room's order, as phone 0 saw them.
+std::vector<std::vector<int32_t>> DrawnFor(OnlinePhone& phone, const std::string& method) {
+  std::vector<std::vector<int32_t>> values;
+  for (const platform::DrawRecord& draw : phone.client->Draws().draws) {
+    if (draw.method == method) values.push_back(draw.values);
+  }
+  return values;
+}
 
-class OnlineRoll : public OnlineRules, public ::testing::WithParamInterface<SameFace> {};
+// The re-roll window counts the face's pips, as the dice result does offline: the online roll
+// takes the layout and the face the server drew, the offline one is scripted to them.
+TEST_F(OnlineRules, ARollEndsOnTheSquareAnOfflineRollOfTheSameFaceEndsOn) {
+  ByHand(OnlineMatchSetup{});
+  Roll(0);
+  const auto layouts = DrawnFor(match->phone(0), "InitBoard");
+  const auto rolls = DrawnFor(match->phone(0), "Roll");
+  ASSERT_EQ(layouts.size(), 1u);
+  ASSERT_EQ(rolls.size(), 1u);
 
-// The re-roll window counts the face's pips, as the dice result does offline.
-TEST_P(OnlineRoll, EndsOnTheSquareAnOfflineRollOfTheSameFaceEndsOn) {
-  const int face = GetParam().face;
   HeadlessMatch offline(1);
-  offline.app().random().Script("layout", {1});
+  offline.app().random().Script("layout", {static_cast<double>(layouts[0][0])});
   MatchOptions options;
   options.players = 2;
   offline.Launch(options);
-  offline.app().random().Script("dice", {static_cast<double>(face)});
+  offline.app().random().Script("dice", {static_cast<double>(rolls[0][0])});
   auto offlineTurn = [&] { return offline.app().Shared<LudoController>().whosTurn; };
   offline.app().TapObject("DiceButton_0");
   ASSERT_TRUE(offline.runner().RunUntil([&] { return offlineTurn() != 0; }, 60 * 20));
   const int expected = offline.app().Instance<ManagerOfGame>()->dicePlayers[0]->Square();
-
-  OnlineMatchSetup setup;
-  setup.prepare = [face](std::size_t i, App& app) {
-    // The master's layout, then the countdown's face and the tapped roll's.
-    if (i == 0) app.random().Script("layout", {1});
-    if (i == 0) app.random().Script("dice", {static_cast<double>(face), static_cast<double>(face)});
-  };
-  ByHand(setup);
-  Roll(0);
   EXPECT_EQ(Piece(0, 0).Square(), expected);
   EXPECT_EQ(Piece(1, 0).Square(), expected);
 }
-
-INSTANTIATE_TEST_SUITE_P(Faces, OnlineRoll, ::testing::Values(SameFace{0}, SameFace{1}, SameFace{3}, SameFace{5}));
 
 TEST_F(OnlineRules, OnlyThePhoneWhosePlayerSwapsSpendsAndReportsTheSwap) {
   OnlineMatchSetup setup;
@@ -70,7 +69,8 @@ TEST_F(OnlineRules, OnlyThePhoneWhosePlayerSwapsSpendsAndReportsTheSwap) {
   const int mine = Piece(0, 0).Square(), theirs = Piece(0, 1).Square();
   TapOn(0, "PowerSwap");
   TapOn(0, "Avatar_1");
-  ASSERT_TRUE(Frames([&] { return Piece(1, 0).Square() == theirs; }, 10));
+  // Until the swap is in force on both phones (the squares may be the same).
+  ASSERT_TRUE(Frames([&] { return Manager(0).isSwapActive && Manager(1).isSwapActive; }, 10));
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(Piece(i, 0).Square(), theirs);
     EXPECT_EQ(Piece(i, 1).Square(), mine);

@@ -24,7 +24,12 @@ TEST_F(RoomServiceTest, ActorsNumberFromOneAndTheLowestRemainingBecomesMaster) {
   EXPECT_EQ(c.Last<net::Joined>()->master, 1);
   ASSERT_EQ(c.Last<net::Joined>()->players.size(), 3u);
 
+  // A lost connection keeps its seat for a while; then the player leaves.
   service.Disconnected(a);
+  EXPECT_EQ(b.Last<net::PlayerAway>()->actor, 1);
+  EXPECT_FALSE(b.Last<net::PlayerLeft>());
+  now += service.Settings().seatHold;
+  service.Advance();
   EXPECT_EQ(b.Last<net::PlayerLeft>()->actor, 1);
   EXPECT_EQ(c.Last<net::MasterChanged>()->actor, 2);
 

@@ -58,7 +58,8 @@ class WebFrontTest : public OnlineTest {
  protected:
   explicit WebFrontTest(std::vector<std::string> more = {}) : OnlineTest(Args(folder, std::move(more))) {}
   static std::vector<std::string> Args(const PageFolder& folder, std::vector<std::string> more) {
-    std::vector<std::string> args = {"--web", folder.Page(), "--io-threads", "2"};
+    // A closed WebSocket keeps its seat for a while, as any lost connection does: briefly here.
+    std::vector<std::string> args = {"--web", folder.Page(), "--io-threads", "2", "--seat-hold-ms", "300"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
   }
@@ -173,7 +174,7 @@ TEST_F(WebFrontTest, WebSocketAndTcpPhonesShareRoomsAndCalls) {
   raw.Send(FrameOf(HELLO));
   EXPECT_TRUE(raw.WaitFor<Welcome>(10s));
 
-  // Gone from the room once its WebSocket closes.
+  // Gone from the room once its WebSocket closes and its kept seat runs out.
   phone.reset();
   ASSERT_TRUE(PumpUntil([&] { return host.Got("gone 2"); }));
 }

@@ -16,6 +16,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/ui_manager.h"
+#include "rules/match_recorder.h"
 
 namespace coil::probe {
 
@@ -147,6 +148,11 @@ Json DumpState(App& app, std::size_t logLines) {
   state["isGameOver"] = match && match->isGameOver;
   state["activePlayers"] = match ? match->activePlayers : std::vector<int>{};
   state["playerRanking"] = match ? match->playerRanking : std::vector<int>{};
+  // The rules' own state of the match (docs/match.md); the fields around it are the scene's.
+  if (const MatchRecorder& rules = app.Shared<MatchRecorder>(); rules.recording()) {
+    state["rules"] = StateJson(rules.State());
+    state["rulesFaults"] = rules.faults();
+  }
   Json pieces = Json::array();
   Json dice = Json::array();   // by seat
   Json seats = Json::array();  // the panels as shown, by seat

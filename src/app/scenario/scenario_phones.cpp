@@ -37,7 +37,7 @@ void ScenarioPhones::Select(const std::string& name, std::optional<std::uint64_t
   }
   if (!online_) {
     if (!server_) {
-      hosted_ = HostLockstepServer();
+      hosted_ = HostLockstepServer(1, /*acceptProposedDraws=*/true);  // a script's faces hold online
       server_.emplace();
       server_->port = hosted_->Port();
     }

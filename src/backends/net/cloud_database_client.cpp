@@ -97,6 +97,7 @@ bool CloudDatabaseClient::CompleteArrived() {
     Pending found;
     bool have = false;
     std::string why;
+    std::shared_ptr<ClientLink> idle;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return false;
@@ -121,11 +122,15 @@ bool CloudDatabaseClient::CompleteArrived() {
           found = std::move(it->second.done);
           have = true;
           inFlight_.erase(it);
+          // Nothing more to wait for: an idle connection would only exchange heartbeats.
+          if (inFlight_.empty()) idle = std::exchange(connection_, nullptr);
         }
       }
     }
+    if (idle) idle->Close();
     // Outside the lock: a completion may ask again at once.
     for (Pending& done : failed) Fail(done, why);
+    if (!failed.empty() && transport_.signal) transport_.signal->Notify();
     if (!have) continue;
     const ServerMessage& message = std::get<ServerMessage>(event.what);
     auto* onRead = std::get_if<std::function<void(ReadResult)>>(&found);
@@ -141,6 +146,9 @@ bool CloudDatabaseClient::CompleteArrived() {
     } else {
       Fail(found, "the document service answered another kind of request");
     }
+    // What the completion did is news to a caller waiting on the runtime's events (a tool
+    // stepping frames until the answer shows), as the answer's arrival was.
+    if (transport_.signal) transport_.signal->Notify();
   }
   // Told again once the completions have run: a frame loop that woke at the arrival may have
   // looked before the completion had handed its result over.

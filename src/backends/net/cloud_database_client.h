@@ -16,7 +16,8 @@
 namespace coil::net {
 
 // The cloud database as a client of coilrush-server's document service, on a connection of its
-// own (made at the first request, made again after it was lost). Completions run on this
+// own (made for a request when none is open, closed once no request waits for an answer, so an
+// idle game keeps no heartbeat going for it). Completions run on this
 // client's own completion thread, never on the caller's: callers hand results over as the
 // platform header asks. On a transport of its own (the browser's) there is no such thread: the
 // completions run as the answers arrive, from the transport's event loop. A request in flight when the connection is lost completes Faulted; it

@@ -58,6 +58,7 @@ class EventQueue {
         if (pong) ++pongs;
         if (std::holds_alternative<ConnectionClosed>(event.what)) ++closes;
       }
+      if (message && std::holds_alternative<PlayerAway>(*message)) ++aways;
       events.push_back(std::move(event));
     }
     arrived.notify_all();
@@ -96,6 +97,11 @@ class EventQueue {
     countFrom = id;
     pongs = closes = 0;
   }
+  // Notices of another member's lost connection queued so far.
+  uint64_t AwayArrivals() const {
+    std::lock_guard lock(mutex);
+    return aways;
+  }
 
  private:
   EventSignal* signal;  // may be null
@@ -105,6 +111,7 @@ class EventQueue {
   std::vector<ClientEvent> events;
   uint64_t pongs = 0;
   uint64_t closes = 0;
+  uint64_t aways = 0;
   uint64_t countFrom = 0;
 };
 

@@ -65,6 +65,7 @@ bool RoomClient::ConnectUsingSettings() {
 void RoomClient::Open(const ClientSettings& to) {
   if (connection) connection->Close();
   // Probes of an earlier connection may have gone unanswered: this one's are counted afresh.
+  node = to;
   events->CountFrom(++connectionId);
   probesBefore = probesSent;
   connection = transport.makeLink(events, connectionId, to);
@@ -74,8 +75,9 @@ void RoomClient::Open(const ClientSettings& to) {
 void RoomClient::Disconnect() {
   if (state == ClientState::Disconnected) return;
   Flush();
-  connection->Close();
+  if (connection) connection->Close();
   connection.reset();
+  resuming = false;
   ++connectionId;  // whatever the old connection still reports is stale
   state = ClientState::Disconnected;
   ResetRoom();
@@ -141,7 +143,56 @@ bool RoomClient::LeaveRoom() {
   return true;
 }
 
+// ---- a kept seat ----
+
+uint64_t RoomClient::AwayNoticesReceived() const { return events->AwayArrivals(); }
+
+void RoomClient::LoseConnection() {
+  if (!connection) return;
+  connection->Close();
+  if (state == ClientState::Joined && !seatToken.empty()) {
+    ConnectionLost(DisconnectCause::Exception, "network lost");
+    return;
+  }
+  connection.reset();
+  ++connectionId;
+  state = ClientState::Disconnected;
+  ResetRoom();
+  localNotices.push_back([this] { Notify([](auto& t) { t.OnDisconnected(DisconnectCause::Exception); }); });
+}
+
+void RoomClient::ConnectionLost(DisconnectCause cause, const std::string& reason) {
+  resuming = true;
+  lostAt = std::chrono::steady_clock::now();
+  lostCause = cause;
+  Log("connection lost (" + reason + "), taking the seat up again");
+  connection.reset();
+  ++connectionId;  // whatever the old connection still reports is stale
+}
+
+void RoomClient::Reconnect() {
+  Open(node);  // the node that keeps the seat
+  // Before anything the game queued meanwhile: the server takes it only from a member.
+  outbox.insert(outbox.begin(), EncodeFrame(ClientMessage{Resume{room ? room->name : "", seatToken, roomFrames}}));
+  Log("reconnecting to " + node.host + ":" + std::to_string(node.port));
+}
+
+void RoomClient::GiveUpResume() {
+  resuming = false;
+  if (connection) connection->Close();
+  connection.reset();
+  ++connectionId;
+  state = ClientState::Disconnected;
+  ResetRoom();
+  outbox.clear();
+  Log("disconnected: the seat could not be taken back");
+  const DisconnectCause cause = lostCause;
+  Notify([&](auto& t) { t.OnDisconnected(cause); });
+}
+
 void RoomClient::ResetRoom() {
+  seatToken.clear();
+  roomFrames = 0;
   room.reset();
   players.clear();
   master = 0;
@@ -207,6 +258,27 @@ bool RoomClient::Rpc(int viewId, std::string_view method, RpcTarget target, std:
   return true;
 }
 
+bool RoomClient::Draw(int viewId, std::string_view method, std::vector<platform::DrawRange> ranges,
+                      std::vector<platform::RpcArg> args, std::vector<int32_t> proposed) {
+  if (!InRoom()) {
+    Log("draw " + std::string(method) + " outside a room dropped");
+    return false;
+  }
+  std::vector<int32_t> pairs;
+  for (const platform::DrawRange& range : ranges) {
+    pairs.push_back(range.min);
+    pairs.push_back(range.max);
+  }
+  Queue(DrawRequest{viewId, std::string(method), std::move(args), std::move(pairs), std::move(proposed)});
+  return true;
+}
+
+bool RoomClient::EndDraws() {
+  if (!IsMasterClient()) return false;
+  Queue(net::EndDraws{});
+  return true;
+}
+
 // ---- scenes ----
 
 void RoomClient::FollowLevel(int buildIndex) {
@@ -243,6 +315,9 @@ void RoomClient::Apply(const Joined& m) {
   for (const PlayerState& p : m.players) players[p.actor] = Player{p.actor, p.actor == m.actor, p.properties};
   local.actorNumber = m.actor;
   players[m.actor] = local;
+  draws = {};
+  roomFrames = 1;  // this one
+  seatToken.clear();
   master = m.master;
   if (!local.customProperties.empty()) Queue(SetPlayerProperties{local.customProperties});
   Notify([](auto& t) { t.OnJoinedRoom(); });
@@ -264,6 +339,9 @@ void RoomClient::Apply(const OperationFailed& m) {
       if (m.op == Operation::JoinByName) Notify([&](auto& t) { t.OnJoinRoomFailed(code, m.message); });
       return;
     case Operation::Leave:
+      return;
+    case Operation::Resume:
+      if (resuming) GiveUpResume();
       return;
     default:
       Notify([&](auto& t) { t.OnOperationRefused(code, m.message); });
@@ -316,7 +394,61 @@ void RoomClient::Apply(const RoomOpenChanged& m) {
 template <>
 void RoomClient::Apply(const Call& m) {
   if (state != ClientState::Joined) return;  // calls racing our own leave
-  endpoints.Deliver({m.sender, m.viewId, m.method, m.args});
+  platform::RemoteCall call{m.sender, m.viewId, m.method, m.args};
+  endpoints.Deliver(std::move(call));
+}
+
+template <>
+void RoomClient::Apply(const Drawn& m) {
+  if (state != ClientState::Joined) return;
+  platform::DrawRecord record{m.index, m.sender, m.method, {}, m.values};
+  for (size_t i = 0; i + 1 < m.ranges.size(); i += 2) record.ranges.push_back({m.ranges[i], m.ranges[i + 1]});
+  draws.draws.push_back(std::move(record));
+  std::vector<Value> args = m.args;
+  for (int32_t value : m.values) args.emplace_back(value);
+  platform::RemoteCall call{m.sender, m.viewId, m.method, std::move(args)};
+  call.drawn = true;
+  endpoints.Deliver(std::move(call));
+}
+
+template <>
+void RoomClient::Apply(const RoomCommitment& m) {
+  if (state != ClientState::Joined) return;
+  draws.commitment = m.sha256;
+}
+
+template <>
+void RoomClient::Apply(const SeedRevealed& m) {
+  // Also while leaving: the last one out hears it just before LeftRoom.
+  draws.revealedSeed = m.seed;
+}
+
+template <>
+void RoomClient::Apply(const SeatToken& m) {
+  seatToken = m.token;
+}
+
+template <>
+void RoomClient::Apply(const Resumed&) {
+  if (!resuming) return;
+  resuming = false;
+  Log("back in the seat; the calls missed follow");
+}
+
+template <>
+void RoomClient::Apply(const PlayerAway& m) {
+  auto it = players.find(m.actor);
+  if (!room || it == players.end()) return;
+  const Player player = it->second;
+  Notify([&](auto& t) { t.OnPlayerConnectionLost(player); });
+}
+
+template <>
+void RoomClient::Apply(const PlayerBack& m) {
+  auto it = players.find(m.actor);
+  if (!room || it == players.end()) return;
+  const Player player = it->second;
+  Notify([&](auto& t) { t.OnPlayerConnectionBack(player); });
 }
 
 template <>
@@ -386,6 +518,14 @@ void RoomClient::Dispatch() {
     notice();
   }
   endpoints.Release();
+  if (resuming) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lostAt >= RESUME_WINDOW) {
+      GiveUpResume();
+    } else if (!connection && networkAvailable) {
+      Reconnect();
+    }
+  }
   // The spare buffer keeps its room from frame to frame; a dispatch inside a callback takes
   // a fresh one.
   std::vector<ClientEvent> batch = std::move(spareEvents);
@@ -393,6 +533,18 @@ void RoomClient::Dispatch() {
   for (ClientEvent& event : batch) {
     if (event.connectionId != connectionId) continue;  // from a connection we have dropped
     if (auto* closed = std::get_if<ConnectionClosed>(&event.what)) {
+      // A broken connection inside a room: the seat is kept for us, take it up again. Not after
+      // a silent server (by then the seat is gone), nor when the server cannot be reached
+      // with the network up (it is not there to keep one).
+      if (resuming) {
+        GiveUpResume();
+        continue;
+      }
+      if (state == ClientState::Joined && !seatToken.empty() && closed->cause == DisconnectCause::Exception) {
+        ConnectionLost(closed->cause, closed->reason);
+        continue;
+      }
+      resuming = false;
       connection.reset();
       ++connectionId;
       state = ClientState::Disconnected;
@@ -402,7 +554,10 @@ void RoomClient::Dispatch() {
       Notify([&](auto& t) { t.OnDisconnected(cause); });
       continue;
     }
-    std::visit([&](const auto& m) { Apply(m); }, std::get<ServerMessage>(event.what));
+    const ServerMessage& message = std::get<ServerMessage>(event.what);
+    // The server counts the same frames, so a comeback says where it left off.
+    if (room && !std::holds_alternative<Pong>(message) && !std::holds_alternative<Resumed>(message)) ++roomFrames;
+    std::visit([&](const auto& m) { Apply(m); }, message);
   }
   batch.clear();
   spareEvents = std::move(batch);

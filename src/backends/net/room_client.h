@@ -50,9 +50,23 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   // Frames handed to the connection so far.
   uint64_t FramesSent() const { return framesSent; }
 
+  // The phone's network as the system reports it: while unavailable, a lost connection waits
+  // to be taken up again (for as long as the seat is kept).
+  void SetNetworkAvailable(bool available) { networkAvailable = available; }
+  // Cuts the connection the way a failing network does (no Leave, no goodbye).
+  void LoseConnection();
+  // Taking a lost connection up again.
+  bool Resuming() const { return resuming; }
+  // Notices that another member's connection was lost, received so far (dispatched or not);
+  // for tools that step several phones in lockstep.
+  uint64_t AwayNoticesReceived() const;
+  // How long a lost connection is tried again: the game's own 10-second rule.
+  static constexpr std::chrono::seconds RESUME_WINDOW{10};
+
   bool ConnectUsingSettings() override;
   void Disconnect() override;
   platform::ClientState State() const override { return state; }
+  bool Reconnecting() const override { return resuming; }
 
   bool JoinRandomRoom(const platform::Properties& expectedProperties, int maxPlayers) override;
   bool CreateRoom(std::string_view name, const platform::RoomOptions& options) override;
@@ -73,6 +87,11 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
 
   bool Rpc(int viewId, std::string_view method, platform::RpcTarget target, std::vector<platform::RpcArg> args) override;
   void SendAllOutgoingCommands() override;
+
+  bool Draw(int viewId, std::string_view method, std::vector<platform::DrawRange> ranges,
+            std::vector<platform::RpcArg> args, std::vector<int32_t> proposed = {}) override;
+  bool EndDraws() override;
+  const platform::RoomDraws& Draws() const override { return draws; }
 
   void SetAutomaticallySyncScene(bool enabled) override { automaticallySyncScene = enabled; }
   bool AutomaticallySyncScene() const override { return automaticallySyncScene; }
@@ -96,6 +115,10 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   // Opens a new connection (the settings' server, or a node a join was sent to) in place of any other.
   void Open(const ClientSettings& to);
   void ResetRoom();
+  // The connection of a room member was lost: take the seat back, or give up.
+  void ConnectionLost(platform::DisconnectCause cause, const std::string& reason);
+  void Reconnect();
+  void GiveUpResume();
   void FollowLevel(int buildIndex);
   void Log(std::string_view line) const;
 
@@ -117,12 +140,22 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   bool automaticallySyncScene = false;
   std::function<void(int)> onLoadScene;
 
+  platform::RoomDraws draws;
   platform::EndpointTable endpoints;
   std::vector<platform::MultiplayerCallbacks*> targets;
   int notifyDepth = 0;
   uint64_t framesSent = 0;
   uint64_t probesSent = 0;
   uint64_t probesBefore = 0;  // probes of earlier connections: answered, whatever came of them
+
+  // The kept seat: its token (a secret, never logged), the room frames received since Joined.
+  std::string seatToken;
+  int32_t roomFrames = 0;
+  bool resuming = false;
+  bool networkAvailable = true;
+  platform::DisconnectCause lostCause = platform::DisconnectCause::None;
+  ClientSettings node;  // where the current connection goes (after a redirect, the room's node)
+  std::chrono::steady_clock::time_point lostAt{};
 };
 
 }  // namespace coil::net

@@ -91,6 +91,7 @@ void DesktopLoop::Handle(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       if (event.key.keysym.sym == SDLK_BACKSPACE) Type("", true);
+      if (onKey) onKey(event.key.keysym.sym);
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button == SDL_BUTTON_LEFT) {
@@ -156,7 +157,11 @@ bool DesktopLoop::Step() {
     return !app_.quitting();
   }
   if (now < next_) return true;
-  RunFrame(std::min(now - last_, MAX_FRAME_SECONDS));
+  if (framesPerTick > 0) {
+    for (int frame = 0; frame < framesPerTick && !app_.quitting(); ++frame) RunFrame(FRAME_SECONDS);
+  } else {
+    RunFrame(std::min(now - last_, MAX_FRAME_SECONDS));
+  }
   last_ = now;
   // Keeps a steady 60 a second, but never tries to catch up on frames it missed.
   next_ = std::max(next_ + FRAME_SECONDS, now + FRAME_SECONDS * 0.5);

@@ -35,6 +35,11 @@ class DesktopLoop {
   bool waiting() const { return idle_ || background_; }
   // Called after every frame (the start screen's restart wiring, for example).
   std::function<void()> afterFrame;
+  // Above 0: each tick of the 60 a second runs this many frames of exactly FRAME_SECONDS instead
+  // of the time that passed, so a watched match plays the frames it was recorded with.
+  int framesPerTick = 0;
+  // A key pressed (other than the input field's backspace).
+  std::function<void(SDL_Keycode)> onKey;
   // The last frame left nothing to do: the loop waits for an event.
   bool idle() const { return idle_; }
   std::int64_t frames() const { return frames_; }

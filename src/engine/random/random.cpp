@@ -42,6 +42,18 @@ bool Random::TakeScripted(std::string_view purpose, double& value) {
 }
 
 int Random::Range(int minInclusive, int maxExclusive, std::string_view purpose) {
+  int value = RangeOf(minInclusive, maxExclusive, purpose);
+  if (observer_) observer_(purpose, value);
+  return value;
+}
+
+float Random::Range(float minInclusive, float maxInclusive, std::string_view purpose) {
+  float value = RangeOf(minInclusive, maxInclusive, purpose);
+  if (observer_) observer_(purpose, value);
+  return value;
+}
+
+int Random::RangeOf(int minInclusive, int maxExclusive, std::string_view purpose) {
   if (maxExclusive <= minInclusive) return minInclusive;
   double scripted;
   if (TakeScripted(purpose, scripted)) {
@@ -62,7 +74,7 @@ int Random::Range(int minInclusive, int maxExclusive, std::string_view purpose) 
   return static_cast<int>(minInclusive + static_cast<std::int64_t>(x % span));
 }
 
-float Random::Range(float minInclusive, float maxInclusive, std::string_view purpose) {
+float Random::RangeOf(float minInclusive, float maxInclusive, std::string_view purpose) {
   double scripted;
   if (TakeScripted(purpose, scripted)) {
     auto asFloat = static_cast<float>(scripted);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,12 +28,20 @@ class Random {
   void ClearScript() { scripted_.clear(); }
   std::size_t ScriptedLeft(const std::string& purpose) const;
 
+  // Told of every draw once it is made, scripted or not (a match log keeps them, so that the
+  // match can be played again exactly). One observer; an empty one stops it.
+  using DrawObserver = std::function<void(std::string_view purpose, double value)>;
+  void Observe(DrawObserver observer) { observer_ = std::move(observer); }
+
  private:
   std::uint64_t Next();
+  int RangeOf(int minInclusive, int maxExclusive, std::string_view purpose);
+  float RangeOf(float minInclusive, float maxInclusive, std::string_view purpose);
   bool TakeScripted(std::string_view purpose, double& value);
 
   std::uint64_t state_[4] = {};
   std::map<std::string, std::deque<double>, std::less<>> scripted_;
+  DrawObserver observer_;
 };
 
 }  // namespace coil

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "rules/match_log.h"
+#include "scenes/match_launch.h"
+
+namespace coil {
+
+class App;
+
+// Plays a recorded offline match again on a phone: its setup, every draw of its log scripted
+// into the phone's random source, the human on auto-roll, and frames of the recorded length.
+// Follow says where the match departs from its log (a human's power-up, which the log holds as
+// its effect and not as the taps, is such a place), or that it followed the log to the end.
+class MatchWatch {
+ public:
+  // Reads the log and checks that it replays. Throws MatchLogError for a log that does not,
+  // std::invalid_argument for an online match's log.
+  explicit MatchWatch(const std::string& path);
+
+  std::uint64_t seed() const { return log_.seed; }
+  MatchOptions Options() const;
+  // Before the match is launched.
+  void Script(App& app) const;
+  // After each frame; a line to tell the watcher, once.
+  std::optional<std::string> Follow(App& app);
+
+ private:
+  std::string path_;
+  MatchLog log_;
+  std::size_t followed_ = 0;
+  bool told_ = false;
+};
+
+}  // namespace coil
