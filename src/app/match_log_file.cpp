@@ -1,5 +1,7 @@
 #include "app/match_log_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -11,7 +13,7 @@ namespace coil {
 
 void WriteMatchLogFile(App& app, const std::string& path) {
   std::ofstream out(path, std::ios::trunc);
-  if (!out) throw std::runtime_error("cannot write the match log " + path);
+  if (!out) throw std::runtime_error("cannot write the match log " + path + ": " + std::strerror(errno));
   WriteLog(app.Shared<MatchRecorder>().Log(), out);
   out.flush();
   if (!out) throw std::runtime_error("cannot write the match log " + path);

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
+
+#include <stdlib.h>
 
 #include "app/headless_sim.h"
 #include "app/match_log_file.h"
@@ -17,12 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of the test's own, gone with it.
+// A folder of the test's own, gone with it. Made by mkdtemp: tests of other checkouts may run
+// at the same time with the same process ids.
 struct TempFolder {
   fs::path path;
-  explicit TempFolder(const std::string& name)
-      : path(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
-    fs::remove_all(path);
+  explicit TempFolder(const std::string& name) {
+    std::string pattern = (fs::temp_directory_path() / (name + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder like " + pattern);
+    path = pattern;
   }
   ~TempFolder() { fs::remove_all(path); }
 };

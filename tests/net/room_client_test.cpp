@@ -277,9 +277,10 @@ TEST_F(RoomClientTest, AnIdleClientLetsTheWindowSleepAndWakesItWhenSomethingArri
   options.maxPlayers = 2;
   watcher.CreateRoom("idle-room", options);
   EXPECT_TRUE(watcher.HasPendingWork()) << "a request waits to be sent";
+  // In, and the entry's last frame (the room's commitment to its seed) taken too.
   ASSERT_TRUE(PumpUntil([&] {
     watcher.Dispatch();
-    return watcher.InRoom();
+    return watcher.InRoom() && !watcher.Draws().commitment.empty();
   }));
   EXPECT_FALSE(watcher.HasPendingWork()) << "nothing arrived, nothing to send";
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <stdlib.h>
+
 #include "app/headless_online_sim.h"
 #include "app/match_log_file.h"
 #include "app/scenario/json_path.h"
@@ -20,9 +22,11 @@ class OnlineMatchLogs : public ::testing::TestWithParam<Boards> {
 };
 
 TEST_P(OnlineMatchLogs, EveryPhonesLogIsTheSameAndReplaysToTheAgreedRanking) {
-  const fs::path folder = fs::temp_directory_path() / ("coilrush-online-logs-" + std::to_string(::getpid()) + "-" +
-                                                      BoardName(GetParam()));
-  fs::remove_all(folder);
+  // mkdtemp: tests of other checkouts may run at the same time with the same process ids.
+  std::string pattern = (fs::temp_directory_path() / (std::string("coilrush-online-logs-") + BoardName(GetParam()) +
+                                                      "-XXXXXX")).string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
+  const fs::path folder = pattern;
   // The test's server asks for its key, which the simulator reads from the environment.
   ::setenv("COILRUSH_APP_KEY", net::testing::TEST_APP_KEY, 1);
   int replayed = 0;
