@@ -3,6 +3,7 @@
 #   ./build.sh play [coilrush flags...]  install what is missing, build, start the game
 #   ./build.sh test                      install what is missing, build, run every test
 #   ./build.sh build                     install what is missing, build
+#   ./build.sh web                       install what is missing, build the browser game in build-web/
 # Under CI=true the test build uses AddressSanitizer and UndefinedBehaviorSanitizer, a Release
 # build is made as well (not run), and the fuzz harnesses run for COILRUSH_FUZZ_SECONDS each
 # (default 45) after the tests.
@@ -17,6 +18,9 @@ PACKAGES=(cmake g++ make pkg-config
   libboost-dev libhiredis-dev redis-server)
 # libFuzzer comes with clang's runtime; only CI's test run needs it.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+# The browser build: emscripten, the tools that unpack Debian's source packages and make sqlite's
+# single source file (tclsh), the fonts it packs; its tests drive Debian's chromium from Node.
+WEB_PACKAGES=(emscripten dpkg-dev tcl fonts-dejavu-core gzip chromium)
 
 install_missing() {
   local missing=()
@@ -29,6 +33,51 @@ install_missing() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# apt-get source needs deb-src entries: the same archive, suites and key as the Debian entry.
+ensure_source_packages() {
+  apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Package:' && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  local list=/etc/apt/sources.list.d/debian.sources
+  [ -f "$list" ] || { echo "no $list to copy a deb-src entry from: add one by hand (docs/web.md)" >&2; exit 1; }
+  echo "Adding deb-src entries next to $list" >&2
+  awk 'BEGIN { RS=""; ORS="\n\n" } /URIs: http:\/\/deb.debian.org\/debian$|URIs: http:\/\/deb.debian.org\/debian\n/ {
+         sub(/Types: deb/, "Types: deb-src"); print }' "$list" |
+    "${sudo[@]}" tee /etc/apt/sources.list.d/coilrush-deb-src.sources >/dev/null
+  "${sudo[@]}" apt-get update -qq
+}
+
+# Node and npm for the browser tests: Debian's, unless this machine already has some.
+install_node() {
+  command -v node >/dev/null && command -v npm >/dev/null && return 0
+  install_missing nodejs npm
+}
+
+web_build() {
+  install_missing "${WEB_PACKAGES[@]}"
+  ensure_source_packages
+  local cache=${COILRUSH_WEB_CACHE:-$HOME/.cache/coilrush-web}
+  COILRUSH_JOBS=$(jobs) web/build_deps.sh "$cache"
+  # Debian's emscripten runs its JavaScript tools on Node with Debian's node modules (acorn).
+  export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+  emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DCOILRUSH_WEB_DEPS="$cache/prefix" >/dev/null
+  cmake --build build-web -j "$(jobs)"
+  # coilrush-server --web sends these to browsers that take gzip.
+  local f
+  for f in build-web/coilrush.html build-web/coilrush.js build-web/coilrush.wasm build-web/coilrush.data; do
+    gzip -9 -n -k -f "$f"
+  done
+  echo "The browser game is in build-web/: coilrush-server --web build-web, then open the printed address" >&2
+}
+
+# The browser tests: the web build in Debian's chromium, served by coilrush-server --web.
+web_tests() {
+  local server=$1 headless=$2
+  install_node
+  (cd tests/browser && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  node tests/browser/run_tests.js --server "$server" --headless "$headless" --web build-web
 }
 
 # Whole-match volume: a thousand seeded matches replayed from their logs, offline, bot and online.
@@ -56,6 +105,10 @@ case "$command" in
     install_missing
     configure_and_build build -DCMAKE_BUILD_TYPE=Release
     ;;
+  web)
+    install_missing
+    web_build
+    ;;
   test)
     if [ "${CI:-}" = "true" ]; then
       install_missing "${FUZZ_PACKAGES[@]}"
@@ -79,12 +132,19 @@ case "$command" in
     else
       ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" --timeout 300
     fi
+    web_build
+    # The page's tests drive a real server; CI's Release one is built anyway and is quicker.
+    if [ "${CI:-}" = "true" ]; then
+      web_tests build-ci-release/coilrush-server build-ci-release/coilrush-headless
+    else
+      web_tests "$dir/coilrush-server" "$dir/coilrush-headless"
+    fi
     if [ "${CI:-}" = "true" ]; then
       ./fuzz/run.sh "${COILRUSH_FUZZ_SECONDS:-45}"
     fi
     ;;
   *)
-    echo "usage: ./build.sh play|test|build" >&2
+    echo "usage: ./build.sh play|test|build|web" >&2
     exit 2
     ;;
 esac

@@ -58,6 +58,10 @@ class PlayerMovement : public Component {
 
   // Square number, 1..100.
   int Square() const { return currentBoardIndex + 1; }
+  // A piece allowed to move does its work in Update(), frame by frame, until its move stops: a
+  // frame loop that sleeps while nothing animates must not sleep on it (the browser's page did,
+  // the desktop window until the mouse moved).
+  bool IsAnimating() const override { return isMoveAllow; }
 
  protected:
   void Start() override;

@@ -65,6 +65,30 @@ TEST_F(TempProfile, AWriteSurvivesTheProcessBeingKilledRightAfterItReturns) {
   EXPECT_EQ(store.GetInt("TotalCoins"), 777);
 }
 
+// The browser keeps the file in memory and copies it out from the hook: the copy it makes must
+// already hold the write, and a failed copy is reported rather than passed over.
+TEST_F(TempProfile, TheCommitHookSeesEachWriteCommittedAndAFailedCopyIsReported) {
+  std::vector<std::string> errors;
+  SettingsStore store(path, [&](const std::string& e) { errors.push_back(e); });
+  std::vector<int> seen;
+  bool copies = true;
+  store.SetCommitHook([&] {
+    SettingsStore reader(path);  // another connection reads what is committed, nothing else
+    seen.push_back(reader.GetInt("TotalCoins", -1));
+    return copies;
+  });
+  store.SetInt("TotalCoins", 40);
+  store.DeleteKey("TotalCoins");
+  store.SetInt("TotalCoins", 90);
+  EXPECT_EQ(seen, (std::vector<int>{40, -1, 90}));
+  EXPECT_TRUE(errors.empty());
+  copies = false;
+  store.DeleteAll();
+  EXPECT_EQ(seen.back(), -1);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_THAT(errors[0], ::testing::HasSubstr("may be gone after a restart"));
+}
+
 TEST_F(TempProfile, AStoreThatCannotBeOpenedNamesTheFile) {
   try {
     SettingsStore store((dir / "missing-folder" / "profile.db").string());

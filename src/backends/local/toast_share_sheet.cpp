@@ -17,7 +17,7 @@ void ToastShareSheet::Open(platform::ShareRequest request, std::function<void(pl
   if (auto earlier = std::exchange(pending_, {})) earlier(platform::ShareResult::NotShared);
   bool copied = copy_ && copy_(request.text);
   result_ = copied ? platform::ShareResult::Shared : platform::ShareResult::NotShared;
-  ShowToast(app_.world(), copied ? "Invitation copied to the clipboard" : "Could not copy the invitation", TOAST_SECONDS);
+  ShowToast(app_.world(), copied ? COPIED : NOT_COPIED, TOAST_SECONDS);
   pending_ = std::move(onResult);
 }
 

@@ -16,6 +16,8 @@ class App;
 class ToastShareSheet final : public platform::ShareSheet, public FrameService {
  public:
   static constexpr double TOAST_SECONDS = 2.5;
+  static constexpr const char* COPIED = "Invitation copied to the clipboard";
+  static constexpr const char* NOT_COPIED = "Could not copy the invitation";
 
   // `copy` puts a text on the clipboard; unset, the toast says nothing was copied.
   ToastShareSheet(App& app, std::function<bool(const std::string&)> copy);

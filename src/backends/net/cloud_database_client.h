@@ -8,24 +8,24 @@
 #include <thread>
 #include <variant>
 
+#include "backends/net/client_link.h"
 #include "backends/net/client_settings.h"
 #include "backends/net/net_runtime.h"
 #include "platform/cloud_database.h"
 
 namespace coil::net {
 
-class Connection;
-class EventQueue;
-
 // The cloud database as a client of coilrush-server's document service, on a connection of its
 // own (made for a request when none is open, closed once no request waits for an answer, so an
 // idle game keeps no heartbeat going for it). Completions run on this
 // client's own completion thread, never on the caller's: callers hand results over as the
-// platform header asks. A request in flight when the connection is lost completes Faulted; it
+// platform header asks. On a transport of its own (the browser's) there is no such thread: the
+// completions run as the answers arrive, from the transport's event loop. A request in flight when the connection is lost completes Faulted; it
 // is not sent again, so a write is never applied twice behind the game's back.
 class CloudDatabaseClient final : public platform::CloudDatabase {
  public:
   explicit CloudDatabaseClient(ClientSettings settings, std::shared_ptr<NetRuntime> runtime = nullptr);
+  CloudDatabaseClient(ClientSettings settings, Transport transport);
   // Pending completions are dropped, never run after this returns.
   ~CloudDatabaseClient() override;
   CloudDatabaseClient(const CloudDatabaseClient&) = delete;
@@ -41,13 +41,14 @@ class CloudDatabaseClient final : public platform::CloudDatabase {
  private:
   // Sends `frame` for request `id` on the live connection, opening one when needed.
   void Send(int32_t id, Pending pending, const std::function<std::string(int32_t)>& encode);
-  void Complete();
+  // Runs the completions of everything that arrived; false once the client is stopping.
+  bool CompleteArrived();
 
   ClientSettings settings_;
-  std::shared_ptr<NetRuntime> runtime_;
+  Transport transport_;
   std::shared_ptr<EventQueue> events_;
   std::mutex mutex_;  // guards everything below
-  std::shared_ptr<Connection> connection_;
+  std::shared_ptr<ClientLink> connection_;
   uint64_t connectionId_ = 0;
   int32_t nextRequest_ = 1;
   struct InFlight {

@@ -6,20 +6,6 @@ using asio::ip::tcp;
 using platform::DisconnectCause;
 using namespace std::chrono;
 
-namespace {
-
-DisconnectCause CauseOf(CloseCode code) {
-  switch (code) {
-    case CloseCode::BadAppKey: return DisconnectCause::InvalidAuthentication;
-    case CloseCode::UnsupportedVersion: return DisconnectCause::ProtocolMismatch;
-    case CloseCode::ClosedByMaster: return DisconnectCause::ClosedByMaster;
-    case CloseCode::ServerShutdown: return DisconnectCause::ServerShutdown;
-    default: return DisconnectCause::DisconnectByServerLogic;
-  }
-}
-
-}  // namespace
-
 Connection::Connection(StreamThread& thread, std::shared_ptr<EventQueue> queue, uint64_t id, const ClientSettings& settings)
     : thread(thread),
       queue(std::move(queue)),
@@ -27,15 +13,14 @@ Connection::Connection(StreamThread& thread, std::shared_ptr<EventQueue> queue, 
       host(settings.host),
       port(settings.port),
       appKey(settings.appKey),
-      heartbeatInterval(settings.heartbeatInterval),
-      serverTimeout(settings.serverTimeout),
+      heartbeat(settings.heartbeatInterval, settings.serverTimeout),
       resolver(thread.io),
       stream(thread, tcp::socket(thread.io), settings.maxFrameBytes),
       ticker(thread.io) {}
 
 void Connection::Open() {
   asio::post(thread.io, [self = shared_from_this()] {
-    self->lastHeard = self->lastSent = self->lastPing = steady_clock::now();
+    self->heartbeat.Start(steady_clock::now());
     self->Tick();
     self->resolver.async_resolve(self->host, std::to_string(self->port),
                                  [self](asio::error_code ec, tcp::resolver::results_type results) {
@@ -61,9 +46,9 @@ void Connection::Connected() {
   stream.Start(*this, weak_from_this());
   if (ended) return;
   // Hello goes first; anything the game queued while connecting waits behind it.
-  stream.Send(EncodeFrame(ClientMessage{Hello{PROTOCOL_VERSION, appKey}}));
+  stream.Send(HelloFrame(appKey));
   for (; !waiting.Empty(); waiting.Pop()) stream.Send(waiting.At(0));
-  lastSent = steady_clock::now();
+  heartbeat.Sent(steady_clock::now());
 }
 
 void Connection::Send(std::vector<Frame> frames) {
@@ -88,23 +73,19 @@ void Connection::Enqueue(Frame frame) {
     waiting.Push(std::move(frame));
     return;
   }
-  lastSent = steady_clock::now();
+  heartbeat.Sent(steady_clock::now());
   stream.Send(std::move(frame));
 }
 
 bool Connection::OnPayload(std::string_view payload) {
   if (ended) return false;
-  lastHeard = steady_clock::now();
-  auto message = DecodeServerMessage(payload);
-  if (!message) {
-    End(DisconnectCause::Exception, "malformed frame from the server");
+  heartbeat.Heard(steady_clock::now());
+  ServerPayload read = ReadServerPayload(payload);
+  if (read.end) {
+    End(read.end->cause, std::move(read.end->reason));
     return false;
   }
-  if (auto* bye = std::get_if<Bye>(&*message)) {
-    End(CauseOf(bye->code), bye->reason);
-    return false;
-  }
-  queue->Push({id, std::move(*message)});
+  queue->Push({id, std::move(*read.message)});
   return true;
 }
 
@@ -118,23 +99,14 @@ void Connection::OnStreamEnd(FramedStream::End end, std::string_view detail) {
 
 void Connection::Tick() {
   const auto now = steady_clock::now();
-  if (now - lastHeard >= serverTimeout) {
-    End(connected ? DisconnectCause::ServerTimeout : DisconnectCause::ExceptionOnConnect, "no answer from the server");
-    return;
+  switch (heartbeat.Check(now, connected)) {
+    case Heartbeat::Verdict::TimedOut:
+      End(connected ? DisconnectCause::ServerTimeout : DisconnectCause::ExceptionOnConnect, "no answer from the server");
+      return;
+    case Heartbeat::Verdict::SendPing: Enqueue(EncodeFrame(ClientMessage{Ping{}})); break;
+    case Heartbeat::Verdict::Fine: break;
   }
-  // Also when we send but hear nothing (calls to others in a room of one draw no answer): only a
-  // Pong then tells a live server from a silent one.
-  const bool quiet = now - lastSent >= heartbeatInterval || now - lastHeard >= heartbeatInterval;
-  if (connected && quiet && now - lastPing >= heartbeatInterval) {
-    lastPing = now;
-    Enqueue(EncodeFrame(ClientMessage{Ping{}}));
-  }
-  // Sleeps until the next ping or the timeout can be due (sends and answers only put both off,
-  // so waking on these times is never late), not every half interval while all is quiet. While
-  // connecting no ping goes out, so the ping's time may have passed: look again a heartbeat on.
-  const auto pingDue = connected ? std::max(lastPing, std::min(lastSent, lastHeard)) + heartbeatInterval
-                                 : now + heartbeatInterval;
-  ticker.expires_at(std::min(pingDue, lastHeard + serverTimeout));
+  ticker.expires_at(heartbeat.NextCheck(now, connected));
   ticker.async_wait([self = shared_from_this()](asio::error_code ec) {
     if (!ec && !self->ended) self->Tick();
   });
@@ -146,6 +118,15 @@ void Connection::End(DisconnectCause cause, std::string reason) {
   ticker.cancel();
   stream.Shut();
   queue->Push({id, ConnectionClosed{cause, std::move(reason)}});
+}
+
+Transport TcpTransport(std::shared_ptr<NetRuntime> runtime) {
+  if (!runtime) runtime = std::make_shared<NetRuntime>();
+  NetRuntime::Impl& io = runtime->Internals();
+  return {[&io](std::shared_ptr<EventQueue> queue, uint64_t id, const ClientSettings& settings) -> std::shared_ptr<ClientLink> {
+            return std::make_shared<Connection>(io.streams, std::move(queue), id, settings);
+          },
+          &io.signal, std::move(runtime)};
 }
 
 }  // namespace coil::net

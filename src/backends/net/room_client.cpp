@@ -4,7 +4,6 @@
 #include <optional>
 #include <tuple>
 
-#include "backends/net/io_internals.h"
 
 namespace coil::net {
 
@@ -13,10 +12,10 @@ using platform::DisconnectCause;
 using platform::Player;
 using platform::RpcTarget;
 
-RoomClient::RoomClient(ClientSettings settings, std::shared_ptr<NetRuntime> runtime)
+RoomClient::RoomClient(ClientSettings settings, Transport transport)
     : settings(std::move(settings)),
-      runtime(runtime ? std::move(runtime) : std::make_shared<NetRuntime>()),
-      events(std::make_shared<EventQueue>(this->runtime->Internals().signal, this->settings.wake)),
+      transport(std::move(transport)),
+      events(std::make_shared<EventQueue>(this->transport.signal, this->settings.wake)),
       endpoints([this](std::string_view line) { Log(line); }) {}
 
 RoomClient::~RoomClient() {
@@ -69,7 +68,7 @@ void RoomClient::Open(const ClientSettings& to) {
   node = to;
   events->CountFrom(++connectionId);
   probesBefore = probesSent;
-  connection = std::make_shared<Connection>(runtime->Internals().streams, events, connectionId, to);
+  connection = transport.makeLink(events, connectionId, to);
   connection->Open();
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "backends/net/client_link.h"
 #include "backends/net/client_settings.h"
 #include "backends/net/net_runtime.h"
 #include "engine/app/frame_service.h"
@@ -18,18 +19,15 @@
 
 namespace coil::net {
 
-class Connection;
-class EventQueue;
-struct ClientEvent;
-
-// The phone's client of coilrush-server. Network I/O runs on the runtime's thread; everything
-// it receives waits in a queue until Dispatch(), which the frame loop calls once per frame and
+// The phone's client of coilrush-server. Network I/O runs on the transport (the runtime's thread,
+// or the browser's event loop); everything it receives waits in a queue until Dispatch(), which the frame loop calls once per frame and
 // which runs every callback and remote call. Outgoing requests are batched until Dispatch() or
 // SendAllOutgoingCommands().
 class RoomClient final : public platform::Multiplayer, public FrameService {
  public:
   // Without a runtime the client starts its own I/O thread.
   explicit RoomClient(ClientSettings settings, std::shared_ptr<NetRuntime> runtime = nullptr);
+  RoomClient(ClientSettings settings, Transport transport);
   ~RoomClient() override;
   RoomClient(const RoomClient&) = delete;
   RoomClient& operator=(const RoomClient&) = delete;
@@ -125,10 +123,10 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   void Log(std::string_view line) const;
 
   ClientSettings settings;
-  std::shared_ptr<NetRuntime> runtime;
+  Transport transport;
   std::shared_ptr<EventQueue> events;
   std::vector<ClientEvent> spareEvents;  // Dispatch's buffer, kept between frames
-  std::shared_ptr<Connection> connection;
+  std::shared_ptr<ClientLink> connection;
   uint64_t connectionId = 0;
   std::vector<std::shared_ptr<const std::string>> outbox;
   std::deque<std::function<void()>> localNotices;  // reports of local changes, run at the next dispatch

@@ -112,51 +112,60 @@ void DesktopLoop::Handle(const SDL_Event& event) {
   }
 }
 
-void DesktopLoop::Run() {
+void DesktopLoop::Begin() {
   seenVibrations_ = app_.screen().vibrations;
   SDL_StartTextInput();
-  double last = Now();
-  double next = last;
-  while (!app_.quitting()) {
+  last_ = next_ = Now();
+}
+
+void DesktopLoop::Run() {
+  Begin();
+  do {
     SDL_Event event;
     if (background_ || idle_) {
       // Nothing runs in the background, nothing changes when idle: sleep until an event.
       if (SDL_WaitEvent(&event)) Handle(event);
-      if (idle_) {
-        // No frames ran while asleep, but the real-time clock saw the time pass.
-        double now = Now();
-        app_.time().PassInBackground(std::max(0.0, now - last - FRAME_SECONDS));
-        last = now - FRAME_SECONDS;
-        next = now;
-        idle_ = false;
-      }
     } else {
-      int waitMs = static_cast<int>(std::ceil(std::max(0.0, next - Now()) * 1000));
+      int waitMs = static_cast<int>(std::ceil(std::max(0.0, next_ - Now()) * 1000));
       if (SDL_WaitEventTimeout(&event, waitMs)) Handle(event);
     }
-    while (SDL_PollEvent(&event)) Handle(event);
+  } while (Step());
+}
 
-    if (closing_) {
-      app_.PushInput({InputEvent::Kind::Quit, {}, {}, {}});
-      RunFrame(FRAME_SECONDS);  // the game hears OnApplicationQuit in a frame of its own
-      break;
-    }
+bool DesktopLoop::Step() {
+  if (app_.quitting()) return false;
+  if (idle_) {
+    // No frames ran while asleep, but the real-time clock saw the time pass.
     double now = Now();
-    if (background_) {
-      RunFrame(0);  // delivers the pause; the loop then sleeps
-      last = now;
-      continue;
-    }
-    if (now < next) continue;
-    if (framesPerTick > 0) {
-      for (int frame = 0; frame < framesPerTick && !app_.quitting(); ++frame) RunFrame(FRAME_SECONDS);
-    } else {
-      RunFrame(std::min(now - last, MAX_FRAME_SECONDS));
-    }
-    last = now;
-    // Keeps a steady 60 a second, but never tries to catch up on frames it missed.
-    next = std::max(next + FRAME_SECONDS, now + FRAME_SECONDS * 0.5);
+    app_.time().PassInBackground(std::max(0.0, now - last_ - FRAME_SECONDS));
+    last_ = now - FRAME_SECONDS;
+    next_ = now;
+    idle_ = false;
   }
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event);
+
+  if (closing_) {
+    app_.PushInput({InputEvent::Kind::Quit, {}, {}, {}});
+    RunFrame(FRAME_SECONDS);  // the game hears OnApplicationQuit in a frame of its own
+    return false;
+  }
+  double now = Now();
+  if (background_) {
+    RunFrame(0);  // delivers the pause; the loop then sleeps
+    last_ = now;
+    return !app_.quitting();
+  }
+  if (now < next_) return true;
+  if (framesPerTick > 0) {
+    for (int frame = 0; frame < framesPerTick && !app_.quitting(); ++frame) RunFrame(FRAME_SECONDS);
+  } else {
+    RunFrame(std::min(now - last_, MAX_FRAME_SECONDS));
+  }
+  last_ = now;
+  // Keeps a steady 60 a second, but never tries to catch up on frames it missed.
+  next_ = std::max(next_ + FRAME_SECONDS, now + FRAME_SECONDS * 0.5);
+  return !app_.quitting();
 }
 
 }  // namespace coil

@@ -27,6 +27,12 @@ class DesktopLoop {
 
   // Returns when the window was closed and the app has seen its Quit.
   void Run();
+  // One turn of the loop without waiting: handles the events that arrived and runs a frame when
+  // one is due. False once the app has seen its Quit. Call Begin() once before the first.
+  void Begin();
+  bool Step();
+  // Nothing can change until an event arrives (idle, or in the background).
+  bool waiting() const { return idle_ || background_; }
   // Called after every frame (the start screen's restart wiring, for example).
   std::function<void()> afterFrame;
   // Above 0: each tick of the 60 a second runs this many frames of exactly FRAME_SECONDS instead
@@ -54,6 +60,8 @@ class DesktopLoop {
   bool idle_ = false;
   std::int64_t frames_ = 0;
   double backgroundSince_ = 0;  // seconds on Now()'s clock
+  double last_ = 0;             // when the last frame ran
+  double next_ = 0;             // when the next frame is due
   bool closing_ = false;
   int seenVibrations_ = 0;
   std::uint64_t start_ = SDL_GetPerformanceCounter();

@@ -1,5 +1,6 @@
 #include "engine/random/os_entropy.h"
 
+#include <cstddef>  // before <sys/random.h>: emscripten's leaves size_t to its includer
 #include <sys/random.h>
 
 #include <cerrno>

@@ -88,6 +88,10 @@ void SettingsStore::Report(const std::string& what) const {
   if (onError_) onError_("Settings store '" + path_ + "': " + what);
 }
 
+void SettingsStore::Committed(const std::string& what) const {
+  if (commitHook_ && !commitHook_()) Report(what + " may be gone after a restart: the store could not be copied out");
+}
+
 void SettingsStore::Write(const std::string& key, const Value& value) {
   cache_[key] = value;
   Statement put(db_, "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
@@ -110,7 +114,9 @@ void SettingsStore::Write(const std::string& key, const Value& value) {
   if (sqlite3_step(put.stmt) != SQLITE_DONE) {
     // The value stays readable for this run; the log says it may be gone after a restart.
     Report(std::string("write of '") + key + "' failed: " + sqlite3_errmsg(db_));
+    return;
   }
+  Committed("write of '" + key + "'");
 }
 
 void SettingsStore::SetInt(const std::string& key, int value) { Write(key, value); }
@@ -144,7 +150,11 @@ void SettingsStore::DeleteKey(const std::string& key) {
   cache_.erase(key);
   Statement del(db_, "DELETE FROM settings WHERE key = ?1");
   sqlite3_bind_text(del.stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-  if (sqlite3_step(del.stmt) != SQLITE_DONE) Report("delete of '" + key + "' failed: " + sqlite3_errmsg(db_));
+  if (sqlite3_step(del.stmt) != SQLITE_DONE) {
+    Report("delete of '" + key + "' failed: " + sqlite3_errmsg(db_));
+    return;
+  }
+  Committed("delete of '" + key + "'");
 }
 
 void SettingsStore::DeleteAll() {
@@ -153,7 +163,9 @@ void SettingsStore::DeleteAll() {
     Exec("DELETE FROM settings");
   } catch (const std::runtime_error& e) {
     Report(std::string("delete of all keys failed: ") + e.what());
+    return;
   }
+  Committed("delete of all keys");
 }
 
 }  // namespace coil

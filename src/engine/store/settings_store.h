@@ -38,6 +38,10 @@ class SettingsStore {
   void Save() {}
 
   const std::string& path() const { return path_; }
+  // Runs after each committed write, for a platform whose file lives in memory until copied
+  // out (the browser's): it copies it out before the write returns. False: the copy failed, and
+  // the write is reported as possibly lost after a restart.
+  void SetCommitHook(std::function<bool()> hook) { commitHook_ = std::move(hook); }
 
  private:
   using Value = std::variant<int, float, std::string>;
@@ -46,9 +50,11 @@ class SettingsStore {
   void CheckTable();
   void ReadAll();
   void Report(const std::string& what) const;
+  void Committed(const std::string& what) const;
 
   std::string path_;
   ErrorSink onError_;
+  std::function<bool()> commitHook_;
   sqlite3* db_ = nullptr;
   std::map<std::string, Value> cache_;  // the whole store, read once at open
 };
