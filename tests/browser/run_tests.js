@@ -239,9 +239,13 @@ async function onlineOneVersusOne(ctx) {
               turn = d.whosTurn;
               pending = true;
             }
-            if ((pending && d.pieces.every(p => !p.isMoveAllow)) || done) {
-              seen.push(JSON.stringify(d.pieces.map(p => p.square)));
+            const squares = JSON.stringify(d.pieces.map(p => p.square));
+            if (pending && d.pieces.every(p => !p.isMoveAllow)) {
+              seen.push(squares);
               pending = false;
+            } else if (done && seen[seen.length - 1] !== squares) {
+              // The results show the last rest again, unless the last turn's change came with them.
+              seen.push(squares);
             }
           }
           if (!done) setTimeout(watch, 20);
