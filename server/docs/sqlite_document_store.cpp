@@ -147,20 +147,15 @@ SqliteDocumentStore::SqliteDocumentStore(const std::string& path) : path_(path) 
     clearFields_ = std::make_unique<Statement>(*this, "DELETE FROM fields WHERE collection = ?1 AND id = ?2");
     putField_ = std::make_unique<Statement>(*this, "INSERT INTO fields (collection, id, name, kind, value) VALUES (?1, ?2, ?3, ?4, ?5)");
   } catch (const std::exception& e) {
-    begin_.reset();
-    commit_.reset();
-    owner_.reset();
-    read_.reset();
-    putDocument_.reset();
-    clearFields_.reset();
-    putField_.reset();
-    sqlite3_close(db_);
-    db_ = nullptr;
+    Close();
     throw std::runtime_error("cannot use the document store " + path + ": " + e.what());
   }
 }
 
-SqliteDocumentStore::~SqliteDocumentStore() {
+SqliteDocumentStore::~SqliteDocumentStore() { Close(); }
+
+// The statements go before the connection they were prepared on.
+void SqliteDocumentStore::Close() {
   begin_.reset();
   commit_.reset();
   owner_.reset();
@@ -169,6 +164,7 @@ SqliteDocumentStore::~SqliteDocumentStore() {
   clearFields_.reset();
   putField_.reset();
   sqlite3_close(db_);
+  db_ = nullptr;
 }
 
 void SqliteDocumentStore::Exec(const char* sql) {

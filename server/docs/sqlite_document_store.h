@@ -29,6 +29,7 @@ class SqliteDocumentStore final : public DocumentStore {
 
  private:
   class Statement;
+  void Close();
   void Exec(const char* sql);
   [[noreturn]] void Fail(int rc);
 

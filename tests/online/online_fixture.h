@@ -28,6 +28,14 @@ inline net::ClientSettings TestServer(const net::testing::ServerProcess& server)
 // Phones of one online match over a real coilrush-server of the test's own.
 class OnlineFixture : public ::testing::Test {
  protected:
+  // Phones whose players 0 and 1 are driven by hand, without power-ups; the others tap as players do.
+  void ByHand(OnlineMatchSetup setup) {
+    setup.usePowerups = false;
+    match = std::make_unique<OnlineMatch>(phones, Recorded(setup));
+    match->SetAutoPlay(0, false);
+    match->SetAutoPlay(1, false);
+    match->Start();
+  }
   OnlineMatch& Begin(OnlineMatchSetup setup) {
     match = std::make_unique<OnlineMatch>(phones, Recorded(std::move(setup)));
     match->Start();

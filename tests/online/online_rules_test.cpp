@@ -9,14 +9,6 @@ namespace {
 
 class OnlineRules : public OnlineFixture {
  protected:
-  // Phones whose players 0 and 1 are driven by hand; the others tap as players do.
-  void ByHand(OnlineMatchSetup setup) {
-    setup.usePowerups = false;
-    match = std::make_unique<OnlineMatch>(phones, Recorded(setup));
-    match->SetAutoPlay(0, false);
-    match->SetAutoPlay(1, false);
-    match->Start();
-  }
   // Player p rolls on its own phone and its move plays out until the turn moves on.
   void Roll(int p) {
     ASSERT_TRUE(TurnBegins(p));

@@ -10,13 +10,6 @@ namespace {
 
 class ServerDraws : public OnlineFixture {
  protected:
-  void ByHand(OnlineMatchSetup setup) {
-    setup.usePowerups = false;
-    match = std::make_unique<OnlineMatch>(phones, Recorded(setup));
-    match->SetAutoPlay(0, false);
-    match->SetAutoPlay(1, false);
-    match->Start();
-  }
   std::string RecordedLog() {
     std::ostringstream out;
     WriteDrawLog(match->phone(0).client->Draws(), out);
