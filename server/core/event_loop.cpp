@@ -61,31 +61,19 @@ void EventLoop::Unwatch(int fd) {
   epoll_ctl(poll_, EPOLL_CTL_DEL, fd, &e);
 }
 
-void EventLoop::Run(const std::function<bool()>& done, const std::function<std::optional<Clock::time_point>()>& due,
-                    const std::function<void()>& timers) {
+int EventLoop::RunReady() {
   std::array<epoll_event, MAX_EVENTS> events;
-  for (;;) {
-    // Watchers are destroyed only by posted handlers, never between a wait and its events.
-    io_.poll();
-    if (done()) return;
-    int timeout = -1;
-    if (const auto at = due()) {
-      // Rounded up: a wait cut to zero before the deadline would spin.
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - Clock::now()).count();
-      timeout = static_cast<int>(std::clamp<int64_t>(left, 0, 24 * 3600 * 1000));
+  const int n = epoll_wait(poll_, events.data(), MAX_EVENTS, 0);
+  for (int i = 0; i < n; ++i) {
+    const epoll_event& e = events[static_cast<size_t>(i)];
+    if (e.data.ptr) {
+      static_cast<Watcher*>(e.data.ptr)->OnReady(e.events);
+    } else {
+      uint64_t count = 0;
+      [[maybe_unused]] const ssize_t got = read(wake_, &count, sizeof count);
     }
-    const int n = epoll_wait(poll_, events.data(), MAX_EVENTS, timeout);
-    for (int i = 0; i < n; ++i) {
-      const epoll_event& e = events[static_cast<size_t>(i)];
-      if (e.data.ptr) {
-        static_cast<Watcher*>(e.data.ptr)->OnReady(e.events);
-      } else {
-        uint64_t count = 0;
-        [[maybe_unused]] const ssize_t got = read(wake_, &count, sizeof count);
-      }
-    }
-    timers();
   }
+  return std::max(n, 0);
 }
 
 }  // namespace coil::server

@@ -12,10 +12,11 @@
 
 namespace coil::server {
 
-// The loop of one I/O thread. Phones' sockets sit in an epoll set of its own, edge-triggered and
-// registered once for reading and writing, so a received call costs no epoll_ctl (asio's reactor
-// re-arms a descriptor for every wait). asio's io_context stays, but only as the queue of posted
-// handlers: no asio socket or timer lives on it, so running it costs no system call.
+// The events of one I/O thread. Phones' sockets sit in an epoll set of its own, edge-triggered
+// and registered once for reading and writing, so a received call costs no epoll_ctl (asio's
+// reactor re-arms a descriptor for every wait). asio's io_context stays, but only as the queue of
+// posted handlers: no asio socket or timer lives on it, so running it costs no system call. The
+// set is itself watched by the runner thread that serves this I/O thread (see IoRunners).
 class EventLoop {
  public:
   using Clock = std::chrono::steady_clock;
@@ -44,10 +45,13 @@ class EventLoop {
   bool Watch(int fd, Watcher& watcher);
   void Unwatch(int fd);
 
-  // Runs posted handlers and ready descriptors until `done()` holds after the handlers. Sleeps
-  // until `due()` at the latest, and calls `timers()` after every wake-up.
-  void Run(const std::function<bool()>& done, const std::function<std::optional<Clock::time_point>()>& due,
-           const std::function<void()>& timers);
+  // Readable whenever a watched descriptor or a post is ready.
+  int Fd() const { return poll_; }
+  // Runs what was posted, also what those handlers post.
+  void RunPosted() { io_.poll(); }
+  // Hands every ready descriptor to its watcher without waiting; returns how many there were.
+  // Watchers are destroyed only by posted handlers, never between a wait and its events.
+  int RunReady();
 
  private:
   asio::io_context io_{1};

@@ -23,22 +23,19 @@ IoThread::IoThread(int index, const ServerSettings& settings, RoomService::Log l
                 static_cast<Session&>(p).MoveTo(to, std::move(arrival));
               }) {}
 
-void IoThread::Run() {
-  using Clock = EventLoop::Clock;
-  loop.Run([this] { return stopping && sessions.empty(); },
-           [this]() -> std::optional<Clock::time_point> {
-             auto due = wheel.WakeAt();
-             if (stopping) return due;
-             const auto serviceDue = service.NextDue();
-             if (!due || (serviceDue && *serviceDue < *due)) due = serviceDue;
-             return due;
-           },
-           [this] {
-             const auto now = Clock::now();
-             if (const auto at = wheel.WakeAt(); at && *at <= now) wheel.Turn();
-             if (stopping) return;
-             if (const auto at = service.NextDue(); at && *at <= now) service.Advance();
-           });
+std::optional<std::chrono::steady_clock::time_point> IoThread::Due() const {
+  auto due = wheel.WakeAt();
+  if (stopping) return due;
+  const auto serviceDue = service.NextDue();
+  if (!due || (serviceDue && *serviceDue < *due)) due = serviceDue;
+  return due;
+}
+
+void IoThread::FireTimers() {
+  const auto now = std::chrono::steady_clock::now();
+  if (const auto at = wheel.WakeAt(); at && *at <= now) wheel.Turn();
+  if (stopping) return;
+  if (const auto at = service.NextDue(); at && *at <= now) service.Advance();
 }
 
 void IoThread::Stop() {

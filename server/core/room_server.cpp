@@ -11,6 +11,7 @@
 
 #include <asio.hpp>
 
+#include "core/io_runners.h"
 #include "core/io_thread.h"
 #include "core/local_room_directory.h"
 #include "core/session.h"
@@ -41,6 +42,7 @@ struct RoomServer::Impl {
         directory(shared ? std::move(shared) : std::make_unique<LocalRoomDirectory>(settings, IoThreadCount(settings))) {
     const int count = IoThreadCount(settings);
     for (int i = 0; i < count; ++i) threads.push_back(std::make_unique<IoThread>(i, settings, log, *directory, threads));
+    runners.emplace(threads);
     if (!settings.documentsPath.empty()) {
       DocumentService::Limits limits;
       limits.maxWaitingBytes = settings.maxDocumentQueueBytes;
@@ -71,7 +73,8 @@ struct RoomServer::Impl {
   asio::steady_timer acceptRetry{control};
   std::optional<asio::signal_set> signals;
   size_t nextThread = 0;  // accepted phones are dealt round the threads
-  std::vector<std::thread> running;
+  std::optional<IoRunners> runners;  // made once the threads are
+  std::thread controlRunner;  // Start()'s; Run() runs the control loop on its caller
   // Set by Run or Start before the loop runs; without a loop, Stop cannot post to it (the
   // handler would keep this alive inside its own io_context).
   std::atomic<bool> loopStarted{false};
@@ -121,17 +124,15 @@ void RoomServer::Impl::StopNow() {
   acceptRetry.cancel();
   if (signals) signals->cancel();
   for (auto& t : threads) t->Post([t = t.get()] { t->Stop(); });
+  runners->Stop();
   // Each loop ends by itself once its sessions have sent their Bye and closed.
 }
 
-void RoomServer::Impl::RunThreads() {
-  for (auto& t : threads) running.emplace_back([t = t.get()] { t->Run(); });
-}
+void RoomServer::Impl::RunThreads() { runners->Start(); }
 
 void RoomServer::Impl::JoinThreads() {
-  for (std::thread& t : running) {
-    if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
-  }
+  if (controlRunner.joinable() && controlRunner.get_id() != std::this_thread::get_id()) controlRunner.join();
+  runners->Join();
 }
 
 RoomServer::RoomServer(ServerSettings settings, Log log, std::unique_ptr<RoomDirectory> directory) {
@@ -233,7 +234,7 @@ void RoomServer::Start() {
   impl->loopStarted = true;
   impl->Accept();
   impl->RunThreads();
-  impl->running.emplace_back([impl = impl] { impl->control.run(); });
+  impl->controlRunner = std::thread([impl = impl] { impl->control.run(); });
 }
 
 void RoomServer::Stop() {
