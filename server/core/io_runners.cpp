@@ -78,11 +78,13 @@ struct IoRunners::Runner {
   std::vector<IoThread*> inbox;  // handed over, with the pool's lock
   size_t count = 0;              // held and in the inbox, with the pool's lock
   std::atomic<double> busy{0};   // share of the last window spent working
+  bool batching = false;         // calls gather for the pool's batch before they are taken
   std::thread thread;
 };
 
 void IoRunners::Runner::Run() {
   std::array<epoll_event, 64> events;
+  bool tookEvents = false;
   auto windowStart = Clock::now();
   Clock::duration waited{};
   for (;;) {
@@ -106,9 +108,15 @@ void IoRunners::Runner::Run() {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - before).count();
       timeout = static_cast<int>(std::clamp<int64_t>(left, 0, 24 * 3600 * 1000));
     }
+    if (batching && tookEvents && !pool.stopping_) {
+      // What comes meanwhile waits in the sockets; a look that finds nothing sleeps as usual.
+      std::this_thread::sleep_for(pool.batch_);
+      timeout = 0;
+    }
     const int n = epoll_wait(poll, events.data(), static_cast<int>(events.size()), timeout);
     const auto after = Clock::now();
     waited += after - before;
+    tookEvents = false;
     for (int i = 0; i < n; ++i) {
       void* ptr = events[static_cast<size_t>(i)].data.ptr;
       if (!ptr) {
@@ -119,7 +127,10 @@ void IoRunners::Runner::Run() {
         continue;
       }
       for (Held& h : held) {
-        if (h.thread == ptr) h.events += static_cast<uint64_t>(h.thread->loop.RunReady());
+        if (h.thread != ptr) continue;
+        const int ready = h.thread->loop.RunReady();
+        h.events += static_cast<uint64_t>(ready);
+        tookEvents = tookEvents || ready > 0;
       }
     }
     for (const Held& h : held) h.thread->FireTimers();
@@ -134,6 +145,12 @@ void IoRunners::Runner::Run() {
 void IoRunners::Runner::Weigh(Clock::duration worked, Clock::duration window) {
   const double share = std::chrono::duration<double>(worked) / std::chrono::duration<double>(window);
   busy = share;
+  uint64_t ready = 0;
+  for (const Held& h : held) ready += h.events;
+  // By ready sockets, not wake-ups, which batching itself makes fewer.
+  batching = pool.batch_.count() > 0 && share < SPREAD &&
+             static_cast<double>(ready) * std::chrono::duration<double>(pool.batch_).count() >
+                 2 * std::chrono::duration<double>(window).count();
   std::lock_guard lock(pool.mutex_);
   if (pool.stopping_) return;
   if (share > SPREAD && held.size() > 1) {
@@ -174,7 +191,7 @@ void IoRunners::Runner::Give(size_t at, Runner& to) {
   to.Wake();
 }
 
-IoRunners::IoRunners(const std::vector<std::unique_ptr<IoThread>>& threads) {
+IoRunners::IoRunners(const std::vector<std::unique_ptr<IoThread>>& threads, std::chrono::microseconds batch) : batch_(batch) {
   for (size_t i = 0; i < threads.size(); ++i) runners_.push_back(std::make_unique<Runner>(*this, static_cast<int>(i)));
   for (const auto& t : threads) runners_.front()->Hold(*t);
   runners_.front()->count = threads.size();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -15,10 +16,12 @@ struct IoThread;
 // room and sleeps once between bursts, rather than one wake-up per call on threads that each see
 // a trickle. A runner busy for more than half of a short window hands an I/O thread to an idle
 // runner; runners that have little left hand theirs back. An I/O thread moves whole, between
-// passes of its runner, so its rooms keep their one order.
+// passes of its runner, so its rooms keep their one order. A runner that works little but is
+// woken for more than two sockets per `batch` lets the calls gather for `batch` before it takes
+// them: one wake-up then serves several, at the cost of at most `batch` of latency.
 class IoRunners {
  public:
-  explicit IoRunners(const std::vector<std::unique_ptr<IoThread>>& threads);
+  IoRunners(const std::vector<std::unique_ptr<IoThread>>& threads, std::chrono::microseconds batch);
   ~IoRunners();
   IoRunners(const IoRunners&) = delete;
   IoRunners& operator=(const IoRunners&) = delete;
@@ -34,8 +37,8 @@ class IoRunners {
 
  private:
   friend struct Runner;
-  // Hands `thread` to an idle runner or the one to gather into; false when none fits.
   std::vector<std::unique_ptr<Runner>> runners_;
+  const std::chrono::microseconds batch_;
   std::mutex mutex_;  // the runners' inboxes and counts, and stopping
   std::atomic<bool> stopping_{false};
 };
