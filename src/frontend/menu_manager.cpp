@@ -6,9 +6,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/text.h"
-#include "frontend/bet_ladder.h"
-#include "frontend/bet_prizes.h"
-#include "frontend/currency.h"
+#include "match/bet_ladder.h"
+#include "match/bet_prizes.h"
+#include "match/currency.h"
 #include "frontend/reward_manager.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
@@ -18,7 +18,7 @@
 #include "online/private.h"
 #include "online/social_pictures.h"
 #include "scenes/match_launch.h"
-#include "scenes/toast.h"
+#include "frontend/toast.h"
 #include "services/game_analytics.h"
 
 namespace coil {

@@ -1,6 +1,6 @@
 #include "match/dice_controller.h"
 
-#include "frontend/bet_prizes.h"
+#include "match/bet_prizes.h"
 
 #include "engine/anim/animator.h"
 #include "engine/app/app.h"

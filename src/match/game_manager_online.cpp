@@ -13,7 +13,7 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "match/ui_manager.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "online/network_manager.h"
 #include "powerups/board_mode.h"
 

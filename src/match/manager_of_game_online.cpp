@@ -13,7 +13,7 @@
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "online/network_manager.h"
 #include "online/player_properties.h"
 #include "powerups/board_mode.h"

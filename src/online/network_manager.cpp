@@ -12,7 +12,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "powerups/board_mode.h"
 #include "powerups/powerup_catalogue.h"
 #include "powerups/re_roll_controller.h"

@@ -9,7 +9,7 @@
 #include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/ui_manager.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "online/network_manager.h"
 #include "powerups/puddle_positions.h"
 

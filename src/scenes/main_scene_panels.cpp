@@ -1,6 +1,6 @@
 // The four player panels of "MainScene": avatar, name, dice with its countdown button, rank,
 // the "left" and "connecting" covers and the re-roll window.
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "engine/anim/animator.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "powerups/board_mode.h"
 #include "match/player_controller.h"
 #include "engine/anim/animator.h"

@@ -2,7 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/render/sprite_renderer.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "match/match_fixture.h"
 #include "powerups/board_mode.h"
 #include "powerups/camera_shake.h"

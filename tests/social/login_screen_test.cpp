@@ -10,7 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world/game_object.h"
-#include "frontend/cloud_save_hook.h"
+#include "match/cloud_save_hook.h"
 #include "match/game_manager.h"
 #include "online/facebook_service.h"
 #include "scenes/scenes.h"
