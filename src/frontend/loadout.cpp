@@ -7,7 +7,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "match/currency.h"
-#include "scenes/match_launch.h"
+#include "frontend/match_hand_over.h"
 
 namespace coil {
 

@@ -17,7 +17,7 @@
 #include "online/launcher.h"
 #include "online/private.h"
 #include "online/social_pictures.h"
-#include "scenes/match_launch.h"
+#include "frontend/match_hand_over.h"
 #include "frontend/toast.h"
 #include "services/game_analytics.h"
 

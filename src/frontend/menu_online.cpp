@@ -11,7 +11,7 @@
 #include "match/sound_manager.h"
 #include "platform/multiplayer_service.h"
 #include "online/player_properties.h"
-#include "scenes/match_launch.h"
+#include "frontend/match_hand_over.h"
 #include "services/game_analytics.h"
 
 namespace coil {
