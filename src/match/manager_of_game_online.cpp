@@ -18,6 +18,7 @@
 #include "online/player_properties.h"
 #include "powerups/board_mode.h"
 #include "powerups/re_roll_controller.h"
+#include "match/match_mode.h"
 #include "services/game_analytics.h"
 
 namespace coil {

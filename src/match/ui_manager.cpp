@@ -10,6 +10,7 @@
 #include "match/currency.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
+#include "match/match_mode.h"
 #include "services/game_analytics.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"

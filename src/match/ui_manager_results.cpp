@@ -11,6 +11,7 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "match/ui_manager.h"
+#include "match/match_mode.h"
 #include "services/game_analytics.h"
 
 namespace coil {
