@@ -1,6 +1,6 @@
 #pragma once
 
-#include "powerups/board_mode.h"
+#include "match/boards.h"
 
 namespace coil {
 

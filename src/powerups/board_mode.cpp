@@ -117,14 +117,4 @@ bool BoardMode::IsLocalHumansTurn() const {
   return turn == 0 || turn >= players;
 }
 
-const char* BoardName(Boards board) {
-  switch (board) {
-    case Boards::Classic: return "Classic";
-    case Boards::Cobra: return "Cobra";
-    case Boards::Rattlesnake: return "Rattlesnake";
-    case Boards::Rainforest: return "Rainforest";
-  }
-  return "Classic";
-}
-
 }  // namespace coil

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/world/component.h"
+#include "match/boards.h"
 
 namespace coil {
 
@@ -20,7 +21,7 @@ class Transform;
 // this phone or a room's master, the hazards run alike.
 class BoardMode : public Component {
  public:
-  enum class Boards { Classic = 0, Cobra = 1, Rattlesnake = 2, Rainforest = 3 };
+  using Boards = coil::Boards;
   static constexpr int ATTACK_EVERY = 10;        // ends of moves between attacks
   static constexpr int FIRST_ATTACK_INDEX = 20;  // waypoint of square 21
   static constexpr float ROW_RUN = 6.5f;         // scene units a row sweep runs
@@ -87,10 +88,5 @@ class BoardMode : public Component {
   bool IsLocalHumansTurn() const;
   bool attackStartedThisEnd_ = false;  // the first attack began at the end now being counted
 };
-
-using Boards = BoardMode::Boards;
-
-// "Classic", "Cobra", ... as shown and sent to analytics.
-const char* BoardName(Boards board);
 
 }  // namespace coil

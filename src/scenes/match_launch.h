@@ -5,7 +5,7 @@
 
 #include "frontend/match_hand_over.h"
 #include "match/data_transfer_info.h"
-#include "powerups/board_mode.h"
+#include "match/boards.h"
 
 namespace coil {
 
