@@ -14,7 +14,7 @@
 #include "rules/move_rules.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/network_manager.h"
+#include "match/match_sender.h"
 #include "powerups/board_mode.h"
 #include "powerups/re_roll_controller.h"
 
@@ -41,7 +41,7 @@ void DiceController::RollDiceButton() {
   if (!manager->IsOfflineMatch()) {
     // The roll starts on every phone, this one too, when the server's draw of "Roll" comes back.
     PlayerMovement* local = manager->LocalPiece();
-    NetworkManager* network = app().Instance<NetworkManager>();
+    MatchSender* network = app().Instance<MatchSender>();
     if (!local || !network || playerMovement != local || !diceCounter || local->playerId != ludo.whosTurn) return;
     if (manager->isRolling || playerMovement->isMoveAllow || (board && board->HazardRunning())) return;
     manager->isRolling = true;
@@ -128,7 +128,7 @@ void DiceController::ApplyRoll(int face) {
   if (roll.catapult) manager->CatapultRollRead();
   if (steps.releasesFreeze) {
     manager->ReleaseFreeze(*this);
-    if (NetworkManager* network = manager->IsOfflineMatch() ? nullptr : app().Instance<NetworkManager>()) {
+    if (MatchSender* network = manager->IsOfflineMatch() ? nullptr : app().Instance<MatchSender>()) {
       network->Rpc("UnFreeze", platform::RpcTarget::OthersBuffered, int32_t{piece.playerId});
     }
   }

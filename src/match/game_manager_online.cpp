@@ -14,7 +14,7 @@
 #include "match/sound_manager.h"
 #include "match/ui_manager.h"
 #include "platform/multiplayer_service.h"
-#include "online/network_manager.h"
+#include "match/match_sender.h"
 #include "powerups/board_mode.h"
 
 namespace coil {
@@ -44,7 +44,7 @@ void GameManager::OnlineUpdate() {
   IsYourTurn = false;
   whosTurn = ludo.whosTurn;
   if (local->isPlayer && manager->powerupObject) manager->powerupObject->SetActive(true);
-  if (NetworkManager* network = app().Instance<NetworkManager>()) {
+  if (MatchSender* network = app().Instance<MatchSender>()) {
     network->Draw("StartDiceCountdown", {{0, 6, "dice"}}, int32_t{local->playerId});
   }
   // A swap stays in force on each phone until that phone's player is next on turn.
@@ -57,7 +57,7 @@ void GameManager::Init() {
   SoundManager* sound = app().Instance<SoundManager>();
   SyncMusicToggle(app(), sound && sound->muteMusic);
   platform::Multiplayer* service = MultiplayerOf(app());
-  NetworkManager* network = app().Instance<NetworkManager>();
+  MatchSender* network = app().Instance<MatchSender>();
   if (!service || !service->IsMasterClient() || !network) return;
   std::vector<int> ids = SetPlayersId();
   network->Rpc("SetPlayersId", platform::RpcTarget::AllBufferedViaServer, std::vector<int32_t>(ids.begin(), ids.end()));

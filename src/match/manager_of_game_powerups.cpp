@@ -12,7 +12,7 @@
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/network_manager.h"
+#include "match/match_sender.h"
 #include "powerups/powerup_catalogue.h"
 #include "services/game_analytics.h"
 
@@ -100,7 +100,7 @@ void ManagerOfGame::SheildPowerup(bool ready) {
     SpendPowerup(SHIELD_ID);
     PutShieldInForce(OwnPiece());
     // The other phones put it in force from the message, before this roll reaches them.
-    NetworkManager* network = IsOfflineMatch() ? nullptr : app().Instance<NetworkManager>();
+    MatchSender* network = IsOfflineMatch() ? nullptr : app().Instance<MatchSender>();
     if (network && LocalPiece()) {
       network->Rpc("SheildPowerup", platform::RpcTarget::OthersBuffered, int32_t{LocalPiece()->playerId});
     }
@@ -115,7 +115,7 @@ void ManagerOfGame::CatapultPowerup(bool ready) {
   if (selectedPower == CATAPULT && ready) {
     SpendPowerup(CATAPULT_ID);
     PutCatapultInForce();
-    if (NetworkManager* network = IsOfflineMatch() ? nullptr : app().Instance<NetworkManager>()) {
+    if (MatchSender* network = IsOfflineMatch() ? nullptr : app().Instance<MatchSender>()) {
       network->Rpc("CatapultPowerup", platform::RpcTarget::OthersBuffered);
     }
     return;

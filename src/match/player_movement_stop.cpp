@@ -10,7 +10,7 @@
 #include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/network_manager.h"
+#include "match/match_sender.h"
 #include "powerups/board_mode.h"
 
 namespace coil {
@@ -36,7 +36,7 @@ void PlayerMovement::Finish() {
   // Online the finisher's phone tells the room, which ranks it, and passes the turn.
   if (manager && !manager->IsOfflineMatch() && isPlayer) {
     GameManager* gm = app().Instance<GameManager>();
-    if (NetworkManager* network = app().Instance<NetworkManager>()) {
+    if (MatchSender* network = app().Instance<MatchSender>()) {
       network->Rpc("GameFinished", platform::RpcTarget::AllBufferedViaServer, int32_t{multiplayerId});
     }
     PassTurn(gm ? gm->GetNextTurn() : 0);

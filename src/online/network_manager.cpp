@@ -28,6 +28,7 @@ constexpr int MATCH_SCENE = 1;
 
 void NetworkManager::Awake() {
   app().SetInstance<NetworkManager>(this);
+  app().SetInstance<MatchSender>(this);
   if (!managerOfGame) managerOfGame = app().Instance<ManagerOfGame>();
   if (platform::Multiplayer* service = MultiplayerOf(app())) {
     endpoint_ = std::make_unique<platform::MessageEndpoint>(*service, VIEW_ID);
@@ -94,12 +95,6 @@ bool NetworkManager::IsMasterClient() const {
 
 DiceController* NetworkManager::DiceOf(int playerIndex) const {
   return managerOfGame ? managerOfGame->DiceAtSeat(managerOfGame->GetPerspectiveIndex(playerIndex)) : nullptr;
-}
-
-std::vector<int32_t> NetworkManager::Proposals(const std::vector<platform::DrawRange>& ranges) {
-  std::vector<int32_t> proposed;
-  for (const platform::DrawRange& r : ranges) proposed.push_back(app().random().Range(r.min, r.max, r.purpose));
-  return proposed;
 }
 
 bool NetworkManager::FromMover(int whosTurn) const {

@@ -10,7 +10,7 @@
 #include "match/player_movement.h"
 #include "match/ui_manager.h"
 #include "platform/multiplayer_service.h"
-#include "online/network_manager.h"
+#include "match/match_sender.h"
 #include "powerups/puddle_positions.h"
 
 namespace coil {
@@ -80,7 +80,7 @@ void BoardMode::TurnAdvanced() {
 
 void BoardMode::SendAttack(bool first) {
   platform::Multiplayer* service = MultiplayerOf(app());
-  NetworkManager* network = app().Instance<NetworkManager>();
+  MatchSender* network = app().Instance<MatchSender>();
   if (!service || !service->IsMasterClient() || !network || (managerOfGame && managerOfGame->isGameOver)) return;
   if (currentBoard == Boards::Rattlesnake) {
     int rows = std::max(1, static_cast<int>(rowPoints.size()));

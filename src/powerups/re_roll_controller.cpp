@@ -13,7 +13,7 @@
 #include "match/sound_manager.h"
 #include "rules/move_rules.h"
 #include "match/ui_manager.h"
-#include "online/network_manager.h"
+#include "match/match_sender.h"
 #include "powerups/powerup_catalogue.h"
 #include "services/game_analytics.h"
 
@@ -57,7 +57,7 @@ Routine ReRollController::ReRollCountActivated(bool isFreezeActive) {
 
 void ReRollController::ReportMove(bool isFreezeActive) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
-  NetworkManager* network = app().Instance<NetworkManager>();
+  MatchSender* network = app().Instance<MatchSender>();
   if (!manager || !playerController || !diceController) return;
   PlayerMovement& piece = *playerController;
   // The face's pips, as the dice result reads them: the move is the one an offline roll of the
@@ -113,7 +113,7 @@ void ReRollController::ReRollDice() {
   if (offline) {
     FeedMatch(app(), RerollEvent{playerController->playerId});
     diceController->RollDice("ReRoll");
-  } else if (NetworkManager* network = app().Instance<NetworkManager>()) {
+  } else if (MatchSender* network = app().Instance<MatchSender>()) {
     network->Draw("RollDice", {{0, 6, "dice"}}, int32_t{local->playerId});
   }
 }
