@@ -7,8 +7,8 @@
 
 #include "engine/world/component.h"
 #include "online/menu_hooks.h"
-#include "online/facebook_service.h"
-#include "online/social_pictures.h"
+#include "platform/facebook_service.h"
+#include "platform/social_pictures.h"
 
 namespace coil {
 

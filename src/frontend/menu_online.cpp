@@ -10,7 +10,7 @@
 #include "match/ludo_controller.h"
 #include "match/sound_manager.h"
 #include "platform/multiplayer_service.h"
-#include "online/player_properties.h"
+#include "platform/player_properties.h"
 #include "frontend/match_hand_over.h"
 #include "services/game_analytics.h"
 

@@ -16,7 +16,7 @@
 #include "match/sound_manager.h"
 #include "match/match_sender.h"
 #include "powerups/board_mode.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 
 namespace coil {
 

@@ -4,7 +4,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/match_sender.h"
-#include "powerups/powerup_catalogue.h"
+#include "match/powerup_catalogue.h"
 
 namespace coil {
 

@@ -11,8 +11,8 @@
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/facebook_service.h"
-#include "powerups/re_roll_controller.h"
+#include "platform/facebook_service.h"
+#include "match/re_roll_controller.h"
 #include "services/ads_manager.h"
 #include "services/game_analytics.h"
 

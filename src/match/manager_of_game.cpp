@@ -9,7 +9,7 @@
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "powerups/board_mode.h"
-#include "powerups/camera_shake.h"
+#include "match/camera_shake.h"
 #include "services/game_analytics.h"
 
 namespace coil {

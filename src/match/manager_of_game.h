@@ -8,8 +8,8 @@
 
 #include "engine/core/vec.h"
 #include "engine/world/component.h"
-#include "online/facebook_service.h"
-#include "online/social_pictures.h"
+#include "platform/facebook_service.h"
+#include "platform/social_pictures.h"
 #include "platform/multiplayer.h"
 
 namespace coil {

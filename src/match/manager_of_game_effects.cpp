@@ -9,7 +9,7 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "powerups/board_mode.h"
-#include "powerups/powerup_catalogue.h"
+#include "match/powerup_catalogue.h"
 
 namespace coil {
 

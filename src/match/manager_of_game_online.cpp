@@ -15,9 +15,9 @@
 #include "match/player_movement.h"
 #include "platform/multiplayer_service.h"
 #include "match/match_sender.h"
-#include "online/player_properties.h"
+#include "platform/player_properties.h"
 #include "powerups/board_mode.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 #include "match/match_mode.h"
 #include "services/game_analytics.h"
 

@@ -13,7 +13,7 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "match/match_sender.h"
-#include "powerups/powerup_catalogue.h"
+#include "match/powerup_catalogue.h"
 #include "services/game_analytics.h"
 
 namespace coil {

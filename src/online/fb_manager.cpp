@@ -8,7 +8,7 @@
 #include "match/cloud_save_hook.h"
 #include "online/menu_hooks.h"
 #include "match/game_manager.h"
-#include "online/social_pictures.h"
+#include "platform/social_pictures.h"
 #include "services/game_analytics.h"
 
 namespace coil {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "online/facebook_service.h"
+#include "platform/facebook_service.h"
 #include "engine/world/component.h"
 
 namespace coil {

@@ -12,9 +12,9 @@
 #include "match/ludo_controller.h"
 #include "match/sound_manager.h"
 #include "platform/multiplayer_service.h"
-#include "online/player_properties.h"
+#include "platform/player_properties.h"
 #include "online/private.h"
-#include "online/social_pictures.h"
+#include "platform/social_pictures.h"
 #include "platform/message_endpoint.h"
 
 namespace coil {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/world/component.h"
-#include "online/social_pictures.h"
+#include "platform/social_pictures.h"
 #include "platform/multiplayer.h"
 
 namespace coil {

@@ -9,9 +9,9 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "online/launcher.h"
-#include "online/player_properties.h"
+#include "platform/player_properties.h"
 #include "online/private.h"
-#include "online/social_pictures.h"
+#include "platform/social_pictures.h"
 #include "platform/message_endpoint.h"
 
 namespace coil {

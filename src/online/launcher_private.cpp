@@ -9,7 +9,7 @@
 #include "online/invitation.h"
 #include "match/ludo_controller.h"
 #include "online/launcher.h"
-#include "online/player_properties.h"
+#include "platform/player_properties.h"
 #include "online/private.h"
 #include "powerups/board_mode.h"
 #include "platform/message_endpoint.h"

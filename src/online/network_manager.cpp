@@ -14,8 +14,8 @@
 #include "match/sound_manager.h"
 #include "platform/multiplayer_service.h"
 #include "powerups/board_mode.h"
-#include "powerups/powerup_catalogue.h"
-#include "powerups/re_roll_controller.h"
+#include "match/powerup_catalogue.h"
+#include "match/re_roll_controller.h"
 
 namespace coil {
 

@@ -11,7 +11,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_controller.h"
 #include "match/player_movement.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 #include "scenes/art_ids.h"
 #include "scenes/dice_tumble.h"
 #include "scenes/main_scene.h"

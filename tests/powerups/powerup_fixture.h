@@ -8,7 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "match/match_fixture.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 
 namespace coil::test {
 

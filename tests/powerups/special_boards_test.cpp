@@ -5,7 +5,7 @@
 #include "match/currency.h"
 #include "match/match_fixture.h"
 #include "powerups/board_mode.h"
-#include "powerups/camera_shake.h"
+#include "match/camera_shake.h"
 #include "powerups/cobra_controller.h"
 
 namespace coil::test {

@@ -12,7 +12,7 @@
 #include "engine/world/game_object.h"
 #include "match/cloud_save_hook.h"
 #include "match/game_manager.h"
-#include "online/facebook_service.h"
+#include "platform/facebook_service.h"
 #include "scenes/scenes.h"
 #include "services/service_hub.h"
 #include "support/recording_analytics.h"

@@ -12,7 +12,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_controller.h"
 #include "match/player_movement.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 
 namespace coil::probe {
 

@@ -1,4 +1,4 @@
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 
 #include "engine/app/app.h"
 #include "engine/ui/button.h"
@@ -14,7 +14,7 @@
 #include "rules/move_rules.h"
 #include "match/ui_manager.h"
 #include "match/match_sender.h"
-#include "powerups/powerup_catalogue.h"
+#include "match/powerup_catalogue.h"
 #include "services/game_analytics.h"
 
 namespace coil {
