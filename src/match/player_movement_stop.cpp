@@ -54,9 +54,8 @@ void PlayerMovement::PassTurn(int next) {
 void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   ManagerOfGame* manager = Manager();
   BoardMode* board = app().Instance<BoardMode>();
-  LudoController& ludo = app().Shared<LudoController>();
   bool offline = manager && manager->IsOfflineMatch();
-  FeedMatch(app(), MoveEvent{playerId});
+  const int turnPassedTo = FeedMatch(app(), MoveEvent{playerId}).turnPassedTo;
   CheckMoveEnd(app(), playerId, Square());
 
   if (offline || !(diceController && diceController->isFreezeActivate && !isPlayer)) PlaySfx(app(), Sfx::MOVE_END);
@@ -66,37 +65,24 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   int playerCount = static_cast<int>(manager->activePlayers.size());
 
   if (board) board->MoveEnded(*this);
-
-  ++ludo.whosTurn;
-
   if (board) board->TurnAdvanced();
 
+  // The human's panel comes back with the turn coming round to it, and goes away when the turn
+  // skips a finished player to reach a bot.
   bool rattling = board && board->startRattle;
-  if (ludo.whosTurn >= playerCount) {
-    ludo.whosTurn = 0;
-    if (offline && !rattling) ShowPowerupPanel(*manager, true);
-  }
-
-  // Finished players are skipped until everyone is ranked.
-  auto finishedOnTurn = [&] {
-    PlayerMovement* piece = ludo.whosTurn < ManagerOfGame::MAX_PLAYERS ? manager->dicePlayers[ludo.whosTurn] : nullptr;
-    return piece && piece->isReachedEnd && static_cast<int>(manager->playerRanking.size()) < playerCount;
-  };
-  while (finishedOnTurn()) {
-    app().log().Log("stuck in loop");
-    ++ludo.whosTurn;
-    if (ludo.whosTurn >= playerCount) {
-      ludo.whosTurn = 0;
-      if (offline && !rattling) ShowPowerupPanel(*manager, true);
-    } else if (offline) {
-      ShowPowerupPanel(*manager, false);
-    }
+  const int skipped =
+      turnPassedTo < 0 || playerCount == 0 ? 0 : (turnPassedTo - playerId - 1 + 2 * playerCount) % playerCount;
+  for (int i = 0; i < skipped; ++i) app().log().Log("stuck in loop");
+  if (offline && turnPassedTo == 0 && !rattling) {
+    ShowPowerupPanel(*manager, true);
+  } else if (offline && skipped > (turnPassedTo == 0 ? 1 : 0)) {
+    ShowPowerupPanel(*manager, false);
   }
 
   manager->EndMovePowerups(*this);
 
   ArrangeSharedSquare();
-  if (offline) CheckTurnPassed(app(), ludo.whosTurn);
+  if (offline) CheckTurnPassed(app(), app().Shared<LudoController>().whosTurn);
 
   // Online the mover's phone hands the turn on once its own move has ended.
   GameManager* gm = app().Instance<GameManager>();

@@ -208,7 +208,6 @@ void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _
     }
   }
   if (BoardMode* board = app().Instance<BoardMode>()) board->boardTurn = boardTurn;
-  app().Shared<LudoController>().whosTurn = _whosTurn;
   ++managerOfGame->turnsChanged;
   PlayerMovement* next = PieceOf(_whosTurn);
   if (next && next->isPlayer && next->multiplayerId == LocalActor()) {

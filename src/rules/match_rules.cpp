@@ -208,6 +208,7 @@ MatchStep ApplyMove(const MatchState& state, const MoveEvent& e) {
     CountEndOfMove(s);
   } else {
     AdvanceTurn(s);
+    step.turnPassedTo = s.whosTurn;
   }
   EndMovePowerups(s, e.player);
   return step;
@@ -357,6 +358,17 @@ MatchStep ApplyFinish(const MatchState& state, const FinishEvent& e) {
   return step;
 }
 
+MatchStep ApplyPlace(const MatchState& state, const PlaceEvent& e) {
+  if (!ValidPlayer(state, e.player)) return Refuse(state, Name(e.player) + " is not in this match");
+  if (e.square < 1 || e.square > MatchState::LAST_WAYPOINT + 1) {
+    return Refuse(state, "square " + std::to_string(e.square) + " is not 1..100");
+  }
+  MatchStep step;
+  step.state = state;
+  step.state.pieces[e.player].at = e.square - 1;
+  return step;
+}
+
 MatchStep ApplyGameOver(const MatchState& state) {
   if (state.gameOver) return Refuse(state, "the match is already over");
   MatchStep step;
@@ -383,6 +395,7 @@ MatchStep Apply(const MatchState& state, const MatchEvent& event) {
     MatchStep operator()(const FinishEvent& e) const { return ApplyFinish(s, e); }
     MatchStep operator()(const GameOverEvent&) const { return ApplyGameOver(s); }
     MatchStep operator()(const DrawEvent&) const { return MatchStep{s}; }
+    MatchStep operator()(const PlaceEvent& e) const { return ApplyPlace(s, e); }
   };
   return std::visit(Visitor{state}, event);
 }
@@ -390,7 +403,7 @@ MatchStep Apply(const MatchState& state, const MatchEvent& event) {
 std::string_view EventName(const MatchEvent& event) {
   static constexpr std::string_view NAMES[] = {"roll",      "reroll", "walk", "move",   "power",    "attack",
                                                "hit",       "sweep_end", "leave", "turn", "finish", "game_over",
-                                               "draw"};
+                                               "draw",      "place"};
   static_assert(std::size(NAMES) == std::variant_size_v<MatchEvent>);
   return NAMES[event.index()];
 }
