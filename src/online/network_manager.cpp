@@ -168,6 +168,7 @@ void NetworkManager::Roll(int whosTurn, int random) {
 
 void NetworkManager::RollDice(int whosTurn, int random) {
   if (DiceController* dice = DiceOf(whosTurn)) {
+    dice->SettleRoll();
     FeedMatch(app(), RerollEvent{whosTurn});
     if (dice->rollController) dice->rollController->canStart = true;
     dice->dicetemp = random;
@@ -179,6 +180,12 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
   PlayerMovement* piece = PieceOf(whosTurn);
   GameManager* gm = app().Instance<GameManager>();
   if (!piece || !gm || !managerOfGame) return;
+  // The rules take the roll before the walk, also when this phone is behind the mover's: its
+  // countdown still running, or its dice still tumbling.
+  if (DiceController* dice = DiceOf(whosTurn)) {
+    if (dice->diceCounter) dice->RollDice();
+    dice->SettleRoll();
+  }
   const bool impossible = piece->totalWayPoint < _moveForwardCount + piece->currentBoardIndex;
   if (!impossible) FeedMatch(app(), WalkEvent{whosTurn});
   piece->isMoveAllow = !impossible;
@@ -194,6 +201,14 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
 void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _currentBoardIndex, int boardTurn) {
   GameManager* gm = app().Instance<GameManager>();
   if (!gm || !managerOfGame) return;
+  // The mover's move ended before it handed the turn on; a phone that has not seen it end yet
+  // (catching up, or behind in real time) ends it on the mover's square.
+  const MatchState& rules = app().Shared<MatchRecorder>().State();
+  const bool walking = lastTurn >= 0 && lastTurn < MatchSetup::MAX_PLAYERS && rules.pieces[lastTurn].walking;
+  if (walking && rules.whosTurn == lastTurn) {
+    FeedMatch(app(), MoveEvent{lastTurn});
+    CheckMoveEnd(app(), lastTurn, _currentBoardIndex + 1);
+  }
   FeedMatch(app(), TurnEvent{_whosTurn, lastTurn, boardTurn});
   gm->RerollTimerFinished = false;
   managerOfGame->isCatapultActive = false;
