@@ -22,7 +22,7 @@ void ShowPowerupPanel(ManagerOfGame& manager, bool show) {
 }
 }  // namespace
 
-void PlayerMovement::Finish() {
+void PlayerMovement::Finish(int boardTurnBefore) {
   ManagerOfGame* manager = Manager();
   if (manager && manager->IsOfflineMatch()) {
     manager->playerRanking.push_back(playerId);
@@ -39,15 +39,15 @@ void PlayerMovement::Finish() {
     if (NetworkManager* network = app().Instance<NetworkManager>()) {
       network->Rpc("GameFinished", platform::RpcTarget::AllBufferedViaServer, int32_t{multiplayerId});
     }
-    PassTurn(gm ? gm->GetNextTurn() : 0);
+    // The attack count as it stood before this end of move.
+    PassTurn(gm ? gm->GetNextTurn() : 0, boardTurnBefore);
   }
   isReachedEnd = true;
 }
 
-void PlayerMovement::PassTurn(int next) {
-  BoardMode* board = app().Instance<BoardMode>();
+void PlayerMovement::PassTurn(int next, int boardTurn) {
   if (ManagerOfGame* manager = Manager()) {
-    manager->ChangeTurn(next, playerId, transform().position(), currentBoardIndex, board ? board->boardTurn : 0);
+    manager->ChangeTurn(next, playerId, transform().position(), currentBoardIndex, boardTurn);
   }
 }
 
@@ -55,17 +55,18 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   ManagerOfGame* manager = Manager();
   BoardMode* board = app().Instance<BoardMode>();
   bool offline = manager && manager->IsOfflineMatch();
-  const int turnPassedTo = FeedMatch(app(), MoveEvent{playerId}).turnPassedTo;
+  const int boardTurnBefore = app().Shared<MatchRecorder>().State().boardTurn;
+  const MatchStep step = FeedMatch(app(), MoveEvent{playerId});
   CheckMoveEnd(app(), playerId, Square());
 
   if (offline || !(diceController && diceController->isFreezeActivate && !isPlayer)) PlaySfx(app(), Sfx::MOVE_END);
   if (board && board->currentBoard == Boards::Cobra) board->CheckCobra(nullptr);
-  if (currentBoardIndex == totalWayPoint && !isReachedEnd) Finish();
+  if (currentBoardIndex == totalWayPoint && !isReachedEnd) Finish(boardTurnBefore);
   if (!manager) return;
   int playerCount = static_cast<int>(manager->activePlayers.size());
 
-  if (board) board->MoveEnded(*this);
-  if (board) board->TurnAdvanced();
+  if (board) board->MoveEnded(step);
+  const int turnPassedTo = step.turnPassedTo;
 
   // The human's panel comes back with the turn coming round to it, and goes away when the turn
   // skips a finished player to reach a bot.
@@ -88,7 +89,7 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   GameManager* gm = app().Instance<GameManager>();
   if (!offline && gm && isPlayer && !isReachedEnd && gm->RerollTimerFinished && playerId == gm->whosTurn &&
       manager->LocalPiece() == this) {
-    PassTurn(gm->GetNextTurn());
+    PassTurn(gm->GetNextTurn(), app().Shared<MatchRecorder>().State().boardTurn);
   }
 }
 

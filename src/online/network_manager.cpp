@@ -194,7 +194,7 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
   if (impossible && piece->isPlayer) {
     BoardMode* board = app().Instance<BoardMode>();
     managerOfGame->ChangeTurn(gm->GetNextTurn(), whosTurn, piece->transform().position(), piece->currentBoardIndex,
-                              board ? board->boardTurn : 0);
+                              board ? board->BoardTurn() : 0);
   }
 }
 
@@ -222,7 +222,6 @@ void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _
       last->jumpIndex = 0;
     }
   }
-  if (BoardMode* board = app().Instance<BoardMode>()) board->boardTurn = boardTurn;
   ++managerOfGame->turnsChanged;
   PlayerMovement* next = PieceOf(_whosTurn);
   if (next && next->isPlayer && next->multiplayerId == LocalActor()) {
@@ -265,7 +264,6 @@ void NetworkManager::GameOver(int multiplayerId) {
 
 void NetworkManager::SendRattleSnakes(int randomRow, int randomColumn) {
   SendRattleSnakesSimple(randomRow, randomColumn);
-  if (BoardMode* board = app().Instance<BoardMode>()) board->isAbove2ndRow = true;
 }
 
 void NetworkManager::SendRattleSnakesSimple(int randomRow, int randomColumn) {
@@ -275,7 +273,6 @@ void NetworkManager::SendRattleSnakesSimple(int randomRow, int randomColumn) {
 
 void NetworkManager::SendCobraSnakes() {
   SendCobraSnakesSimple();
-  if (BoardMode* board = app().Instance<BoardMode>()) board->isAbove2ndRow = true;
 }
 
 void NetworkManager::SendCobraSnakesSimple() {

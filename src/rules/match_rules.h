@@ -19,6 +19,9 @@ struct MatchStep {
   // Offline, a move: the player the turn passed to, before an extra turn the re-roll power-up
   // gives; -1 when the turn did not pass.
   int turnPassedTo = -1;
+  // A move: its end makes a hazard attack due (the first one, when `firstAttack`).
+  bool attackStarts = false;
+  bool firstAttack = false;
   bool finished = false;   // a move ended on the last square
   bool endedMatch = false; // the event ended the match
   std::vector<int> struck; // a cobra attack: the players sent home

@@ -264,6 +264,55 @@ TEST(MatchRules, AMoveSaysWhomTheTurnPassedToBeforeAnExtraTurn) {
   }
 }
 
+// The board starts (offline) or sends (online, the master) the attack a move's end makes due.
+TEST(MatchRules, AMoveSaysWhenItsEndMakesAnAttackDue) {
+  struct Case {
+    const char* name;
+    bool online;
+    std::function<void(MatchState&)> given;
+    bool attack, first;
+  };
+  const Case cases[] = {
+      {"every piece past square 20 begins the attacks", false,
+       [](MatchState& s) {
+         Put(s, {30, 19});
+         s.above2ndRow = {1};
+       },
+       true, true},
+      {"a piece short of square 21 keeps them waiting", false, [](MatchState& s) { Put(s, {10, 30}); }, false, false},
+      {"the tenth end after an attack", false,
+       [](MatchState& s) {
+         s.attacksBegun = true;
+         s.boardTurn = 9;
+       },
+       true, false},
+      {"the tenth end online", true,
+       [](MatchState& s) {
+         s.attacksBegun = true;
+         s.boardTurn = 9;
+       },
+       true, false},
+      {"an end between attacks", false,
+       [](MatchState& s) {
+         s.attacksBegun = true;
+         s.boardTurn = 4;
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatchSetup setup = Board(BoardKind::Rattlesnake, 2);
+    setup.online = c.online;
+    MatchState state = StartOfMatch(setup);
+    c.given(state);
+    MatchStep step = Apply(Apply(state, Roll(0, 2)).state, Move(0));
+    ASSERT_EQ(step.refused, "");
+    EXPECT_EQ(step.attackStarts, c.attack);
+    EXPECT_EQ(step.firstAttack, c.first);
+    EXPECT_EQ(step.state.attackDue, c.attack);
+  }
+}
+
 TEST(MatchRules, ACobraStrikesEveryPieceWithinReachOnceAndSaysWhom) {
   MatchSetup setup = Board(BoardKind::Cobra, 3);
   setup.cobras = {47, 49};
