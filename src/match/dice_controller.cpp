@@ -97,26 +97,24 @@ void DiceController::ReadRoll(int face) {
 void DiceController::DiceResult(int isPlayer) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   if (!manager || !playerMovement) return;
-  OpenRerollWindow(isPlayer);
+  const bool window = OpenRerollWindow(isPlayer);
   playerMovement->movingSpeed = 1;
   // Offline the face is drawn when the dice stops; online the call that threw it chose it.
   if (tumbling_) ReadRoll(manager->IsOfflineMatch() ? app().random().Range(0, 6, "dice") : dicetemp);
   ShowFace();
   ApplyRoll();
-  StartMove();
+  StartMove(window);
   playerMovement->samePos.clear();
   if (manager->AnyPowerInForce()) playerMovement->isPowerOnPlayerActive = true;
   manager->ResetEnemyPowerup();
 }
 
-void DiceController::OpenRerollWindow(int isPlayer) {
+bool DiceController::OpenRerollWindow(int isPlayer) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
-  if (!rollController) return;
-  bool open = manager->IsOfflineMatch() ? (isPlayer == 0 && IsHumanPiece() && !rollController->reRollDone)
-                                        : rollController->canStart;
-  // A roll of the player's that opens no window moves at once (StartMove).
-  if (IsHumanPiece()) rollController->reRollDone = !open;
+  if (!rollController) return false;
+  bool open = manager->IsOfflineMatch() ? (isPlayer == 0 && IsHumanPiece()) : rollController->canStart;
   if (open) rollCoroutine = StartCoroutine(rollController->ReRollCountActivated());
+  return open;
 }
 
 void DiceController::ShowFace() {
@@ -143,8 +141,8 @@ void DiceController::ApplyRoll() {
   if (roll_.notPossible) app().log().Log("NotPossible");
 }
 
-// Others move at once; the player's move waits for the end of the re-roll window.
-void DiceController::StartMove() {
+// Others move at once; the player's move waits for the end of the re-roll window it opened.
+void DiceController::StartMove(bool window) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   PlayerMovement& piece = *playerMovement;
   bool human = IsHumanPiece();
@@ -154,13 +152,12 @@ void DiceController::StartMove() {
     // Online every phone sets off when the mover's steps come ("RerollTimerFinished").
     if (manager->IsOfflineMatch()) FeedMatch(app(), WalkEvent{piece.playerId});
     piece.isMoveAllow = true;
-  } else if (rollController && rollController->reRollDone) {
+  } else if (rollController && !window) {
     manager->isRolling = false;
-    rollController->reRollDone = false;
     // Online every phone moves the piece when its steps come back from the server.
     if (manager->IsOfflineMatch()) {
       FeedMatch(app(), WalkEvent{piece.playerId});
-    piece.isMoveAllow = true;
+      piece.isMoveAllow = true;
     } else {
       rollController->ReportMove();
     }
@@ -170,7 +167,6 @@ void DiceController::StartMove() {
     FeedMatch(app(), WalkEvent{piece.playerId});
     piece.isMoveAllow = true;
   }
-  if (human && rollController) rollController->reRollDone = false;
 }
 
 void DiceController::StartDiceCountdown(float waitTime) {

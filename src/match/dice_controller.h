@@ -67,11 +67,12 @@ class DiceController : public Component {
  private:
   bool IsHumanPiece() const;
   // The dice result by concern.
-  void OpenRerollWindow(int isPlayer);
+  // True when the roll opened the re-roll window.
+  bool OpenRerollWindow(int isPlayer);
   void ReadRoll(int face);
   void ShowFace();
   void ApplyRoll();
-  void StartMove();
+  void StartMove(bool window);
   Image* ButtonImage() const;
   int face_ = 0;    // the face read, shown when the dice stops
   bool tumbling_ = false;  // thrown, its face not read yet

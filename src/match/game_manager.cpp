@@ -73,7 +73,6 @@ void GameManager::FirstOfflineUpdate() {
     piece->isPlayer = false;
     if (piece->diceController) piece->diceController->SetDiceButtonInteractable(false);
   }
-  whosTurn = 0;
   if (PlayerMovement* human = manager->dicePlayers[0]) {
     human->isPlayer = true;
     DisablePlayer(0);
@@ -90,7 +89,6 @@ void GameManager::FirstOfflineUpdate() {
 void GameManager::PrepareOfflineMatch() {
   Initialized = false;
   IsYourTurn = false;
-  whosTurn = 0;
 }
 
 void GameManager::DisablePlayer(int seat) {
@@ -110,8 +108,6 @@ void GameManager::GoHome() {
     ads->ShowInterstitial();
   }
 }
-
-int GameManager::GetNextTurn() { return GetNextTurn(whosTurn); }
 
 int GameManager::GetNextTurn(int from) {
   const LudoController& ludo = app().Shared<LudoController>();

@@ -40,7 +40,7 @@ void PlayerMovement::Finish(int boardTurnBefore) {
       network->Rpc("GameFinished", platform::RpcTarget::AllBufferedViaServer, int32_t{multiplayerId});
     }
     // The attack count as it stood before this end of move.
-    PassTurn(gm ? gm->GetNextTurn() : 0, boardTurnBefore);
+    PassTurn(gm ? gm->GetNextTurn(playerId) : 0, boardTurnBefore);
   }
   isReachedEnd = true;
 }
@@ -87,9 +87,10 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
 
   // Online the mover's phone hands the turn on once its own move has ended.
   GameManager* gm = app().Instance<GameManager>();
-  if (!offline && gm && isPlayer && !isReachedEnd && gm->RerollTimerFinished && playerId == gm->whosTurn &&
+  const MatchState& rules = app().Shared<MatchRecorder>().State();
+  if (!offline && gm && isPlayer && !isReachedEnd && gm->RerollTimerFinished && playerId == rules.whosTurn &&
       manager->LocalPiece() == this) {
-    PassTurn(gm->GetNextTurn(), app().Shared<MatchRecorder>().State().boardTurn);
+    PassTurn(gm->GetNextTurn(playerId), rules.boardTurn);
   }
 }
 

@@ -124,10 +124,6 @@ void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
     piece->isPlayer = false;
     if (piece->diceController) piece->diceController->SetDiceButtonInteractable(false);
   }
-  platform::Multiplayer* service = MultiplayerOf(app());
-  if (PlayerMovement* master = service ? managerOfGame->GetPlayer(service->MasterClientActorNumber()) : nullptr) {
-    gm->whosTurn = master->playerId;
-  }
   if (DiceController* own = managerOfGame->DiceAtSeat(0)) own->SetDiceButtonInteractable(true);
   PlayerMovement* local = managerOfGame->LocalPiece();
   if (local) local->isPlayer = true;
@@ -193,7 +189,7 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
   gm->RerollTimerFinished = true;
   if (impossible && piece->isPlayer) {
     BoardMode* board = app().Instance<BoardMode>();
-    managerOfGame->ChangeTurn(gm->GetNextTurn(), whosTurn, piece->transform().position(), piece->currentBoardIndex,
+    managerOfGame->ChangeTurn(gm->GetNextTurn(whosTurn), whosTurn, piece->transform().position(), piece->currentBoardIndex,
                               board ? board->BoardTurn() : 0);
   }
 }

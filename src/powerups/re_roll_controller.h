@@ -28,9 +28,6 @@ class ReRollController : public Component {
   int gemIncrementer = 1;  // gems the next re-roll costs; doubles with each purchase
   bool pressed = false;
   bool canStart = false;
-  // The roll now showing is the player's and opens no window (online: this seat may not open
-  // one), so its move starts at once. Set by the dice result that decides it, cleared when read.
-  bool reRollDone = false;
 
   Routine ReRollCountActivated();
   // The re-roll button: buys a roll of this seat's dice again at the price shown.
