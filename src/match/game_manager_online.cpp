@@ -42,7 +42,6 @@ void GameManager::OnlineUpdate() {
   BoardMode* board = app().Instance<BoardMode>();
   if (manager->isRolling || (board && board->HazardRunning())) return;
   IsYourTurn = false;
-  whosTurn = ludo.whosTurn;
   if (local->isPlayer && manager->powerupObject) manager->powerupObject->SetActive(true);
   if (MatchSender* network = app().Instance<MatchSender>()) {
     network->Draw("StartDiceCountdown", {{0, 6, "dice"}}, int32_t{local->playerId});

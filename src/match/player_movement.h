@@ -73,9 +73,9 @@ class PlayerMovement : public Component {
   MoveRules Rules() const;
   void Land(const MovePlan& landing);
   bool StepTowards(Vec3 target, float maxDelta);  // true on arrival
-  void Finish();
+  void Finish(int boardTurnBefore);
   // Online: "ChangeTurn" to `next` from this piece, at the end of the frame.
-  void PassTurn(int next);
+  void PassTurn(int next, int boardTurn);
   void ArrangeSharedSquare();
   void SetPieceSprite(const std::string& sprite);
   Transform* Picture() const;

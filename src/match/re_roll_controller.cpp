@@ -28,7 +28,7 @@ void ReRollController::Start() {
   if (gemsCount) gemsCount->text = std::to_string(gemIncrementer);
 }
 
-Routine ReRollController::ReRollCountActivated(bool isFreezeActive) {
+Routine ReRollController::ReRollCountActivated() {
   pressed = false;
   double t = 0;
   if (rollButton) rollButton->interactable = true;
@@ -52,19 +52,16 @@ Routine ReRollController::ReRollCountActivated(bool isFreezeActive) {
     canStart = false;
     co_return;
   }
-  ReportMove(isFreezeActive);
+  ReportMove();
 }
 
-void ReRollController::ReportMove(bool isFreezeActive) {
+void ReRollController::ReportMove() {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   MatchSender* network = app().Instance<MatchSender>();
   if (!manager || !playerController || !diceController) return;
   PlayerMovement& piece = *playerController;
-  // The face's pips, as the dice result reads them: the move is the one an offline roll of the
-  // same face makes.
-  RollState roll{piece.currentBoardIndex, piece.totalWayPoint, manager->isCatapultActive, isFreezeActive};
-  RollSteps steps = StepsOfRoll(roll, diceController->dicetemp + 1);
-  if (roll.catapult) {
+  const RollSteps& steps = diceController->RolledSteps();
+  if (manager->isCatapultActive) {
     piece.movingSpeed = steps.speed;
     manager->CatapultRollRead();
   }

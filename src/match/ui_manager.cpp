@@ -146,7 +146,7 @@ void UIManager::LeaveOnlineMatch() {
     // At once, not at the end of the frame: the leave below goes out before that.
     BoardMode* board = app().Instance<BoardMode>();
     manager->SendChangeTurn(gm->GetNextTurn(local->playerId), local->playerId, local->transform().position(),
-                            local->currentBoardIndex, board ? board->boardTurn : 0);
+                            local->currentBoardIndex, board ? board->BoardTurn() : 0);
   }
   if (leaveRoom) leaveRoom();
   if (!endReported_) {

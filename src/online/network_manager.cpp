@@ -119,10 +119,6 @@ void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
     piece->isPlayer = false;
     if (piece->diceController) piece->diceController->SetDiceButtonInteractable(false);
   }
-  platform::Multiplayer* service = MultiplayerOf(app());
-  if (PlayerMovement* master = service ? managerOfGame->GetPlayer(service->MasterClientActorNumber()) : nullptr) {
-    gm->whosTurn = master->playerId;
-  }
   if (DiceController* own = managerOfGame->DiceAtSeat(0)) own->SetDiceButtonInteractable(true);
   PlayerMovement* local = managerOfGame->LocalPiece();
   if (local) local->isPlayer = true;
@@ -163,6 +159,7 @@ void NetworkManager::Roll(int whosTurn, int random) {
 
 void NetworkManager::RollDice(int whosTurn, int random) {
   if (DiceController* dice = DiceOf(whosTurn)) {
+    dice->SettleRoll();
     FeedMatch(app(), RerollEvent{whosTurn});
     if (dice->rollController) dice->rollController->canStart = true;
     dice->dicetemp = random;
@@ -174,6 +171,12 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
   PlayerMovement* piece = PieceOf(whosTurn);
   GameManager* gm = app().Instance<GameManager>();
   if (!piece || !gm || !managerOfGame) return;
+  // The rules take the roll before the walk, also when this phone is behind the mover's: its
+  // countdown still running, or its dice still tumbling.
+  if (DiceController* dice = DiceOf(whosTurn)) {
+    if (dice->diceCounter) dice->RollDice();
+    dice->SettleRoll();
+  }
   const bool impossible = piece->totalWayPoint < _moveForwardCount + piece->currentBoardIndex;
   if (!impossible) FeedMatch(app(), WalkEvent{whosTurn});
   piece->isMoveAllow = !impossible;
@@ -181,14 +184,22 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
   gm->RerollTimerFinished = true;
   if (impossible && piece->isPlayer) {
     BoardMode* board = app().Instance<BoardMode>();
-    managerOfGame->ChangeTurn(gm->GetNextTurn(), whosTurn, piece->transform().position(), piece->currentBoardIndex,
-                              board ? board->boardTurn : 0);
+    managerOfGame->ChangeTurn(gm->GetNextTurn(whosTurn), whosTurn, piece->transform().position(), piece->currentBoardIndex,
+                              board ? board->BoardTurn() : 0);
   }
 }
 
 void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _currentBoardIndex, int boardTurn) {
   GameManager* gm = app().Instance<GameManager>();
   if (!gm || !managerOfGame) return;
+  // The mover's move ended before it handed the turn on; a phone that has not seen it end yet
+  // (catching up, or behind in real time) ends it on the mover's square.
+  const MatchState& rules = app().Shared<MatchRecorder>().State();
+  const bool walking = lastTurn >= 0 && lastTurn < MatchSetup::MAX_PLAYERS && rules.pieces[lastTurn].walking;
+  if (walking && rules.whosTurn == lastTurn) {
+    FeedMatch(app(), MoveEvent{lastTurn});
+    CheckMoveEnd(app(), lastTurn, _currentBoardIndex + 1);
+  }
   FeedMatch(app(), TurnEvent{_whosTurn, lastTurn, boardTurn});
   gm->RerollTimerFinished = false;
   managerOfGame->isCatapultActive = false;
@@ -202,8 +213,6 @@ void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _
       last->jumpIndex = 0;
     }
   }
-  if (BoardMode* board = app().Instance<BoardMode>()) board->boardTurn = boardTurn;
-  app().Shared<LudoController>().whosTurn = _whosTurn;
   ++managerOfGame->turnsChanged;
   PlayerMovement* next = PieceOf(_whosTurn);
   if (next && next->isPlayer && next->multiplayerId == LocalActor()) {
@@ -246,7 +255,6 @@ void NetworkManager::GameOver(int multiplayerId) {
 
 void NetworkManager::SendRattleSnakes(int randomRow, int randomColumn) {
   SendRattleSnakesSimple(randomRow, randomColumn);
-  if (BoardMode* board = app().Instance<BoardMode>()) board->isAbove2ndRow = true;
 }
 
 void NetworkManager::SendRattleSnakesSimple(int randomRow, int randomColumn) {
@@ -256,7 +264,6 @@ void NetworkManager::SendRattleSnakesSimple(int randomRow, int randomColumn) {
 
 void NetworkManager::SendCobraSnakes() {
   SendCobraSnakesSimple();
-  if (BoardMode* board = app().Instance<BoardMode>()) board->isAbove2ndRow = true;
 }
 
 void NetworkManager::SendCobraSnakesSimple() {

@@ -50,7 +50,7 @@ Routine NetworkManager::WaitingForPlayerCoroutine(int networkPlayerId) {
     BoardMode* board = app().Instance<BoardMode>();
     // The next player after the removed one, not after the master's own last turn.
     managerOfGame->ChangeTurn(gm ? gm->GetNextTurn(piece->playerId) : 0, piece->playerId,
-                              piece->transform().position(), piece->currentBoardIndex, board ? board->boardTurn : 0);
+                              piece->transform().position(), piece->currentBoardIndex, board ? board->BoardTurn() : 0);
   }
 }
 

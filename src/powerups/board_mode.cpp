@@ -49,32 +49,19 @@ void BoardMode::ShowPuddleLayout(int layout) {
   app().Shared<MatchRecorder>().Setup().puddles = puddlePos;
 }
 
-void BoardMode::MoveEnded(PlayerMovement& piece) {
-  if (!HasAttacks() || isAbove2ndRow || !managerOfGame) return;
-  if (piece.currentBoardIndex < FIRST_ATTACK_INDEX) return;
-  if (std::find(above2ndRow.begin(), above2ndRow.end(), &piece) == above2ndRow.end()) above2ndRow.push_back(&piece);
-  if (above2ndRow.size() != managerOfGame->activePlayers.size()) return;
-  if (managerOfGame->IsOfflineMatch()) {
-    StartAttack();
-    isAbove2ndRow = true;
-    attackStartedThisEnd_ = true;
-  } else {
-    // Every phone starts it when the master's message comes, after this end has been counted
-    // out: attacks then come every ten ends on both paths.
-    SendAttack(true);
-  }
-}
+const MatchState& BoardMode::Rules() const { return app().Shared<MatchRecorder>().State(); }
 
-void BoardMode::TurnAdvanced() {
-  if (!HasAttacks() || !isAbove2ndRow) return;
-  // The end that began the attacks is not one of the ten before the next.
-  if (std::exchange(attackStartedThisEnd_, false)) return;
-  ++boardTurn;
-  if (boardTurn % ATTACK_EVERY != 0 || !managerOfGame) return;
+std::vector<int> BoardMode::Above2ndRow() const { return Rules().above2ndRow; }
+bool BoardMode::IsAbove2ndRow() const { return Rules().attacksBegun; }
+int BoardMode::BoardTurn() const { return Rules().boardTurn; }
+
+void BoardMode::MoveEnded(const MatchStep& step) {
+  if (!step.attackStarts || !HasAttacks() || !managerOfGame) return;
   if (managerOfGame->IsOfflineMatch()) {
     StartAttack();
   } else {
-    SendAttack(false);
+    // Every phone starts it when the master's message comes.
+    SendAttack(step.firstAttack);
   }
 }
 
