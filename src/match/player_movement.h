@@ -62,6 +62,7 @@ class PlayerMovement : public Component {
   // frame loop that sleeps while nothing animates must not sleep on it (the browser's page did,
   // the desktop window until the mouse moved).
   bool IsAnimating() const override { return isMoveAllow; }
+  std::int64_t IdleFrames(const FrameStep&, std::int64_t limit) const override { return isMoveAllow ? 0 : limit; }
 
  protected:
   void Start() override;

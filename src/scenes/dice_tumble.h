@@ -20,6 +20,10 @@ class DiceTumble : public Component {
   SpriteRenderer* rolling = nullptr;  // on its own object, over the face
 
   bool IsAnimating() const override;
+  // Its animator's clip is the clock: idle once the face is back.
+  std::int64_t IdleFrames(const FrameStep&, std::int64_t limit) const override {
+    return rolling && face && IsAnimating() ? 0 : limit;
+  }
 
  protected:
   void Update() override;

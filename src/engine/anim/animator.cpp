@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/time/time.h"
 #include "engine/world/world.h"
 
 namespace coil {
@@ -43,6 +44,32 @@ void Animator::OnEnable() { Play(default_); }
 bool Animator::IsAnimating() const {
   auto it = clips_.find(current_);
   return it != clips_.end() && !it->second.loop;
+}
+
+std::int64_t Animator::IdleFrames(const FrameStep& step, std::int64_t limit) const {
+  auto it = clips_.find(current_);
+  if (it == clips_.end() || it->second.loop) return limit;
+  // The frames before the one in which Update's sum reaches the end.
+  const double advance = step.deltaTime() * speed;
+  double t = time_;
+  std::int64_t frames = 0;
+  while (frames < limit) {
+    t += advance;
+    if (t >= it->second.length) break;
+    if (advance <= 0) return limit;
+    ++frames;
+  }
+  return frames;
+}
+
+void Animator::SkipFrames(std::int64_t frames, double deltaTime) {
+  auto it = clips_.find(current_);
+  if (it == clips_.end()) return;
+  const Clip& clip = it->second;
+  for (std::int64_t i = 0; i < frames; ++i) {
+    time_ += deltaTime * speed;
+    if (clip.loop && clip.length > 0 && time_ >= clip.length) time_ = std::fmod(time_, clip.length);
+  }
 }
 
 void Animator::Update() {

@@ -39,6 +39,9 @@ class Animator : public Component {
   double normalizedTime() const;
   // A clip that ends (and calls its event) is playing.
   bool IsAnimating() const override;
+  // Idle until a clip that ends reaches its end; the clip's time moves frame by frame.
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
+  void SkipFrames(std::int64_t frames, double deltaTime) override;
 
  protected:
   void OnEnable() override;

@@ -29,12 +29,21 @@ void TriggerSystem::Tell(TriggerArea& receiver, TriggerArea& other) {
   }
 }
 
-void TriggerSystem::Step() {
+bool TriggerSystem::Settled() {
+  if (areasChanged_) return false;
   shapes_.clear();
   for (const TriggerArea* area : areas_) shapes_.push_back(TriggerShape::Of(*area));
+  return shapes_ == lastShapes_;
+}
+
+void TriggerSystem::Step() {
   // Overlap is a matter of shapes alone: the same areas in the same places touch as before,
   // and nothing new can begin (most frames: every piece at rest).
-  if (!areasChanged_ && shapes_ == lastShapes_) return;
+  if (Settled()) return;
+  if (areasChanged_) {
+    shapes_.clear();
+    for (const TriggerArea* area : areas_) shapes_.push_back(TriggerShape::Of(*area));
+  }
   areasChanged_ = false;
   lastShapes_ = shapes_;
   now_.clear();

@@ -13,6 +13,8 @@ class TriggerSystem {
   void Add(TriggerArea& area);
   void Remove(TriggerArea& area);
   void Step();
+  // A step now would change nothing: the same areas stand where the last step saw them.
+  bool Settled();
   std::size_t areaCount() const { return areas_.size(); }
 
  private:
