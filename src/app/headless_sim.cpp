@@ -50,8 +50,14 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
   StuckWatch watch;
   int lastTurn = probe::WhosTurn(app);
   // A turn is a change of whosTurn between frames; a skipped finished player is not counted.
+  // Frames in which nothing happens change no turn and no flag: a jump over them is checked
+  // as its last frame (never past the watch's deadline), after one frame the watch has seen.
+  auto jump = [&] {
+    return runner.frames() > firstFrame &&
+           runner.SkipIdle(maxFrames - (runner.frames() - firstFrame), [&](double now) { return watch.ReportsAt(now); }) > 0;
+  };
   while (!probe::IsGameOver(app) && record.turns < options.maxTurns && runner.frames() - firstFrame < maxFrames) {
-    runner.Step();
+    if (!jump()) runner.Step();
     int turn = probe::WhosTurn(app);
     if (turn != lastTurn) ++record.turns;
     lastTurn = turn;
@@ -60,8 +66,6 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
       record.error = *stuck;
       break;
     }
-    // Frames in which nothing happens change no turn and no flag; the watch's deadline runs.
-    runner.SkipIdle(maxFrames - (runner.frames() - firstFrame), [&](double now) { return watch.ReportsAt(now); });
   }
   record.ended = probe::IsGameOver(app);
   if (!options.recordDir.empty()) WriteMatchLog(app, options.recordDir, seed);

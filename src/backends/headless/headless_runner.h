@@ -24,12 +24,14 @@ class HeadlessRunner {
   double frameTime() const { return frameTime_; }
   void SetFrameTime(double seconds) { frameTime_ = seconds; }
   std::int64_t frames() const { return frames_; }
+  std::int64_t framesSkipped() const { return skipped_; }  // of frames(), those jumped over
   void SetSkipIdleFrames(bool skip) { skipIdle_ = skip; }
   bool skipsIdleFrames() const { return skipIdle_; }
 
   void Step(int frameCount = 1);
   // Jumps over at most `maxFrames` idle frames (none unless skipping is on), stopping before a
-  // frame at whose unscaled time `runs` holds (a caller's own deadline); how many it passed.
+  // frame at whose unscaled time `runs` holds (a caller's own deadline: once it holds, it holds
+  // for every later time); how many it passed.
   std::int64_t SkipIdle(std::int64_t maxFrames, const std::function<bool(double unscaledTime)>& runs = {});
   // Runs whole frames until at least `seconds` of unscaled time have passed.
   void AdvanceSeconds(double seconds);
@@ -41,6 +43,7 @@ class HeadlessRunner {
   App& app_;
   double frameTime_;
   std::int64_t frames_ = 0;
+  std::int64_t skipped_ = 0;
   bool skipIdle_ = false;
 };
 

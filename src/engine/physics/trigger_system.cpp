@@ -36,10 +36,10 @@ bool TriggerSystem::Settled() {
   return shapes_ == lastShapes_;
 }
 
-void TriggerSystem::Step() {
+bool TriggerSystem::Step() {
   // Overlap is a matter of shapes alone: the same areas in the same places touch as before,
   // and nothing new can begin (most frames: every piece at rest).
-  if (Settled()) return;
+  if (Settled()) return false;
   if (areasChanged_) {
     shapes_.clear();
     for (const TriggerArea* area : areas_) shapes_.push_back(TriggerShape::Of(*area));
@@ -60,12 +60,15 @@ void TriggerSystem::Step() {
   }
   std::sort(now_.begin(), now_.end());
   touching_.swap(now_);
+  bool told = false;
   for (auto [a, b] : entered_) {
     if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
+    told = true;
     Tell(*a, *b);
     if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
     Tell(*b, *a);
   }
+  return told;
 }
 
 }  // namespace coil

@@ -62,9 +62,14 @@ class Component {
   // from the state now, at most `limit`. The state cannot change while frames are skipped, so
   // an Update that only reacts to it may answer `limit`. The default, 0, keeps every frame.
   virtual std::int64_t IdleFrames(const FrameStep& /*step*/, std::int64_t /*limit*/) const { return 0; }
-  // Stands in for the Updates of `frames` skipped frames of `deltaTime` each: a clock of the
-  // component's own moves as they would move it, one frame's time at a time.
-  virtual void SkipFrames(std::int64_t /*frames*/, double /*deltaTime*/) {}
+  // True while an idle component still has a clock of its own, which SkipFrames moves.
+  virtual bool TicksWhileIdle() const { return false; }
+  // Stands in for the Updates of `frames` skipped frames of `deltaTime` each, called in update
+  // order: a clock of the component's own moves as they would move it, one frame's time at a
+  // time, and what follows from it alone (a piece's place, a pose) with it. It changes nothing
+  // that another waiting component's IdleFrames reads. Says whether it moved an object (a
+  // trigger area may then touch something new).
+  virtual bool SkipFrames(std::int64_t /*frames*/, double /*deltaTime*/) { return false; }
 
  protected:
   virtual void Awake() {}

@@ -318,19 +318,31 @@ std::int64_t World::IdleFrames(const FrameStep& step, std::int64_t limit) {
     if (c->isActiveAndEnabled()) limit = c->IdleFrames(step, limit);
     if (limit == 0) return 0;
   }
+  // Skipped frames step the trigger areas only after something moved.
   return triggers_->Settled() ? limit : 0;
 }
 
 std::int64_t World::SkipFrames(std::int64_t frames, double frameSeconds) {
+  ticking_.clear();
+  for (Component* c : updating_) {
+    if (c->isActiveAndEnabled() && c->TicksWhileIdle()) ticking_.push_back(c);
+  }
   std::int64_t skipped = 0;
   // Frame by frame, as stepping would sum the clock; a counting wait that comes due ends it.
-  for (; skipped < frames && !routines_.CountingDone(); ++skipped) {
+  while (skipped < frames && !routines_.CountingDone()) {
     time_.Advance(frameSeconds);
+    ++skipped;
+    bool moved = false;
+    for (Component* c : ticking_) moved = c->SkipFrames(1, time_.deltaTime) || moved;
     routines_.TickCounting(time_.deltaTime);
-  }
-  if (skipped == 0) return 0;
-  for (Component* c : updating_) {
-    if (c->isActiveAndEnabled()) c->SkipFrames(skipped, time_.deltaTime);
+    // What moved may touch something new: this frame's trigger phase, and when it told of an
+    // overlap, the rest of the frame as it runs, and the jump ends.
+    if (moved && triggers_->Step()) {
+      Sweep();
+      RunEndOfFramePhase();
+      ApplyPendingSceneLoad();
+      break;
+    }
   }
   return skipped;
 }

@@ -134,6 +134,7 @@ class World {
   // every component: those awoken but not started, and those started that have an Update.
   std::vector<Component*> toStart_;
   std::vector<Component*> updating_;
+  std::vector<Component*> ticking_;  // SkipFrames' own: those with a clock of their own
   std::uint64_t created_ = 0;
   bool building_ = false;  // scene build: lifecycle hooks wait until the scene is complete
   bool sweepNeeded_ = false;
