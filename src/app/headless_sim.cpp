@@ -54,7 +54,7 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
   // as its last frame (never past the watch's deadline), after one frame the watch has seen.
   auto jump = [&] {
     return runner.frames() > firstFrame &&
-           runner.SkipIdle(maxFrames - (runner.frames() - firstFrame), [&](double now) { return watch.ReportsAt(now); }) > 0;
+           runner.SkipIdle(maxFrames - (runner.frames() - firstFrame), watch.ReportsFrom()) > 0;
   };
   while (!probe::IsGameOver(app) && record.turns < options.maxTurns && runner.frames() - firstFrame < maxFrames) {
     if (!jump()) runner.Step();

@@ -9,16 +9,10 @@ void HeadlessRunner::Step(int frameCount) {
   }
 }
 
-std::int64_t HeadlessRunner::SkipIdle(std::int64_t maxFrames, const std::function<bool(double unscaledTime)>& runs) {
+std::int64_t HeadlessRunner::SkipIdle(std::int64_t maxFrames, double runsFrom) {
   if (!skipIdle_ || maxFrames <= 0) return 0;
-  std::int64_t idle = app_.IdleFrames(frameTime_, maxFrames);
-  if (idle > 0 && runs) {
-    // A deadline holds on once it holds: the last frame tells whether any frame is one.
-    double last = app_.time().unscaledTime;
-    for (std::int64_t i = 0; i < idle; ++i) last += frameTime_;
-    if (runs(last)) idle = FrameStep{app_.time(), frameTime_}.FramesWhileUnscaled([&](double t) { return !runs(t); }, idle);
-  }
-  const std::int64_t skipped = idle > 0 ? app_.SkipFrames(idle, frameTime_) : 0;
+  const std::int64_t idle = app_.IdleFrames(frameTime_, maxFrames);
+  const std::int64_t skipped = idle > 0 ? app_.SkipFrames(idle, frameTime_, runsFrom) : 0;
   frames_ += skipped;
   skipped_ += skipped;
   return skipped;
@@ -29,7 +23,7 @@ void HeadlessRunner::AdvanceSeconds(double seconds) {
   double target = app_.time().unscaledTime + seconds - frameTime_ * 1e-6;
   while (app_.time().unscaledTime < target) {
     // Never past the frame that reaches the target, which runs.
-    SkipIdle(FrameStep::FOREVER, [&](double t) { return t >= target; });
+    SkipIdle(FrameStep::FOREVER, target);
     Step();
   }
 }

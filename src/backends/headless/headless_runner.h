@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "engine/app/app.h"
 
@@ -29,10 +30,9 @@ class HeadlessRunner {
   bool skipsIdleFrames() const { return skipIdle_; }
 
   void Step(int frameCount = 1);
-  // Jumps over at most `maxFrames` idle frames (none unless skipping is on), stopping before a
-  // frame at whose unscaled time `runs` holds (a caller's own deadline: once it holds, it holds
-  // for every later time); how many it passed.
-  std::int64_t SkipIdle(std::int64_t maxFrames, const std::function<bool(double unscaledTime)>& runs = {});
+  // Jumps over at most `maxFrames` idle frames (none unless skipping is on), never over a frame
+  // whose unscaled time reaches `runsFrom` (a caller's own deadline); how many it passed.
+  std::int64_t SkipIdle(std::int64_t maxFrames, double runsFrom = std::numeric_limits<double>::infinity());
   // Runs whole frames until at least `seconds` of unscaled time have passed.
   void AdvanceSeconds(double seconds);
   // Runs frames until `done` holds (checked before each frame) or `maxFrames` have run;

@@ -88,8 +88,11 @@ class App {
   std::int64_t IdleFrames(double frameSeconds, std::int64_t limit);
   // Jumps over at most `frames` idle frames with exactly the outcome of running them: the clock
   // sums each one, counting waits count, components' own clocks move. Stops early where a
-  // counting wait comes due; returns the frames passed.
-  std::int64_t SkipFrames(std::int64_t frames, double frameSeconds) { return world_->SkipFrames(frames, frameSeconds); }
+  // counting wait comes due, a trigger area was touched, or before the frame whose unscaled
+  // time reaches `runsFrom`; returns the frames passed.
+  std::int64_t SkipFrames(std::int64_t frames, double frameSeconds, double runsFrom) {
+    return world_->SkipFrames(frames, frameSeconds, runsFrom);
+  }
   bool paused() const { return paused_; }
   bool quitting() const { return quitting_; }
 

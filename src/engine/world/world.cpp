@@ -322,14 +322,14 @@ std::int64_t World::IdleFrames(const FrameStep& step, std::int64_t limit) {
   return triggers_->Settled() ? limit : 0;
 }
 
-std::int64_t World::SkipFrames(std::int64_t frames, double frameSeconds) {
+std::int64_t World::SkipFrames(std::int64_t frames, double frameSeconds, double runsFrom) {
   ticking_.clear();
   for (Component* c : updating_) {
     if (c->isActiveAndEnabled() && c->TicksWhileIdle()) ticking_.push_back(c);
   }
   std::int64_t skipped = 0;
   // Frame by frame, as stepping would sum the clock; a counting wait that comes due ends it.
-  while (skipped < frames && !routines_.CountingDone()) {
+  while (skipped < frames && time_.unscaledTime + frameSeconds < runsFrom && !routines_.CountingDone()) {
     time_.Advance(frameSeconds);
     ++skipped;
     bool moved = false;

@@ -78,7 +78,7 @@ class World {
 
   // Jumping over idle frames (App::IdleFrames says when).
   std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit);
-  std::int64_t SkipFrames(std::int64_t frames, double frameSeconds);
+  std::int64_t SkipFrames(std::int64_t frames, double frameSeconds, double runsFrom);
 
   const std::vector<GameObject*>& roots() const { return roots_; }
   std::size_t objectCount() const { return objects_.size(); }
