@@ -75,6 +75,11 @@ void CloudFirestore::Start() {
   }
 }
 
+std::int64_t CloudFirestore::IdleFrames(const FrameStep&, std::int64_t limit) const {
+  std::lock_guard lock(handover_->mutex);
+  return handover_->uploadLines.empty() ? limit : 0;
+}
+
 void CloudFirestore::Update() {
   std::vector<std::string> lines;
   {

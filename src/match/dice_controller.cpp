@@ -178,17 +178,15 @@ void DiceController::StartDiceCountdown(float waitTime) {
 Routine DiceController::CountdownPlayerTurn(float waitTime) {
   double i = 0;
   double j = 0;
-  while (true) {
-    if (i >= 1) {
-      RollDice();
-      co_return;
-    }
-    double dt = app().time().deltaTime;
+  // One frame's share of the wait and of the band's fill.
+  auto count = [&](double dt) {
     i += waitTime > 0 ? dt / waitTime : 1;
     j += dt / FILL_SECONDS;
     if (Image* image = ButtonImage()) image->fillAmount = static_cast<float>(j);
-    co_await NextFrame();
-  }
+  };
+  count(app().time().deltaTime);
+  co_await WaitCounting([&] { return i >= 1; }, count);
+  RollDice();
 }
 
 void DiceController::GameFinished(int rank) {

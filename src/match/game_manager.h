@@ -74,6 +74,8 @@ class GameManager : public Component, public platform::MultiplayerCallbacks {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // Offline it only waits: for the service to listen to, the menu, a match to set up.
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
 
  private:
   void FindHomeMenu();

@@ -19,6 +19,15 @@
 
 namespace coil {
 
+std::int64_t GameManager::IdleFrames(const FrameStep&, std::int64_t limit) const {
+  if (duplicate_) return limit;
+  if (!listening_ && MultiplayerOf(app())) return 0;
+  const int scene = world().activeSceneBuildIndex();
+  if (SearchHomeMenu && scene == MENU_SCENE) return 0;
+  if (scene == MATCH_SCENE && (!DataTransferInfo.IsOffline || !Initialized)) return 0;
+  return limit;
+}
+
 void GameManager::ListenToService() {
   if (listening_) return;
   if (platform::Multiplayer* service = MultiplayerOf(app())) {

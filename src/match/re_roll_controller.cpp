@@ -33,11 +33,12 @@ Routine ReRollController::ReRollCountActivated() {
   double t = 0;
   if (rollButton) rollButton->interactable = true;
   if (backgroundImg) backgroundImg->SetActive(false);
-  while (t < REROLL_TIME) {
-    t += app().time().deltaTime;
+  auto count = [&](double dt) {
+    t += dt;
     if (timerImage) timerImage->fillAmount = static_cast<float>(t * 0.5);
-    co_await NextFrame();
-  }
+  };
+  count(app().time().deltaTime);
+  co_await WaitCounting([&] { return t >= REROLL_TIME; }, count);
   CloseWindow();
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   if (!manager || manager->IsOfflineMatch()) {

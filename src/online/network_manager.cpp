@@ -37,6 +37,10 @@ void NetworkManager::Awake() {
   }
 }
 
+std::int64_t NetworkManager::IdleFrames(const FrameStep&, std::int64_t limit) const {
+  return drawsEnded_ || !managerOfGame || !managerOfGame->isGameOver || !IsMasterClient() ? limit : 0;
+}
+
 void NetworkManager::Update() {
   // The match is over: the master tells the server so, and the room's seed is shown to everyone
   // (a recorded match can then be checked against it).

@@ -60,6 +60,8 @@ class NetworkManager : public MatchSender, public platform::MultiplayerCallbacks
   // The phone's own actor number, 0 outside a room.
   int LocalActor() const;
   bool IsMasterClient() const;
+  // Its Update only tells the server that a match it leads is over.
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
 
  protected:
   void Awake() override;

@@ -73,6 +73,8 @@ class BoardMode : public Component {
 
   bool HasAttacks() const { return currentBoard == Boards::Rattlesnake || currentBoard == Boards::Cobra; }
   bool HazardRunning() const { return startRattle || cobraEffecting; }
+  // Its Update only moves the rattlesnakes of a sweep.
+  std::int64_t IdleFrames(const FrameStep&, std::int64_t limit) const override { return startRattle ? 0 : limit; }
 
  protected:
   void Awake() override;
