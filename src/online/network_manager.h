@@ -95,6 +95,9 @@ class NetworkManager : public Component, public platform::MultiplayerCallbacks {
   std::vector<int32_t> Proposals(const std::vector<platform::DrawRange>& ranges);
   // A draw for player index `whosTurn`'s dice came from that player's own phone.
   bool FromMover(int whosTurn) const;
+  // network_manager_watch.cpp: a watcher's call waits until what the calls before it set going
+  // has played out here as it had for the call's sender.
+  bool WatcherMayRun(const platform::RemoteCall& call) const;
 
   std::unique_ptr<platform::MessageEndpoint> endpoint_;
   platform::CallbackRegistration callbacks_;
