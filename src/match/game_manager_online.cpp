@@ -131,8 +131,9 @@ void GameManager::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
     }
   }
   PlayerMovement* local = manager->LocalPiece();
-  if (manager->isGameOver || !local) return;
-  if (actor == service->LocalPlayer().actorNumber) {
+  const bool watching = service->Watching();
+  if (manager->isGameOver || (!local && !watching)) return;
+  if (local && actor == service->LocalPlayer().actorNumber) {
     manager->GameOver(local->playerId, local->playerId, UIManager::DISCONNECTED);
     return;
   }
@@ -147,7 +148,8 @@ void GameManager::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
       ranking.push_back(piece->playerId);
     }
   }
-  manager->GameOver(local->playerId, local->playerId, ranking.size() == 1 ? UIManager::LEFT : "");
+  const int own = local ? local->playerId : coil::ManagerOfGame::NO_PLAYER;
+  manager->GameOver(own, own, ranking.size() == 1 && local ? UIManager::LEFT : "");
 }
 
 }  // namespace coil

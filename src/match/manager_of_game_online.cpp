@@ -58,7 +58,7 @@ void ManagerOfGame::OnlineStart() {
   }
   InitPowers();
   StartCoroutine(InitAvatar());
-  GameAnalytics(app()).Design(GameStartedEvent(MatchModeOf(app()), ludo.numberOfPlayers));
+  if (!WatchingOnline(app())) GameAnalytics(app()).Design(GameStartedEvent(MatchModeOf(app()), ludo.numberOfPlayers));
 }
 
 Routine ManagerOfGame::InitAvatar() {
@@ -96,7 +96,8 @@ void ManagerOfGame::SetupAndSwapPlayersUI(int i, int& j) {
   if (gm && !gm->avatars.empty()) {
     picture = gm->avatars[avatarId >= 0 && avatarId < static_cast<int>(gm->avatars.size()) ? avatarId : 0];
   }
-  std::string name = j == 0 ? "You" : PropertyText(player, "player_name");
+  // A watcher's first seat is the first player's, not its own.
+  std::string name = j == 0 && !WatchingOnline(app()) ? "You" : PropertyText(player, "player_name");
   PlayerUI& ui = playersRerolls[j].ui;
   if (ui.avatar) ui.avatar->sprite = picture;
   if (ui.border) ui.border->color = playerColors[i];
@@ -173,7 +174,8 @@ int ManagerOfGame::RoomPlayerCount() const {
 
 void ManagerOfGame::OnApplicationPause(bool paused) {
   platform::Multiplayer* service = MultiplayerOf(app());
-  if (IsOfflineMatch() || !service || !service->IsConnectedAndReady()) return;
+  // A watcher has no seat for the others to hold while it is away.
+  if (IsOfflineMatch() || !service || !service->IsConnectedAndReady() || service->Watching()) return;
   MatchSender* network = app().Instance<MatchSender>();
   const int local = service->LocalPlayer().actorNumber;
   const double now = app().time().unscaledTime;  // sees the time spent in the background

@@ -29,6 +29,7 @@ void UIManager::Awake() {
   for (RankBox& row : rankBoxes) {
     if (row.go) row.go->SetActive(false);
   }
+  if (watchingBanner) watchingBanner->SetActive(WatchingOnline(app()));
   if (platform::Multiplayer* service = MultiplayerOf(app())) {
     registration_ = service->AddCallbackTarget(*this);
     leaveRoom = [this] {
@@ -81,7 +82,7 @@ void UIManager::AskLeave() {
 }
 
 int UIManager::StakeAtRisk() const {
-  if (resultsShown_) return 0;
+  if (resultsShown_ || WatchingOnline(app())) return 0;
   const ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   const PlayerMovement* local = manager ? manager->LocalPiece() : nullptr;
   // A finished player's prize is settled by the results, whatever happens after.
@@ -148,8 +149,9 @@ void UIManager::LeaveOnlineMatch() {
     manager->SendChangeTurn(gm->GetNextTurn(local->playerId), local->playerId, local->transform().position(),
                             local->currentBoardIndex, board ? board->BoardTurn() : 0);
   }
+  const bool watching = WatchingOnline(app());
   if (leaveRoom) leaveRoom();
-  if (!endReported_) {
+  if (!endReported_ && !watching) {
     endReported_ = true;
     GameAnalytics(app()).Design(GameEndedEvent(MatchModeOf(app()), ludo.numberOfPlayers));
   }

@@ -17,6 +17,10 @@
 namespace coil {
 
 void Launcher::OnJoinedRoom() {
+  if (service_->Watching()) {
+    EnterAsWatcher();
+    return;
+  }
   app().log().Log("Joined room.");
   const PrivateRoom& privateRoom = app().Shared<PrivateRoom>();
   const bool isJoiner = !privateRoom.RoomName.empty() && !privateRoom.IsCreate;
@@ -211,6 +215,11 @@ void Launcher::PlayBetAnim() {
   if (service_->IsMasterClient()) service_->SetRoomOpen(false);
   if (const platform::RoomInfo* room = service_->CurrentRoom()) {
     app().Shared<LudoController>().numberOfPlayers = room->playerCount;
+  }
+  if (service_->Watching()) {
+    // Nothing staked: the watcher only waits for the master's load of the match.
+    HandOverToWatch();
+    return;
   }
   StartCoroutine(menuManager->BetAnimMultiplayer());
 }

@@ -33,6 +33,9 @@ void NetworkManager::Awake() {
   if (platform::Multiplayer* service = MultiplayerOf(app())) {
     endpoint_ = std::make_unique<platform::MessageEndpoint>(*service, VIEW_ID);
     callbacks_ = service->AddCallbackTarget(*this);
+    if (service->InRoom() && service->Watching()) {
+      endpoint_->SetGate([this](const platform::RemoteCall& call) { return WatcherMayRun(call); });
+    }
     Listen();
   }
 }
@@ -123,7 +126,9 @@ void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
     piece->isPlayer = false;
     if (piece->diceController) piece->diceController->SetDiceButtonInteractable(false);
   }
-  if (DiceController* own = managerOfGame->DiceAtSeat(0)) own->SetDiceButtonInteractable(true);
+  if (DiceController* own = managerOfGame->DiceAtSeat(0); own && !WatchingOnline(app())) {
+    own->SetDiceButtonInteractable(true);
+  }
   PlayerMovement* local = managerOfGame->LocalPiece();
   if (local) local->isPlayer = true;
   gm->DisablePlayer(0);
@@ -141,6 +146,9 @@ void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
 void NetworkManager::InitBoard(int _randomBoard, int _randomPos, int _randomRow, int _randomColumn) {
   if (!managerOfGame || !managerOfGame->activePlayers.empty()) return;  // a replay of the set-up
   managerOfGame->InitBoard(_randomBoard);
+  // A watcher gets the whole match in one dispatch: the pieces shown here start (on square 1)
+  // at the next update, which must come before the moves that follow put them elsewhere.
+  if (WatchingOnline(app()) && endpoint_) endpoint_->HoldUntilNextDispatch();
   BoardMode* board = app().Instance<BoardMode>();
   if (!board) return;
   if (board->currentBoard == Boards::Rainforest) board->ShowPuddleLayout(_randomPos);
@@ -237,7 +245,8 @@ void NetworkManager::GameFinished(int playerId) {
   const int rank = static_cast<int>(ranking.size());
   if (DiceController* dice = DiceOf(piece->playerId)) dice->GameFinished(rank);
   if (rank >= managerOfGame->RoomPlayerCount() - 1 && !managerOfGame->isGameOver) {
-    const int local = managerOfGame->LocalPlayerIndex();
+    // A watcher's results credit no one's prize to it.
+    const int local = WatchingOnline(app()) ? ManagerOfGame::NO_PLAYER : managerOfGame->LocalPlayerIndex();
     managerOfGame->GameOver(local, local, "");
   }
 }

@@ -75,6 +75,9 @@ class NetworkManager : public MatchSender, public platform::MultiplayerCallbacks
   Routine WaitingForPlayerCoroutine(int networkPlayerId);
   // A draw for player index `whosTurn`'s dice came from that player's own phone.
   bool FromMover(int whosTurn) const;
+  // network_manager_watch.cpp: a watcher's call waits until what the calls before it set going
+  // has played out here as it had for the call's sender.
+  bool WatcherMayRun(const platform::RemoteCall& call) const;
 
   platform::CallbackRegistration callbacks_;
   bool drawsEnded_ = false;

@@ -21,6 +21,7 @@ class Private : public Component {
   Button* joinRoomButton = nullptr;
   Button* createRoomButton = nullptr;
   Button* joinNextButton = nullptr;
+  Button* watchButton = nullptr;  // beside Next: follow the room's match without playing
   Button* createNextButton = nullptr;
   GameObject* joinRoomPanel = nullptr;
   GameObject* createRoomPanel = nullptr;
@@ -37,6 +38,8 @@ class Private : public Component {
   void OnJoinRoomButtonPress();
   void OnCreateRoomButtonPress();
   void OnJoinNextButtonPress();
+  // Watches the match of the code typed: no coins needed, since nothing is staked.
+  void OnWatchButtonPress();
   void OnCreateNextButtonPress();
   // "Minimum N coins required to join this private game", with the way to the shop.
   void ShowCoinsError(int requiredCoins);
