@@ -10,7 +10,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "match/ui_manager.h"
 #include "match/match_mode.h"
 #include "services/game_analytics.h"
