@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -25,6 +26,30 @@ constexpr double SPREAD = 0.5;
 constexpr double GATHER = 0.3;
 
 }  // namespace
+
+std::vector<size_t> HalfOfWork(std::span<const uint64_t> events) {
+  if (events.size() < 2) return {};
+  std::vector<size_t> order(events.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // Stable: equal loads are given from the front, the same way every time.
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return events[a] > events[b]; });
+  uint64_t total = 0;
+  for (uint64_t e : events) total += e;
+  if (total == 0) return {order.begin(), order.begin() + static_cast<std::ptrdiff_t>(order.size() / 2)};
+  // Largest first, each taken when it brings the share nearer half.
+  std::vector<size_t> given;
+  uint64_t taken = 0;
+  const auto off = [&](uint64_t t) { return t * 2 > total ? t * 2 - total : total - t * 2; };
+  for (size_t i : order) {
+    if (given.size() + 1 == events.size()) break;
+    if (given.empty() || off(taken + events[i]) < off(taken)) {
+      given.push_back(i);
+      taken += events[i];
+    }
+  }
+  std::sort(given.begin(), given.end());
+  return given;
+}
 
 struct IoRunners::Runner {
   Runner(IoRunners& pool, int index) : pool(pool), index(index) {
@@ -85,6 +110,7 @@ struct IoRunners::Runner {
 void IoRunners::Runner::Run() {
   std::array<epoll_event, 64> events;
   bool tookEvents = false;
+  bool full = false;  // the last pass left events it had no room for
   auto windowStart = Clock::now();
   Clock::duration waited{};
   for (;;) {
@@ -108,7 +134,7 @@ void IoRunners::Runner::Run() {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - before).count();
       timeout = static_cast<int>(std::clamp<int64_t>(left, 0, 24 * 3600 * 1000));
     }
-    if (batching && tookEvents && !pool.stopping_) {
+    if (batching && tookEvents && !full && !pool.stopping_) {
       // What comes meanwhile waits in the sockets; a look that finds nothing sleeps as usual.
       std::this_thread::sleep_for(pool.batch_);
       timeout = 0;
@@ -117,6 +143,7 @@ void IoRunners::Runner::Run() {
     const auto after = Clock::now();
     waited += after - before;
     tookEvents = false;
+    full = n == static_cast<int>(events.size());
     for (int i = 0; i < n; ++i) {
       void* ptr = events[static_cast<size_t>(i)].data.ptr;
       if (!ptr) {
@@ -131,6 +158,7 @@ void IoRunners::Runner::Run() {
         const int ready = h.thread->loop.RunReady();
         h.events += static_cast<uint64_t>(ready);
         tookEvents = tookEvents || ready > 0;
+        full = full || ready == EventLoop::MAX_READY;
       }
     }
     for (const Held& h : held) h.thread->FireTimers();
@@ -156,15 +184,11 @@ void IoRunners::Runner::Weigh(Clock::duration worked, Clock::duration window) {
   if (share > SPREAD && held.size() > 1) {
     for (auto& other : pool.runners_) {
       if (other.get() == this || other->count > 0) continue;
-      // The I/O thread nearest half the work of the window, so both runners get a share.
-      uint64_t total = 0;
-      for (const Held& h : held) total += h.events;
-      size_t best = 0;
-      for (size_t i = 1; i < held.size(); ++i) {
-        const auto off = [&](size_t k) { return std::llabs(static_cast<long long>(2 * held[k].events) - static_cast<long long>(total)); };
-        if (off(i) < off(best)) best = i;
-      }
-      Give(best, *other);
+      std::vector<uint64_t> events;
+      for (const Held& h : held) events.push_back(h.events);
+      const std::vector<size_t> given = HalfOfWork(events);
+      // From the back, so the indices left to give stay valid.
+      for (auto at = given.rbegin(); at != given.rend(); ++at) Give(*at, *other);
       break;
     }
   } else if (share < GATHER / 2 && !held.empty()) {

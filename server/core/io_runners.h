@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -11,14 +12,20 @@ namespace coil::server {
 
 struct IoThread;
 
+// Which of a busy runner's I/O threads, by their events of the window, go to an idle runner:
+// about half the work, never all or none of two or more, so the load spreads over twice the
+// runners each window instead of one I/O thread at a time.
+std::vector<size_t> HalfOfWork(std::span<const uint64_t> events);
+
 // The operating-system threads that run the I/O threads' events, as many as there are I/O
 // threads. Runner 0 starts with all of them: while the load is light one thread serves every
 // room and sleeps once between bursts, rather than one wake-up per call on threads that each see
 // a trickle. A runner busy for more than half of a short window hands an I/O thread to an idle
-// runner; runners that have little left hand theirs back. An I/O thread moves whole, between
+// runner (about half its work); runners that have little left hand theirs back. An I/O thread moves whole, between
 // passes of its runner, so its rooms keep their one order. A runner that works little but is
 // woken for more than two sockets per `batch` lets the calls gather for `batch` before it takes
-// them: one wake-up then serves several, at the cost of at most `batch` of latency.
+// them: one wake-up then serves several, at the cost of at most `batch` of latency; a pass that
+// found more ready than it could take goes on at once.
 class IoRunners {
  public:
   IoRunners(const std::vector<std::unique_ptr<IoThread>>& threads, std::chrono::microseconds batch);
