@@ -2,6 +2,7 @@
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,10 +21,21 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // How often a runner weighs its load, and the shares of a window spent working that move I/O
-// threads: past SPREAD one goes to an idle runner; two runners together under GATHER become one.
+// threads: past SPREAD half the work goes to an idle runner; two runners together under GATHER
+// become one. Work is the runner's CPU time: on a shared machine a preempted runner spends wall
+// time outside its waits without working, and would spread a light load for nothing. A runner
+// that hardly waits at all (past BEHIND of the window) spreads whatever CPU it got: it cannot
+// keep up, and the machine may give more to more threads.
 constexpr Clock::duration WINDOW = std::chrono::milliseconds(50);
 constexpr double SPREAD = 0.5;
 constexpr double GATHER = 0.3;
+constexpr double BEHIND = 0.9;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 }  // namespace
 
@@ -88,7 +100,8 @@ struct IoRunners::Runner {
   }
 
   void Run();
-  void Weigh(Clock::duration worked, Clock::duration window);
+  // `share`: CPU time over the window; `outside`: wall time outside waits and batching sleeps.
+  void Weigh(double share, double outside);
   void Give(size_t at, Runner& to);
 
   IoRunners& pool;
@@ -102,7 +115,7 @@ struct IoRunners::Runner {
   std::vector<Held> held;        // this runner's own
   std::vector<IoThread*> inbox;  // handed over, with the pool's lock
   size_t count = 0;              // held and in the inbox, with the pool's lock
-  std::atomic<double> busy{0};   // share of the last window spent working
+  std::atomic<double> busy{0};   // share of the last window spent working (CPU time)
   bool batching = false;         // calls gather for the pool's batch before they are taken
   std::thread thread;
 };
@@ -112,6 +125,7 @@ void IoRunners::Runner::Run() {
   bool tookEvents = false;
   bool full = false;  // the last pass left events it had no room for
   auto windowStart = Clock::now();
+  double windowCpu = ThreadCpuSeconds();
   Clock::duration waited{};
   for (;;) {
     for (const Held& h : held) h.thread->loop.RunPosted();
@@ -163,25 +177,27 @@ void IoRunners::Runner::Run() {
     }
     for (const Held& h : held) h.thread->FireTimers();
     if (after - windowStart >= WINDOW) {
-      Weigh(after - windowStart - waited, after - windowStart);
+      const double wall = std::chrono::duration<double>(after - windowStart).count();
+      const double cpu = ThreadCpuSeconds();
+      Weigh((cpu - windowCpu) / wall, 1 - std::chrono::duration<double>(waited).count() / wall);
       windowStart = after;
+      windowCpu = cpu;
       waited = {};
     }
   }
 }
 
-void IoRunners::Runner::Weigh(Clock::duration worked, Clock::duration window) {
-  const double share = std::chrono::duration<double>(worked) / std::chrono::duration<double>(window);
+void IoRunners::Runner::Weigh(double share, double outside) {
   busy = share;
   uint64_t ready = 0;
   for (const Held& h : held) ready += h.events;
   // By ready sockets, not wake-ups, which batching itself makes fewer.
-  batching = pool.batch_.count() > 0 && share < SPREAD &&
+  batching = pool.batch_.count() > 0 && outside < SPREAD &&
              static_cast<double>(ready) * std::chrono::duration<double>(pool.batch_).count() >
-                 2 * std::chrono::duration<double>(window).count();
+                 2 * std::chrono::duration<double>(WINDOW).count();
   std::lock_guard lock(pool.mutex_);
   if (pool.stopping_) return;
-  if (share > SPREAD && held.size() > 1) {
+  if ((share > SPREAD || outside > BEHIND) && held.size() > 1) {
     for (auto& other : pool.runners_) {
       if (other.get() == this || other->count > 0) continue;
       std::vector<uint64_t> events;
@@ -191,7 +207,7 @@ void IoRunners::Runner::Weigh(Clock::duration worked, Clock::duration window) {
       for (auto at = given.rbegin(); at != given.rend(); ++at) Give(*at, *other);
       break;
     }
-  } else if (share < GATHER / 2 && !held.empty()) {
+  } else if (share < GATHER / 2 && outside < SPREAD && !held.empty()) {
     // Into the lowest runner that works: the load gathers on few threads from the bottom up.
     for (auto& other : pool.runners_) {
       if (other.get() == this) break;
