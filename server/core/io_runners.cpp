@@ -192,7 +192,9 @@ void IoRunners::Runner::Weigh(double share, double outside) {
   uint64_t ready = 0;
   for (const Held& h : held) ready += h.events;
   // By ready sockets, not wake-ups, which batching itself makes fewer.
-  batching = pool.batch_.count() > 0 && outside < SPREAD &&
+  // By CPU too: a preempted runner under a light load still gains from gathering; one that
+  // hardly waits takes calls as they come.
+  batching = pool.batch_.count() > 0 && share < SPREAD && outside < BEHIND &&
              static_cast<double>(ready) * std::chrono::duration<double>(pool.batch_).count() >
                  2 * std::chrono::duration<double>(WINDOW).count();
   std::lock_guard lock(pool.mutex_);
