@@ -191,9 +191,9 @@ void IoRunners::Runner::Weigh(double share, double outside) {
   busy = share;
   uint64_t ready = 0;
   for (const Held& h : held) ready += h.events;
-  // By ready sockets, not wake-ups, which batching itself makes fewer.
-  // By CPU too: a preempted runner under a light load still gains from gathering; one that
-  // hardly waits takes calls as they come.
+  // By ready sockets, not wake-ups, which batching itself makes fewer; by CPU time, since a
+  // runner preempted under a light load still gains from gathering; never for one that hardly
+  // waits, which takes calls as they come.
   batching = pool.batch_.count() > 0 && share < SPREAD && outside < BEHIND &&
              static_cast<double>(ready) * std::chrono::duration<double>(pool.batch_).count() >
                  2 * std::chrono::duration<double>(WINDOW).count();
