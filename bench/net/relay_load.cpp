@@ -4,14 +4,16 @@
 // Phones are raw sockets spread over several threads with epoll, so the generator stays far from
 // saturated (its CPU share is printed). Prints figures; asserts nothing.
 //
-//   coilrush-net-bench [--seconds S] [--rounds R] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle]
+//   coilrush-net-bench [--seconds S] [--rounds R] [--threads T] [--io-threads N,...] [--only ROOMSxRATE|idle,...]
 //                      [--floor | --no-floor]
 //   coilrush-net-bench --cluster [--seconds S] [--threads T] [--io-threads N]
 // Every load runs against the server and then against a bare relay with as many threads as the
 // server has I/O threads (epoll, one recv and one send per recipient, no protocol): the cost of
 // loopback TCP itself, below which no server can go. The two rows print side by side with their
-// ratios; each figure is the median of R rounds. --floor runs the bare relay only, --no-floor
-// the server only.
+// ratios; each figure is the median of R rounds, the two taking turns. --floor runs the bare relay
+// only, --no-floor the server only. With perf, each run also counts the target's epoll_ctl calls,
+// system calls and context switches per delivery; a table of every row and the server's goals
+// ends the run.
 // --cluster compares one node alone with 1 and 3 nodes sharing a throwaway redis-server: joins
 // per second and join latency through the room directory (random joins, redirects included),
 // then deliveries at 1000 rooms x 4 phones x 10 calls/s, each room's joiners having come in on
