@@ -28,6 +28,12 @@ const MatchStep& FeedMatch(App& app, const MatchEvent& event) {
   return step;
 }
 
+void FeedChoice(App& app, const std::string& tap, int target) {
+  const MatchRecorder& recorder = app.Shared<MatchRecorder>();
+  if (!recorder.recording() || recorder.State().setup.online) return;
+  FeedMatch(app, ChoiceEvent{recorder.State().setup.human, tap, target});
+}
+
 void CheckMoveEnd(App& app, int player, int square) {
   MatchRecorder& recorder = app.Shared<MatchRecorder>();
   if (!recorder.CheckSquare(player, square)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "engine/core/signal.h"
 #include "rules/match_recorder.h"
 
@@ -11,6 +13,10 @@ class App;
 // A refused event, or a scene that shows what the rules did not say, is a fault of ours: the
 // debug log says which event.
 const MatchStep& FeedMatch(App& app, const MatchEvent& event);
+
+// Offline, a tap of the player's on the power-up panel or on a seat offered as a target
+// (ChoiceEvent); online the taps become the room's messages, which every phone logs alike.
+void FeedChoice(App& app, const std::string& tap, int target = -1);
 
 // Every event the rules applied, with what they made of it, for the views that give it a cue:
 // app.Shared<MatchFeedSignal>().applied.

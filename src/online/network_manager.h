@@ -89,6 +89,8 @@ class NetworkManager : public Component, public platform::MultiplayerCallbacks {
 
  private:
   void Listen();
+  void LogDraw(const platform::RemoteCall& call);
+  void LogRevealedSeed();
   DiceController* DiceOf(int playerIndex) const;
   PlayerMovement* PieceOf(int playerIndex) const;
   Routine WaitingForPlayerCoroutine(int networkPlayerId);
