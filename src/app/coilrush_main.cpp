@@ -153,7 +153,9 @@ int main(int argc, char** argv) {
     PrepareProfile(profile);
     coil::AppOptions options;
     options.seed = watch ? watch->seed() : cli.count("--seed") > 0 ? flags.seed : coil::OsEntropySeed();
-    options.settingsPath = profile;
+    // A watch plays on a profile of its own: the match's power-ups and re-rolls spend nothing of
+    // the player's.
+    options.settingsPath = watch ? ":memory:" : profile;
     options.echoLog = !quiet;
     options.device = coil::DesktopDevice(profile);
     PrepareProfile(login.documents);

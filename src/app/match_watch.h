@@ -21,10 +21,13 @@ class MatchWatch {
   // Reads the log and checks that it replays. Throws MatchLogError for a log that does not,
   // std::invalid_argument for an online match's log.
   explicit MatchWatch(const std::string& path);
+  // Enough for the re-rolls of any match: the price doubles with each.
+  static constexpr int WATCH_GEMS = 1 << 30;
 
   std::uint64_t seed() const { return log_.seed; }
   MatchOptions Options() const;
-  // Before the match is launched.
+  // Before the match is launched, on a phone with a profile of its own: the draws, the
+  // loadout's stock and the gems the re-rolls cost.
   void Script(App& app) const;
   // After each frame: makes the log's next tap when the match has come to it; a line to tell
   // the watcher, once.

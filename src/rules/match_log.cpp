@@ -208,7 +208,9 @@ Json StateJson(const MatchState& s) {
 }
 
 void WriteLog(const MatchLog& log, std::ostream& out) {
-  out << SetupJson(log.setup, log.seed, log.commitment).dump() << "\n";
+  Json setup = SetupJson(log.setup, log.seed, log.commitment);
+  if (!log.loadout.empty()) setup["loadout"] = log.loadout;
+  out << setup.dump() << "\n";
   for (std::size_t i = 0; i < log.events.size(); ++i) out << EventJson(log.events[i], i + 1).dump() << "\n";
   if (log.end) {
     Json end{{"end", true}, {"events", log.events.size()}, {"state", *log.end}};
@@ -237,6 +239,15 @@ MatchLog ReadLog(std::istream& in) {
           fail("log version " + j.value("version", Json()).dump() + " is not 1 or 2");
         }
         if (j.contains("commitment")) log.commitment = StringField(j, "commitment");
+        if (j.contains("loadout")) {
+          if (!j["loadout"].is_array()) fail("\"loadout\" is not a list of power-up kinds");
+          for (const Json& kind : j["loadout"]) {
+            if (!kind.is_number_integer() || kind.get<int>() < 1 || kind.get<int>() > 5) {
+              fail("\"loadout\" holds " + kind.dump() + ", not a power-up kind 1..5");
+            }
+            log.loadout.push_back(kind.get<int>());
+          }
+        }
         if (!j.contains("seed") || !j["seed"].is_number_unsigned()) fail("no seed");
         log.seed = j["seed"].get<std::uint64_t>();
         if (!j.contains("setup") || !j["setup"].is_object()) fail("no setup record");

@@ -31,6 +31,8 @@ struct MatchLog {
   // once the room revealed it, in the end record; empty when unknown.
   std::string commitment;
   std::string reveal;
+  // Offline: the power-up kinds the player's panel offered (1..5), for a watch to offer the same.
+  std::vector<int> loadout;
   std::vector<LoggedEvent> events;
   // The state the match ended in, as StateJson wrote it; absent while the match runs, and in
   // a truncated log.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/match_log.h"
@@ -22,6 +23,8 @@ class MatchRecorder {
   // Online: the room's commitment to its seed, and the seed when the room reveals it.
   void SetCommitment(const std::string& commitment) { log_.commitment = commitment; }
   void Reveal(const std::string& seed) { log_.reveal = seed; }
+  // The power-up kinds the player's panel offers.
+  void SetLoadout(std::vector<int> kinds) { log_.loadout = std::move(kinds); }
   const std::string& Commitment() const { return log_.commitment; }
   const std::string& Revealed() const { return log_.reveal; }
 
