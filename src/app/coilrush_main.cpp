@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
   std::string record;
   std::string watchPath;
   int watchSpeed = 1;
-  cli.add_option("--watch", watchPath, "play the match of this log again in the window, the player's power-up "
-                                       "taps included; keys 1 to 4 watch at 1x, 2x, 4x, 8x, + and - double and "
-                                       "halve the speed")
+  cli.add_option("--watch", watchPath, "play the match of this log (an offline one) again in the window, the "
+                                       "player's power-up taps and re-rolls included, on a profile of its own; keys "
+                                       "1 to 4 watch at 1x, 2x, 4x, 8x, + and - double and halve the speed")
       ->check(CLI::ExistingFile);
   cli.add_option("--watch-speed", watchSpeed, "with --watch: frames of play per frame shown (default 1)")
       ->check(CLI::Range(1, 64));
@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
   std::string drawLog;
   cli.add_option("--draw-log", drawLog, "online: write the room's draws of the match played into this file "
                                         "(JSON lines; coilrush-headless verify checks them against the seed the room "
-                                        "reveals), when --record's log is written");
+                                        "reveals), at game over, again when the room reveals its seed, and when the "
+                                        "window closes");
   cli.add_option("--screenshot", screenshot, "save what the window shows as this PNG file, then keep playing");
   cli.add_option("--screenshot-after", screenshotAfter, "seconds of play before the screenshot (default 3)")
       ->check(coil::FiniteRange(0.0, 3600.0));
