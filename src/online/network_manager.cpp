@@ -66,8 +66,9 @@ void NetworkManager::LogDraw(const platform::RemoteCall& call) {
 
 void NetworkManager::LogRevealedSeed() {
   MatchRecorder& recorder = app().Shared<MatchRecorder>();
-  platform::Multiplayer* service = recorder.Revealed().empty() ? MultiplayerOf(app()) : nullptr;
-  if (!service || recorder.Commitment().empty()) return;
+  if (!recorder.Revealed().empty() || recorder.Commitment().empty()) return;
+  platform::Multiplayer* service = MultiplayerOf(app());
+  if (!service) return;
   const platform::RoomDraws& draws = service->Draws();
   if (!draws.revealedSeed.empty() && draws.commitment == recorder.Commitment()) recorder.Reveal(draws.revealedSeed);
 }
