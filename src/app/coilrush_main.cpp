@@ -28,9 +28,10 @@
 #include "engine/app/app.h"
 #include "engine/random/os_entropy.h"
 #include "engine/world/world.h"
-#include "frontend/invitation.h"
+#include "online/invitation.h"
 #include "match/ludo_controller.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
+#include "rules/match_recorder.h"
 #include "scenes/match_launch.h"
 #include "scenes/scenes.h"
 

@@ -7,7 +7,7 @@
 #include "app/draw_log.h"
 #include "app/match_log_file.h"
 #include "engine/app/app.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "rules/match_recorder.h"
 
 namespace coil {

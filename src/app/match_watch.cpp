@@ -7,7 +7,7 @@
 #include "app/match_log_file.h"
 #include "engine/app/app.h"
 #include "engine/world/world.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "match/dice_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"

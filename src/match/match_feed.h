@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/signal.h"
@@ -13,6 +14,11 @@ class App;
 // A refused event, or a scene that shows what the rules did not say, is a fault of ours: the
 // debug log says which event.
 const MatchStep& FeedMatch(App& app, const MatchEvent& event);
+// A new match on this phone. From here on the turn the components read
+// (app.Shared<LudoController>().whosTurn) is the rules' turn, written only here and by FeedMatch.
+void BeginMatch(App& app, std::uint64_t seed, const MatchSetup& setup);
+// The phone has left its match (home): no turn is shown but the first; the log is kept.
+void LeaveMatchView(App& app);
 
 // Offline, a tap of the player's on the power-up panel or on a seat offered as a target
 // (ChoiceEvent); online the taps become the room's messages, which every phone logs alike.

@@ -68,6 +68,11 @@ struct ToJson {
     if (e.target >= 0) j["target"] = e.target;
     return j;
   }
+  Json operator()(const PlaceEvent& e) const {
+    Json j = PlayerEvent("place", e.player);
+    j["square"] = e.square;
+    return j;
+  }
 };
 
 std::string StringField(const Json& j, const char* key) {
@@ -122,6 +127,7 @@ MatchEvent EventOf(const Json& j) {
   if (e == "turn") return TurnEvent{PlayerOf(j), IntField(j, "last"), IntField(j, "boardTurn")};
   if (e == "finish") return FinishEvent{PlayerOf(j)};
   if (e == "game_over") return GameOverEvent{};
+  if (e == "place") return PlaceEvent{PlayerOf(j), IntField(j, "square")};
   if (e == "draw") {
     auto purpose = j.find("purpose");
     auto value = j.find("value");

@@ -2,7 +2,7 @@
 // power-up, cancel, and the avatars that take a target tap.
 #include <utility>
 
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "engine/anim/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"

@@ -12,7 +12,7 @@
 #include "app/match_log_file.h"
 #include "app/match_watch.h"
 #include "engine/world/world.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
