@@ -14,7 +14,7 @@
 #include "app/scenario/game_probe.h"
 #include "app/scenario/stuck_watch.h"
 #include "app/match_log_file.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 
 namespace coil {
 
@@ -41,6 +41,7 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
   phone.Launch(matchOptions);
   App& app = phone.app();
   HeadlessRunner& runner = phone.runner();
+  runner.SetSkipIdleFrames(options.skipIdleFrames);
   const std::int64_t firstFrame = runner.frames();
   const double startTime = app.time().unscaledTime;
   const auto maxFrames = static_cast<std::int64_t>(options.maxSeconds / options.frameTime);
@@ -49,8 +50,14 @@ MatchRecord PlayOne(const SimOptions& options, int index) {
   StuckWatch watch;
   int lastTurn = probe::WhosTurn(app);
   // A turn is a change of whosTurn between frames; a skipped finished player is not counted.
+  // Frames in which nothing happens change no turn and no flag: a jump over them is checked
+  // as its last frame (never past the watch's deadline), after one frame the watch has seen.
+  auto jump = [&] {
+    return runner.frames() > firstFrame &&
+           runner.SkipIdle(maxFrames - (runner.frames() - firstFrame), watch.ReportsFrom()) > 0;
+  };
   while (!probe::IsGameOver(app) && record.turns < options.maxTurns && runner.frames() - firstFrame < maxFrames) {
-    runner.Step();
+    if (!jump()) runner.Step();
     int turn = probe::WhosTurn(app);
     if (turn != lastTurn) ++record.turns;
     lastTurn = turn;
@@ -213,6 +220,9 @@ void RegisterSimCommand(CLI::App& program, int& exitCode) {
       ->check(CLI::Range(1, 256));
   sim->add_flag("!--no-match-lines", options->perMatchLines, "print only error lines and the summary");
   sim->add_flag("!--no-progress", options->progress, "no progress lines on stderr");
+  sim->add_flag("!--every-frame", options->skipIdleFrames,
+                "run every frame instead of jumping over those in which nothing happens (the lines are the same; "
+                "slower, for checking that)");
   sim->add_option("--record", options->recordDir,
                   "write each match's log into this folder as match-SEED.jsonl (coilrush-headless replay reads it)");
   // Online: several phones of one room through a server, in lockstep, compared turn by turn.

@@ -23,6 +23,7 @@ struct SimOptions {
   double maxSeconds = 36'000;   // simulated seconds, the same bound in time
   bool perMatchLines = true;    // one JSON line per match, not only the summary
   bool progress = true;         // progress lines on stderr for long runs
+  bool skipIdleFrames = true;   // jump over frames in which nothing happens (the same lines)
   std::string recordDir;        // when set, each match's log is written there as match-SEED.jsonl
 };
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/app/app.h"
-#include "frontend/cloud_save_hook.h"
-#include "frontend/currency.h"
+#include "match/cloud_save_hook.h"
+#include "match/currency.h"
 #include "frontend/reward_manager.h"
 #include "match/game_manager.h"
 #include "services/service_hub.h"
@@ -73,6 +73,11 @@ void CloudFirestore::Start() {
     dataLoaded_ = true;
     if (carryOver_ && database_) StartCoroutine(CarryOver());
   }
+}
+
+std::int64_t CloudFirestore::IdleFrames(const FrameStep&, std::int64_t limit) const {
+  std::lock_guard lock(handover_->mutex);
+  return handover_->uploadLines.empty() ? limit : 0;
 }
 
 void CloudFirestore::Update() {

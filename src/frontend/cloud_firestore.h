@@ -71,6 +71,8 @@ class CloudFirestore : public Component {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // Idle while no upload has an outcome to log (a later one is logged in the next frame run).
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
 
  private:
   Routine SaveCurrency();

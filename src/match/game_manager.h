@@ -24,7 +24,6 @@ class GameManager : public Component, public platform::MultiplayerCallbacks {
   static constexpr int MENU_SCENE = 0;
   static constexpr int MATCH_SCENE = 1;
 
-  int whosTurn = 0;
   coil::MenuManager* MenuManager = nullptr;
   bool SearchHomeMenu = false;
   bool RerollTimerFinished = false;
@@ -60,8 +59,7 @@ class GameManager : public Component, public platform::MultiplayerCallbacks {
   // Online roster and turn order (src/match/game_manager_online.cpp).
   void Init();
   std::vector<int> SetPlayersId();
-  // The next player index still in play after this phone's `whosTurn` (or after `from`).
-  int GetNextTurn();
+  // The next player index still in play after `from`.
   int GetNextTurn(int from);
 
   // The multiplayer service's reports.
@@ -76,6 +74,8 @@ class GameManager : public Component, public platform::MultiplayerCallbacks {
   void Awake() override;
   void Start() override;
   void Update() override;
+  // Offline it only waits: for the service to listen to, the menu, a match to set up.
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
 
  private:
   void FindHomeMenu();

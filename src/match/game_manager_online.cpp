@@ -13,11 +13,20 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "match/ui_manager.h"
-#include "online/multiplayer_service.h"
-#include "online/network_manager.h"
+#include "platform/multiplayer_service.h"
+#include "match/match_sender.h"
 #include "powerups/board_mode.h"
 
 namespace coil {
+
+std::int64_t GameManager::IdleFrames(const FrameStep&, std::int64_t limit) const {
+  if (duplicate_) return limit;
+  if (!listening_ && MultiplayerOf(app())) return 0;
+  const int scene = world().activeSceneBuildIndex();
+  if (SearchHomeMenu && scene == MENU_SCENE) return 0;
+  if (scene == MATCH_SCENE && (!DataTransferInfo.IsOffline || !Initialized)) return 0;
+  return limit;
+}
 
 void GameManager::ListenToService() {
   if (listening_) return;
@@ -42,9 +51,8 @@ void GameManager::OnlineUpdate() {
   BoardMode* board = app().Instance<BoardMode>();
   if (manager->isRolling || (board && board->HazardRunning())) return;
   IsYourTurn = false;
-  whosTurn = ludo.whosTurn;
   if (local->isPlayer && manager->powerupObject) manager->powerupObject->SetActive(true);
-  if (NetworkManager* network = app().Instance<NetworkManager>()) {
+  if (MatchSender* network = app().Instance<MatchSender>()) {
     network->Draw("StartDiceCountdown", {{0, 6, "dice"}}, int32_t{local->playerId});
   }
   // A swap stays in force on each phone until that phone's player is next on turn.
@@ -57,7 +65,7 @@ void GameManager::Init() {
   SoundManager* sound = app().Instance<SoundManager>();
   SyncMusicToggle(app(), sound && sound->muteMusic);
   platform::Multiplayer* service = MultiplayerOf(app());
-  NetworkManager* network = app().Instance<NetworkManager>();
+  MatchSender* network = app().Instance<MatchSender>();
   if (!service || !service->IsMasterClient() || !network) return;
   std::vector<int> ids = SetPlayersId();
   network->Rpc("SetPlayersId", platform::RpcTarget::AllBufferedViaServer, std::vector<int32_t>(ids.begin(), ids.end()));

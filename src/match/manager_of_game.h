@@ -8,8 +8,8 @@
 
 #include "engine/core/vec.h"
 #include "engine/world/component.h"
-#include "online/facebook_service.h"
-#include "online/social_pictures.h"
+#include "platform/facebook_service.h"
+#include "platform/social_pictures.h"
 #include "platform/multiplayer.h"
 
 namespace coil {
@@ -167,6 +167,8 @@ class ManagerOfGame : public Component {
   // the first turn's messages may follow it within the same frame.
   void SeatPlayers();
 
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
+
  protected:
   void Awake() override;
   void Start() override;
@@ -179,6 +181,14 @@ class ManagerOfGame : public Component {
   bool botMagnetPending_ = false;  // a bot's magnet target that has not moved yet
   bool seated_ = false;
   Routine StartRoutine();
+  struct OfflineTurnStep {
+    DiceController* dice = nullptr;  // on turn; null: nothing to do
+    int turn = 0;
+    bool countdown = false;   // the human's countdown starts
+    bool roll = false;        // the human on auto-roll rolls
+    bool otherRolls = false;  // another player's roll, or a bot's wait for it, begins
+  };
+  OfflineTurnStep NextOfflineTurnStep() const;
   void OfflineTurnLoop();
   void OnlineStart();
   Routine ChangeTurnAysnc(int whosTurn, int lastTurn, Vec3 lastPos, int currentBoardIndex, int boardTurn);

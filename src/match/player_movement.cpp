@@ -88,14 +88,16 @@ void PlayerMovement::Update() {
   if (isMoveAllow && isCobraIndex && jumpIndex == 0) jump();
 }
 
-bool PlayerMovement::StepTowards(Vec3 target, float maxDelta) {
-  Vec3 from = transform().position();
+bool PlayerMovement::StepTowards(Vec3 target, float maxDelta) { return StepTowards(transform(), target, maxDelta); }
+
+bool PlayerMovement::StepTowards(Transform& moved, Vec3 target, float maxDelta) {
+  Vec3 from = moved.position();
   Vec3 flatFrom{from.x, from.y, 0};
   Vec3 flatTarget{target.x, target.y, 0};
   Vec3 next = MoveTowards(flatFrom, flatTarget, maxDelta);
   // Arrival snaps onto the waypoint so rounding never accumulates along the path.
   bool arrived = (next - flatTarget).SqrMagnitude() < ARRIVED_SQR;
-  transform().SetPosition(arrived ? flatTarget : next);
+  moved.SetPosition(arrived ? flatTarget : next);
   return arrived;
 }
 

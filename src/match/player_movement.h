@@ -62,6 +62,10 @@ class PlayerMovement : public Component {
   // frame loop that sleeps while nothing animates must not sleep on it (the browser's page did,
   // the desktop window until the mouse moved).
   bool IsAnimating() const override { return isMoveAllow; }
+  // Between two waypoints a piece only moves, frame by frame: idle until it arrives.
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
+  bool TicksWhileIdle() const override { return isMoveAllow; }
+  bool SkipFrames(std::int64_t frames, double deltaTime) override;
 
  protected:
   void Start() override;
@@ -73,9 +77,18 @@ class PlayerMovement : public Component {
   MoveRules Rules() const;
   void Land(const MovePlan& landing);
   bool StepTowards(Vec3 target, float maxDelta);  // true on arrival
-  void Finish();
+  static bool StepTowards(Transform& moved, Vec3 target, float maxDelta);
+  // The waypoint the piece heads for in a frame that only moves it, and its speed; none when
+  // the next Update does more (sets off, arrives, cuts a step, plays a sound, a hazard).
+  struct Stride {
+    Vec3 target;
+    float speed = 0;
+    bool walk = false;  // a walk (its picture held at rest size), not a slide
+  };
+  bool NextStride(Stride& stride) const;
+  void Finish(int boardTurnBefore);
   // Online: "ChangeTurn" to `next` from this piece, at the end of the frame.
-  void PassTurn(int next);
+  void PassTurn(int next, int boardTurn);
   void ArrangeSharedSquare();
   void SetPieceSprite(const std::string& sprite);
   Transform* Picture() const;

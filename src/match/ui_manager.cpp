@@ -7,14 +7,15 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
+#include "match/match_mode.h"
 #include "services/game_analytics.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "powerups/board_mode.h"
 
 namespace coil {
@@ -146,7 +147,7 @@ void UIManager::LeaveOnlineMatch() {
     // At once, not at the end of the frame: the leave below goes out before that.
     BoardMode* board = app().Instance<BoardMode>();
     manager->SendChangeTurn(gm->GetNextTurn(local->playerId), local->playerId, local->transform().position(),
-                            local->currentBoardIndex, board ? board->boardTurn : 0);
+                            local->currentBoardIndex, board ? board->BoardTurn() : 0);
   }
   const bool watching = WatchingOnline(app());
   if (leaveRoom) leaveRoom();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/world/component.h"
-#include "online/social_pictures.h"
+#include "platform/social_pictures.h"
 #include "platform/multiplayer.h"
 
 namespace coil {
@@ -14,7 +14,7 @@ namespace coil {
 class Button;
 class GameObject;
 class Image;
-class MenuManager;
+class LobbyMenu;
 class SocialPictureRequests;
 class Text;
 
@@ -54,7 +54,7 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   Button* stopMatchmakingButton = nullptr;
   std::vector<Button*> multiplayerButtons;
   std::vector<Button*> offlineButtons;
-  MenuManager* menuManager = nullptr;
+  LobbyMenu* menuManager = nullptr;
   std::array<PlayerUI, SEATS> playersUI{};
   Text* playersJoined = nullptr;
   Button* shareButton = nullptr;

@@ -3,12 +3,12 @@
 #include "engine/app/app.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "frontend/menu_manager.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "online/launcher.h"
-#include "online/player_properties.h"
+#include "platform/player_properties.h"
 #include "online/private.h"
 #include "scenes/match_launch.h"
 
@@ -44,9 +44,9 @@ void Launcher::EnterAsWatcher() {
   if (!room) return;
   LudoController& ludo = app().Shared<LudoController>();
   const int map = IntProperty(room->customProperties, MAP_PROP_KEY, 0);
-  if (map >= 0 && map < MenuManager::BOARD_COUNT) {
+  if (map >= 0 && map < LobbyMenu::BOARD_COUNT) {
     ludo.boards = static_cast<Boards>(map);
-    if (menuManager) menuManager->selectedBoard = map;
+    if (menuManager) menuManager->ShowRoomBoard(map);
   }
   // The results show the players' prizes at the room's bet; none is the watcher's.
   Currency(app()).currentCoinBet = IntProperty(room->customProperties, BET_PROP_KEY, 0);

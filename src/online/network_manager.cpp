@@ -12,10 +12,10 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "powerups/board_mode.h"
-#include "powerups/powerup_catalogue.h"
-#include "powerups/re_roll_controller.h"
+#include "match/powerup_catalogue.h"
+#include "match/re_roll_controller.h"
 
 namespace coil {
 
@@ -28,6 +28,7 @@ constexpr int MATCH_SCENE = 1;
 
 void NetworkManager::Awake() {
   app().SetInstance<NetworkManager>(this);
+  app().SetInstance<MatchSender>(this);
   if (!managerOfGame) managerOfGame = app().Instance<ManagerOfGame>();
   if (platform::Multiplayer* service = MultiplayerOf(app())) {
     endpoint_ = std::make_unique<platform::MessageEndpoint>(*service, VIEW_ID);
@@ -37,6 +38,10 @@ void NetworkManager::Awake() {
     }
     Listen();
   }
+}
+
+std::int64_t NetworkManager::IdleFrames(const FrameStep&, std::int64_t limit) const {
+  return drawsEnded_ || !managerOfGame || !managerOfGame->isGameOver || !IsMasterClient() ? limit : 0;
 }
 
 void NetworkManager::Update() {
@@ -99,12 +104,6 @@ DiceController* NetworkManager::DiceOf(int playerIndex) const {
   return managerOfGame ? managerOfGame->DiceAtSeat(managerOfGame->GetPerspectiveIndex(playerIndex)) : nullptr;
 }
 
-std::vector<int32_t> NetworkManager::Proposals(const std::vector<platform::DrawRange>& ranges) {
-  std::vector<int32_t> proposed;
-  for (const platform::DrawRange& r : ranges) proposed.push_back(app().random().Range(r.min, r.max, r.purpose));
-  return proposed;
-}
-
 bool NetworkManager::FromMover(int whosTurn) const {
   PlayerMovement* piece = PieceOf(whosTurn);
   return piece && piece->multiplayerId != 0 && piece->multiplayerId == CurrentSender();
@@ -126,10 +125,6 @@ void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
     piece->multiplayerId = i < static_cast<int>(ids.size()) ? ids[i] : 0;
     piece->isPlayer = false;
     if (piece->diceController) piece->diceController->SetDiceButtonInteractable(false);
-  }
-  platform::Multiplayer* service = MultiplayerOf(app());
-  if (PlayerMovement* master = service ? managerOfGame->GetPlayer(service->MasterClientActorNumber()) : nullptr) {
-    gm->whosTurn = master->playerId;
   }
   if (DiceController* own = managerOfGame->DiceAtSeat(0); own && !WatchingOnline(app())) {
     own->SetDiceButtonInteractable(true);
@@ -176,6 +171,7 @@ void NetworkManager::Roll(int whosTurn, int random) {
 
 void NetworkManager::RollDice(int whosTurn, int random) {
   if (DiceController* dice = DiceOf(whosTurn)) {
+    dice->SettleRoll();
     FeedMatch(app(), RerollEvent{whosTurn});
     if (dice->rollController) dice->rollController->canStart = true;
     dice->dicetemp = random;
@@ -187,6 +183,12 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
   PlayerMovement* piece = PieceOf(whosTurn);
   GameManager* gm = app().Instance<GameManager>();
   if (!piece || !gm || !managerOfGame) return;
+  // The rules take the roll before the walk, also when this phone is behind the mover's: its
+  // countdown still running, or its dice still tumbling.
+  if (DiceController* dice = DiceOf(whosTurn)) {
+    if (dice->diceCounter) dice->RollDice();
+    dice->SettleRoll();
+  }
   const bool impossible = piece->totalWayPoint < _moveForwardCount + piece->currentBoardIndex;
   if (!impossible) FeedMatch(app(), WalkEvent{whosTurn});
   piece->isMoveAllow = !impossible;
@@ -194,14 +196,22 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
   gm->RerollTimerFinished = true;
   if (impossible && piece->isPlayer) {
     BoardMode* board = app().Instance<BoardMode>();
-    managerOfGame->ChangeTurn(gm->GetNextTurn(), whosTurn, piece->transform().position(), piece->currentBoardIndex,
-                              board ? board->boardTurn : 0);
+    managerOfGame->ChangeTurn(gm->GetNextTurn(whosTurn), whosTurn, piece->transform().position(), piece->currentBoardIndex,
+                              board ? board->BoardTurn() : 0);
   }
 }
 
 void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _currentBoardIndex, int boardTurn) {
   GameManager* gm = app().Instance<GameManager>();
   if (!gm || !managerOfGame) return;
+  // The mover's move ended before it handed the turn on; a phone that has not seen it end yet
+  // (catching up, or behind in real time) ends it on the mover's square.
+  const MatchState& rules = app().Shared<MatchRecorder>().State();
+  const bool walking = lastTurn >= 0 && lastTurn < MatchSetup::MAX_PLAYERS && rules.pieces[lastTurn].walking;
+  if (walking && rules.whosTurn == lastTurn) {
+    FeedMatch(app(), MoveEvent{lastTurn});
+    CheckMoveEnd(app(), lastTurn, _currentBoardIndex + 1);
+  }
   FeedMatch(app(), TurnEvent{_whosTurn, lastTurn, boardTurn});
   gm->RerollTimerFinished = false;
   managerOfGame->isCatapultActive = false;
@@ -215,8 +225,6 @@ void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _
       last->jumpIndex = 0;
     }
   }
-  if (BoardMode* board = app().Instance<BoardMode>()) board->boardTurn = boardTurn;
-  app().Shared<LudoController>().whosTurn = _whosTurn;
   ++managerOfGame->turnsChanged;
   PlayerMovement* next = PieceOf(_whosTurn);
   if (next && next->isPlayer && next->multiplayerId == LocalActor()) {
@@ -260,7 +268,6 @@ void NetworkManager::GameOver(int multiplayerId) {
 
 void NetworkManager::SendRattleSnakes(int randomRow, int randomColumn) {
   SendRattleSnakesSimple(randomRow, randomColumn);
-  if (BoardMode* board = app().Instance<BoardMode>()) board->isAbove2ndRow = true;
 }
 
 void NetworkManager::SendRattleSnakesSimple(int randomRow, int randomColumn) {
@@ -270,7 +277,6 @@ void NetworkManager::SendRattleSnakesSimple(int randomRow, int randomColumn) {
 
 void NetworkManager::SendCobraSnakes() {
   SendCobraSnakesSimple();
-  if (BoardMode* board = app().Instance<BoardMode>()) board->isAbove2ndRow = true;
 }
 
 void NetworkManager::SendCobraSnakesSimple() {

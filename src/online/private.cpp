@@ -7,8 +7,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
-#include "frontend/bet_ladder.h"
-#include "frontend/currency.h"
+#include "match/bet_ladder.h"
+#include "match/currency.h"
 #include "online/launcher.h"
 
 namespace coil {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/world/component.h"
+#include "match/private_room.h"
 
 namespace coil {
 
@@ -10,13 +11,6 @@ class Button;
 class GameObject;
 class InputField;
 class Text;
-
-// The private room of the current search, for the whole run of the app:
-// app.Shared<PrivateRoom>(). An empty RoomName means the search is not private.
-struct PrivateRoom {
-  std::string RoomName;
-  bool IsCreate = false;  // the next private search creates a room rather than joining RoomName
-};
 
 // The private-room panel of the menu: create or join, the code, the coins check. Sits on the
 // object of `privatePopup`, so each showing starts on a clear join tab.

@@ -5,6 +5,11 @@
 
 namespace coil {
 
+std::int64_t ClipLook::IdleFrames(const FrameStep&, std::int64_t limit) const {
+  if (!animator || !look) return limit;
+  return look->activeSelf() == (animator->currentClip() == clip) ? limit : 0;
+}
+
 void ClipLook::Update() {
   if (!animator || !look) return;
   bool on = animator->currentClip() == clip;

@@ -19,6 +19,7 @@ class ClipLook : public Component {
 
  protected:
   void Update() override;
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
 };
 
 }  // namespace coil

@@ -6,7 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/world/game_object.h"
-#include "powerups/camera_shake.h"
+#include "match/camera_shake.h"
 #include "powerups/cobra_controller.h"
 #include "scenes/board_geometry.h"
 
@@ -25,11 +25,19 @@ void CobraStrikeView::Start() {
       Watcher());
 }
 
+int CobraStrikeView::Reach() const {
+  const std::string& clip = animator_->currentClip();
+  return clip == "Strike1" ? 1 : clip == "Strike2" ? 2 : 0;
+}
+
+std::int64_t CobraStrikeView::IdleFrames(const FrameStep&, std::int64_t limit) const {
+  return !animator_ || !cobra_ || !cobra_->cobraSprite || (atRest_ && Reach() == 0) ? limit : 0;
+}
+
 void CobraStrikeView::Update() {
   if (!animator_ || !cobra_ || !cobra_->cobraSprite) return;
   Transform& picture = cobra_->cobraSprite->transform();
-  const std::string& clip = animator_->currentClip();
-  int reach = clip == "Strike1" ? 1 : clip == "Strike2" ? 2 : 0;
+  int reach = Reach();
   // At rest most of the match: nothing to move once the picture is back in place.
   if (reach == 0 && atRest_) return;
   atRest_ = reach == 0;

@@ -17,6 +17,8 @@ class CobraStrikeView : public Component {
   CameraShake* shake = nullptr;
   float shakeSeconds = 0.35f;
 
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
+
  protected:
   void Start() override;
   void Update() override;
@@ -25,6 +27,7 @@ class CobraStrikeView : public Component {
   CobraController* cobra_ = nullptr;
   Animator* animator_ = nullptr;
   bool atRest_ = false;  // the picture sits unmoved at its square
+  int Reach() const;     // squares of the strike playing, 0 for none
 };
 
 }  // namespace coil

@@ -19,19 +19,27 @@ bool DiceTumble::Rolling() const { return animator && animator->enabled() && ani
 // Until the face is back, a frame is still to come even when the animator has stopped.
 bool DiceTumble::IsAnimating() const { return shown_ || Rolling(); }
 
+void DiceTumble::Pose() {
+  double t = animator->clipTime();
+  int quarter = static_cast<int>(t / TURN_SECONDS);
+  rolling->flipX = (quarter & 1) != 0;
+  rolling->flipY = (quarter & 2) != 0;
+  double progress = std::min(1.0, animator->normalizedTime());
+  float hop = HOP * static_cast<float>((1 - progress) * std::fabs(std::sin(PI * t / (2 * TURN_SECONDS))));
+  rolling->gameObject().transform().localPosition.y = hop;
+}
+
+bool DiceTumble::SkipFrames(std::int64_t, double) {
+  if (!rolling || !face || !Rolling()) return false;
+  Pose();
+  return true;
+}
+
 void DiceTumble::Update() {
   if (!rolling || !face) return;
   bool roll = Rolling();
   GameObject& tumbler = rolling->gameObject();
-  if (roll) {
-    double t = animator->clipTime();
-    int quarter = static_cast<int>(t / TURN_SECONDS);
-    rolling->flipX = (quarter & 1) != 0;
-    rolling->flipY = (quarter & 2) != 0;
-    double progress = std::min(1.0, animator->normalizedTime());
-    float hop = HOP * static_cast<float>((1 - progress) * std::fabs(std::sin(PI * t / (2 * TURN_SECONDS))));
-    tumbler.transform().localPosition.y = hop;
-  }
+  if (roll) Pose();
   if (roll == shown_) return;
   shown_ = roll;
   face->SetEnabled(!roll);

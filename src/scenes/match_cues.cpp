@@ -103,6 +103,23 @@ bool MatchCues::IsAnimating() const {
          (boardCue && boardCue->activeSelf());
 }
 
+bool MatchCues::SeatLeft(int seat) const {
+  const DiceController* dice = manager->DiceAtSeat(seat);
+  return dice && dice->hasLeft && dice->rankText && dice->rankText->text.empty();
+}
+
+std::int64_t MatchCues::IdleFrames(const FrameStep& step, std::int64_t limit) const {
+  for (std::size_t s = 0; s < seatCues.size(); ++s) {
+    if (seatCues[s] && seatCues[s]->activeSelf()) limit = step.FramesBefore(seatUntil_[s], limit);
+  }
+  if (boardCue && boardCue->activeSelf()) limit = step.FramesBefore(boardUntil_, limit);
+  if (!manager) return limit;
+  for (int seat = 0; seat < SEATS; ++seat) {
+    if (SeatLeft(seat) != leftSeen_[static_cast<std::size_t>(seat)]) return 0;
+  }
+  return limit;
+}
+
 void MatchCues::Update() {
   const double now = app().time().time;
   for (std::size_t s = 0; s < seatCues.size(); ++s) {
@@ -112,8 +129,7 @@ void MatchCues::Update() {
   // A departure has no event of its own here: the seat's dice says it, a finisher's with a rank.
   if (!manager) return;
   for (int seat = 0; seat < SEATS; ++seat) {
-    const DiceController* dice = manager->DiceAtSeat(seat);
-    const bool left = dice && dice->hasLeft && dice->rankText && dice->rankText->text.empty();
+    const bool left = SeatLeft(seat);
     const auto s = static_cast<std::size_t>(seat);
     if (left && !leftSeen_[s]) {
       const Text* name = manager->playersRerolls[s].ui.playerName;

@@ -34,12 +34,15 @@ class MatchCues : public Component {
   void Awake() override;
   void Update() override;
   bool IsAnimating() const override;
+  // Idle until a cue's time is up or a seat's departure is still to be cued.
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
 
  private:
   void OnApplied(const MatchEvent& event, const MatchStep& step);
   int SeatOf(int player) const;
   std::string NameOf(int player) const;
   void Cue(GameObject* cue, const std::string& text, double& until);
+  bool SeatLeft(int seat) const;  // its departure is one to cue
   std::array<double, SEATS> seatUntil_{};
   double boardUntil_ = 0;
   std::array<bool, SEATS> leftSeen_{};

@@ -18,6 +18,8 @@ constexpr float LATE_FROM = 0.6f;  // of the fill: the band starts to warm here
 void Show(GameObject* object, bool on) {
   if (object && object->activeSelf() != on) object->SetActive(on);
 }
+
+bool Shows(const GameObject* object, bool on) { return !object || object->activeSelf() == on; }
 }  // namespace
 
 int SeatLook::SeatOnTurn(const ManagerOfGame& manager, int whosTurn) {
@@ -51,6 +53,33 @@ void SeatLook::Update() {
   }
   Show(track, counting);
   ShowTargetMark();
+}
+
+// What Update would write, read without writing: while it would change nothing, and nothing
+// changes, the seat waits.
+std::int64_t SeatLook::IdleFrames(const FrameStep&, std::int64_t limit) const {
+  if (!manager || !dice) return limit;
+  if (dice->hasLeft) return finishedShown_ && !(face && face->enabled()) ? limit : 0;
+  const bool onTurn =
+      SeatOnTurn(*manager, app().Shared<LudoController>().whosTurn) == seat && !manager->activePlayers.empty();
+  // The band warms as the countdown fills, frame by frame.
+  if (onTurn && dice->diceCounter) return 0;
+  const float scale = onTurn ? ON_TURN_SCALE : 1.0f;
+  if (!Shows(turnFrame, onTurn) || !Shows(yourTurn, false) || !Shows(track, false)) return 0;
+  if ((die && die->localScale.x != scale) || (band && band->color != Color{1, 1, 1, 0})) return 0;
+  return TargetMarkSettled() ? limit : 0;
+}
+
+bool SeatLook::TargetMarkSettled() const {
+  const GameObject* mark = dice->targetImg;
+  if (!mark) return true;
+  const bool up = mark->activeSelf();
+  if (!up && (markedTurn_ >= 0 || markTurnPassed_)) return false;
+  if (up && (markedTurn_ < 0 || (app().Shared<LudoController>().whosTurn != markedTurn_ && !markTurnPassed_))) {
+    return false;
+  }
+  const Image* picture = mark->GetComponent<Image>();
+  return !picture || picture->enabled() == (up && !markTurnPassed_);
 }
 
 void SeatLook::ShowTargetMark() {

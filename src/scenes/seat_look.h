@@ -39,6 +39,8 @@ class SeatLook : public Component {
   // The band's colour at a fill of 0..1.
   static Color BandColor(float fill);
 
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
+
  protected:
   void Update() override;
 
@@ -46,6 +48,7 @@ class SeatLook : public Component {
   void ShowTurn(bool onTurn);
   void ShowFinished();
   void ShowTargetMark();
+  bool TargetMarkSettled() const;
   bool finishedShown_ = false;
   int markedTurn_ = -1;       // who was on turn when the seat's target mark went up; -1 while down
   bool markTurnPassed_ = false;  // the turn has passed on since

@@ -25,7 +25,9 @@ bool Resting(const PlayerMovement* piece) {
 
 }  // namespace
 
-void SharedSquareLook::Update() {
+// Calls `look(picture, scale, at)` with where each piece's picture belongs now.
+template <class Look>
+void SharedSquareLook::EachPicture(Look look) const {
   if (!manager) return;
   const auto& pieces = manager->dicePlayers;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -45,9 +47,23 @@ void SharedSquareLook::Update() {
     const bool shared = count >= 2;
     const float scale = PlayerMovement::PICTURE_SCALE * (shared ? SHARED_SCALE : 1.0f);
     const Vec3 at = shared ? SLOTS[count][slot] : Vec3{};
-    if (picture->localScale.x != scale) picture->localScale = {scale, scale, scale};
-    if (picture->localPosition.x != at.x || picture->localPosition.y != at.y) picture->localPosition = at;
+    look(*picture, scale, at);
   }
+}
+
+void SharedSquareLook::Update() {
+  EachPicture([](Transform& picture, float scale, Vec3 at) {
+    if (picture.localScale.x != scale) picture.localScale = {scale, scale, scale};
+    if (picture.localPosition.x != at.x || picture.localPosition.y != at.y) picture.localPosition = at;
+  });
+}
+
+std::int64_t SharedSquareLook::IdleFrames(const FrameStep&, std::int64_t limit) const {
+  bool settled = true;
+  EachPicture([&](const Transform& picture, float scale, Vec3 at) {
+    settled = settled && picture.localScale.x == scale && picture.localPosition.x == at.x && picture.localPosition.y == at.y;
+  });
+  return settled ? limit : 0;
 }
 
 }  // namespace coil

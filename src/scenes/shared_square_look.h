@@ -13,9 +13,15 @@ class SharedSquareLook : public Component {
   static constexpr float SHARED_SCALE = 0.58f;  // of a piece's size, while it shares its square
   ManagerOfGame* manager = nullptr;
 
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
+
  protected:
   // Built after the pieces, so it runs after their updates in each frame.
   void Update() override;
+
+ private:
+  template <class Look>
+  void EachPicture(Look look) const;
 };
 
 }  // namespace coil

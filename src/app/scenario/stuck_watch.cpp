@@ -1,5 +1,8 @@
 #include "app/scenario/stuck_watch.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "engine/app/app.h"
@@ -27,12 +30,26 @@ StuckWatch::Flag SetHazardFlag(App& app) {
   return {};
 }
 
+// The first time `now` for which `now - since >= seconds`, exactly as that test rounds.
+double FirstReaching(double since, double seconds) {
+  constexpr double UP = std::numeric_limits<double>::infinity();
+  double t = since + seconds;
+  while (t - since < seconds) t = std::nextafter(t, UP);
+  for (double below = std::nextafter(t, -UP); below - since >= seconds; below = std::nextafter(t, -UP)) t = below;
+  return t;
+}
+
 std::string Seconds(double seconds) {
   std::ostringstream text;
   text << seconds;
   return text.str();
 }
 }  // namespace
+
+double StuckWatch::ReportsFrom() const {
+  const double turn = FirstReaching(turnSince_, MAX_TURN_SECONDS);
+  return heldFlag_.name ? std::min(turn, FirstReaching(flagSince_, MAX_HAZARD_SECONDS)) : turn;
+}
 
 std::optional<std::string> StuckWatch::Check(App& app) {
   const double now = app.time().unscaledTime;

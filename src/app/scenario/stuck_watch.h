@@ -24,6 +24,9 @@ class StuckWatch {
 
   // After each frame; the error once the match is stuck, otherwise nothing.
   std::optional<std::string> Check(App& app);
+  // The unscaled time from which a check would report, the flags and turn staying what the
+  // last check saw: a frame skipped as idle that reaches it still has to run.
+  double ReportsFrom() const;
 
  private:
   Flag heldFlag_;  // the hazard flag being timed; no name while none is set

@@ -39,6 +39,10 @@ class Animator : public Component {
   double normalizedTime() const;
   // A clip that ends (and calls its event) is playing.
   bool IsAnimating() const override;
+  // Idle until a clip that ends reaches its end; the clip's time moves frame by frame.
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
+  bool TicksWhileIdle() const override { return playing_ != nullptr; }
+  bool SkipFrames(std::int64_t frames, double deltaTime) override;
 
  protected:
   void OnEnable() override;
@@ -46,6 +50,8 @@ class Animator : public Component {
 
  private:
   void Play(const std::string& clip);
+  void FindCurrent();
+  const Clip* playing_ = nullptr;  // current_'s clip, looked up once per change
   std::map<std::string, Clip> clips_;
   std::map<std::string, std::string> triggers_;
   std::map<std::string, Signal<int>> events_;

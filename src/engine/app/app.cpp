@@ -29,4 +29,11 @@ bool App::NeedsFrames() const {
   return std::any_of(services_.begin(), services_.end(), [](const FrameService* s) { return s->HasPendingWork(); });
 }
 
+std::int64_t App::IdleFrames(double frameSeconds, std::int64_t limit) {
+  // A window draws every frame it runs; only a runner with no picture jumps.
+  if (renderer_ || !input_.empty()) return 0;
+  if (std::any_of(services_.begin(), services_.end(), [](const FrameService* s) { return s->HasPendingWork(); })) return 0;
+  return world_->IdleFrames(FrameStep{world_->time(), frameSeconds}, limit);
+}
+
 }  // namespace coil

@@ -55,11 +55,7 @@ class App {
   template <class T>
   T& Shared() {
     if (const std::shared_ptr<void>* found = shared_.Find(TYPE_KEY<T>)) return *static_cast<T*>(found->get());
-    // Made before it is stored: a constructor that asks for another shared value may grow the map.
-    auto value = std::make_shared<T>();
-    T& made = *value;
-    shared_[TYPE_KEY<T>] = std::move(value);
-    return made;
+    return MakeShared<T>();
   }
 
   // The one live component of a kind (`GameManager.Instance`); null once it is destroyed.
@@ -86,11 +82,31 @@ class App {
   // A frame run now would change something even if no input came: input or a service is
   // waiting, or the world has timed work. When false, a window may sleep until the next event.
   bool NeedsFrames() const;
+  // For a headless runner: how many of the coming frames of `frameSeconds` each would change
+  // nothing but clocks (no input, no service with news, no start, no update with work, no
+  // routine or delayed call due, nothing new for the trigger areas), at most `limit`.
+  std::int64_t IdleFrames(double frameSeconds, std::int64_t limit);
+  // Jumps over at most `frames` idle frames with exactly the outcome of running them: the clock
+  // sums each one, counting waits count, components' own clocks move. Stops early where a
+  // counting wait comes due, a trigger area was touched, or before the frame whose unscaled
+  // time reaches `runsFrom`; returns the frames passed.
+  std::int64_t SkipFrames(std::int64_t frames, double frameSeconds, double runsFrom) {
+    return world_->SkipFrames(frames, frameSeconds, runsFrom);
+  }
   bool paused() const { return paused_; }
   bool quitting() const { return quitting_; }
 
  private:
   void HandleInput();
+  // Out of line so that the lookup game code makes every frame stays small enough to inline.
+  template <class T>
+  [[gnu::noinline]] T& MakeShared() {
+    // Made before it is stored: a constructor that asks for another shared value may grow the map.
+    auto value = std::make_shared<T>();
+    T& made = *value;
+    shared_[TYPE_KEY<T>] = std::move(value);
+    return made;
+  }
 
   // Declared first so it is destroyed last: a shared value that is a service may remove itself
   // while it goes away.

@@ -29,12 +29,21 @@ void TriggerSystem::Tell(TriggerArea& receiver, TriggerArea& other) {
   }
 }
 
-void TriggerSystem::Step() {
+bool TriggerSystem::Settled() {
+  if (areasChanged_) return false;
   shapes_.clear();
   for (const TriggerArea* area : areas_) shapes_.push_back(TriggerShape::Of(*area));
+  return shapes_ == lastShapes_;
+}
+
+bool TriggerSystem::Step() {
   // Overlap is a matter of shapes alone: the same areas in the same places touch as before,
   // and nothing new can begin (most frames: every piece at rest).
-  if (!areasChanged_ && shapes_ == lastShapes_) return;
+  if (Settled()) return false;
+  if (areasChanged_) {
+    shapes_.clear();
+    for (const TriggerArea* area : areas_) shapes_.push_back(TriggerShape::Of(*area));
+  }
   areasChanged_ = false;
   lastShapes_ = shapes_;
   now_.clear();
@@ -51,12 +60,15 @@ void TriggerSystem::Step() {
   }
   std::sort(now_.begin(), now_.end());
   touching_.swap(now_);
+  bool told = false;
   for (auto [a, b] : entered_) {
     if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
+    told = true;
     Tell(*a, *b);
     if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
     Tell(*b, *a);
   }
+  return told;
 }
 
 }  // namespace coil

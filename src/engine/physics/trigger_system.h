@@ -12,7 +12,10 @@ class TriggerSystem {
  public:
   void Add(TriggerArea& area);
   void Remove(TriggerArea& area);
-  void Step();
+  // Tells of new overlaps; whether it told of any.
+  bool Step();
+  // A step now would change nothing: the same areas stand where the last step saw them.
+  bool Settled();
   std::size_t areaCount() const { return areas_.size(); }
 
  private:

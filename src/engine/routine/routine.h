@@ -13,10 +13,11 @@ class RoutineScheduler;
 
 // What a suspended routine waits for. The scheduler reads it after each resume.
 struct RoutineWait {
-  enum class Kind { None, NextFrame, Seconds, RealSeconds, EndOfFrame, Condition };
+  enum class Kind { None, NextFrame, Seconds, RealSeconds, EndOfFrame, Condition, Counting };
   Kind kind = Kind::None;
   double seconds = 0;              // Seconds, RealSeconds: how long, from the moment of the wait
-  std::function<bool()> condition;  // Condition
+  std::function<bool()> condition;  // Condition; Counting: when it holds, the routine resumes
+  std::function<void(double)> tick;  // Counting: one frame's count, given its deltaTime
 };
 
 // A timed routine: a C++20 coroutine run by the scheduler of one world. Created suspended;
@@ -69,16 +70,23 @@ struct WaitAwaiter {
 }  // namespace detail
 
 // Resumes in the routine phase of the next frame.
-inline detail::WaitAwaiter NextFrame() { return {{RoutineWait::Kind::NextFrame, 0, {}}}; }
+inline detail::WaitAwaiter NextFrame() { return {{RoutineWait::Kind::NextFrame, 0, {}, {}}}; }
 // Resumes once `seconds` of scaled time have passed (never while the time scale is 0).
-inline detail::WaitAwaiter WaitForSeconds(double seconds) { return {{RoutineWait::Kind::Seconds, seconds, {}}}; }
+inline detail::WaitAwaiter WaitForSeconds(double seconds) { return {{RoutineWait::Kind::Seconds, seconds, {}, {}}}; }
 // Resumes once `seconds` of unscaled time have passed.
-inline detail::WaitAwaiter WaitForRealSeconds(double seconds) { return {{RoutineWait::Kind::RealSeconds, seconds, {}}}; }
+inline detail::WaitAwaiter WaitForRealSeconds(double seconds) { return {{RoutineWait::Kind::RealSeconds, seconds, {}, {}}}; }
 // Resumes at the end of the current frame, after trigger events and before drawing.
-inline detail::WaitAwaiter EndOfFrame() { return {{RoutineWait::Kind::EndOfFrame, 0, {}}}; }
+inline detail::WaitAwaiter EndOfFrame() { return {{RoutineWait::Kind::EndOfFrame, 0, {}, {}}}; }
 // Resumes in the first routine phase in which `condition` holds; checked once per frame.
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> condition) {
-  return {{RoutineWait::Kind::Condition, 0, std::move(condition)}};
+  return {{RoutineWait::Kind::Condition, 0, std::move(condition), {}}};
+}
+// A countdown that sums its frames' times: in the routine phase of each frame to come, resumes
+// once `done` holds, and otherwise calls `tick(deltaTime)`. A runner that jumps over idle frames
+// calls `tick` once for each frame it skips, so the sums stay what stepping makes them; `tick`
+// may change only what no component's Update reads (its own count, a fill shown on screen).
+inline detail::WaitAwaiter WaitCounting(std::function<bool()> done, std::function<void(double)> tick) {
+  return {{RoutineWait::Kind::Counting, 0, std::move(done), std::move(tick)}};
 }
 
 // Names one started routine. Stopping a finished or stopped routine does nothing.

@@ -147,6 +147,10 @@ void RoutineScheduler::RunFramePhase() {
       case RoutineWait::Kind::Seconds: ready = time_.time >= record->dueAt; break;
       case RoutineWait::Kind::RealSeconds: ready = time_.unscaledTime >= record->dueAt; break;
       case RoutineWait::Kind::Condition: ready = wait.condition(); break;
+      case RoutineWait::Kind::Counting:
+        ready = wait.condition();
+        if (!ready) wait.tick(time_.deltaTime);
+        break;
       default: break;
     }
     if (ready && !record->stopped) Resume(record);
@@ -185,6 +189,41 @@ void RoutineScheduler::Compact() {
   if (!needsCompact_) return;
   needsCompact_ = false;
   std::erase_if(routines_, [](const std::shared_ptr<Record>& r) { return r->stopped && !r->executing; });
+}
+
+std::int64_t RoutineScheduler::IdleFrames(const FrameStep& step, std::int64_t limit) const {
+  for (const auto& record : routines_) {
+    if (limit == 0) return 0;
+    if (record->stopped) continue;
+    if (record->ownerAlive.expired()) return 0;  // finished in the next routine phase
+    switch (record->coroutine.promise().wait.kind) {
+      case RoutineWait::Kind::Seconds: limit = step.FramesBefore(record->dueAt, limit); break;
+      case RoutineWait::Kind::RealSeconds: limit = step.FramesBeforeUnscaled(record->dueAt, limit); break;
+      case RoutineWait::Kind::Counting: break;
+      default: return 0;  // the next frame, its end, or a condition of anything
+    }
+  }
+  for (const Delayed& d : delayed_) {
+    if (limit == 0) return 0;
+    if (!d.cancelled && !d.ownerAlive.expired()) limit = step.FramesBefore(d.dueAt, limit);
+  }
+  return limit;
+}
+
+bool RoutineScheduler::CountingDone() const {
+  return std::any_of(routines_.begin(), routines_.end(), [](const std::shared_ptr<Record>& r) {
+    if (r->stopped) return false;
+    const RoutineWait& wait = r->coroutine.promise().wait;
+    return wait.kind == RoutineWait::Kind::Counting && wait.condition();
+  });
+}
+
+void RoutineScheduler::TickCounting(double deltaTime) {
+  for (const auto& record : routines_) {
+    if (record->stopped) continue;
+    RoutineWait& wait = record->coroutine.promise().wait;
+    if (wait.kind == RoutineWait::Kind::Counting) wait.tick(deltaTime);
+  }
 }
 
 bool RoutineScheduler::HasWork() const {

@@ -12,6 +12,7 @@ namespace coil {
 
 class Component;
 class GameObject;
+struct FrameStep;
 struct Time;
 
 // Runs the timed routines and delayed calls of one world, in the order they were started.
@@ -35,6 +36,14 @@ class RoutineScheduler {
   // calls), then, later in the frame, those waiting for its end.
   void RunFramePhase();
   void RunEndOfFramePhase();
+
+  // Skipping idle frames: how many of the coming frames no routine resumes and no delayed call
+  // is due, at most `limit` (a counting wait is watched frame by frame: see CountingDone).
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const;
+  // A counting wait would resume in the next frame.
+  bool CountingDone() const;
+  // One skipped frame's count of every counting wait.
+  void TickCounting(double deltaTime);
 
   std::size_t RunningCount() const;
   // A routine runs or a delayed call is due later.

@@ -24,6 +24,7 @@ class ScaleTween : public Component {
 
   bool running() const { return running_; }
   bool IsAnimating() const override { return running_; }
+  std::int64_t IdleFrames(const FrameStep&, std::int64_t limit) const override { return running_ ? 0 : limit; }
   void Cancel() { running_ = false; }
 
   // Starts (or restarts) a tween of the object's local scale, reusing its tween component.

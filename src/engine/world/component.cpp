@@ -8,8 +8,6 @@
 namespace coil {
 
 Transform& Component::transform() const { return object_->transform(); }
-World& Component::world() const { return object_->world(); }
-App& Component::app() const { return object_->world().app(); }
 
 void Component::SetEnabled(bool enabled) { world().SetComponentEnabled(*this, enabled); }
 

@@ -9,6 +9,7 @@
 namespace coil {
 
 class App;
+struct FrameStep;
 class GameObject;
 class TriggerArea;
 class Transform;
@@ -26,8 +27,8 @@ class Component {
 
   GameObject& gameObject() const { return *object_; }
   Transform& transform() const;
-  World& world() const;
-  App& app() const;
+  World& world() const { return *world_; }
+  App& app() const { return *app_; }
 
   bool enabled() const { return enabled_; }
   // Disabling stops updates and calls OnDisable; it does not stop routines.
@@ -56,6 +57,20 @@ class Component {
   // animates, no routine waits and the picture stands still.
   virtual bool IsAnimating() const { return false; }
 
+  // For a runner that jumps over frames in which nothing happens: how many of the coming frames
+  // this component's Update would change nothing (its own clock aside, see SkipFrames), judged
+  // from the state now, at most `limit`. The state cannot change while frames are skipped, so
+  // an Update that only reacts to it may answer `limit`. The default, 0, keeps every frame.
+  virtual std::int64_t IdleFrames(const FrameStep& /*step*/, std::int64_t /*limit*/) const { return 0; }
+  // True while an idle component still has a clock of its own, which SkipFrames moves.
+  virtual bool TicksWhileIdle() const { return false; }
+  // Stands in for the Updates of `frames` skipped frames of `deltaTime` each, called in update
+  // order: a clock of the component's own moves as they would move it, one frame's time at a
+  // time, and what follows from it alone (a piece's place, a pose) with it. It changes nothing
+  // that another waiting component's IdleFrames reads. Says whether it moved an object (a
+  // trigger area may then touch something new).
+  virtual bool SkipFrames(std::int64_t /*frames*/, double /*deltaTime*/) { return false; }
+
  protected:
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -74,6 +89,8 @@ class Component {
   friend class GameObject;
   friend class TriggerSystem;
   GameObject* object_ = nullptr;
+  World* world_ = nullptr;  // the object's, kept here: game code asks for them every frame
+  App* app_ = nullptr;
   State state_ = State::Created;
   bool enabled_ = true;
   bool enableNotified_ = false;  // OnEnable ran and OnDisable has not

@@ -37,6 +37,8 @@ GameObject& World::CreateObject(std::string name, Transform* parent, bool active
 void World::Attach(GameObject& object, std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = &object;
+  c.world_ = this;
+  c.app_ = &app_;
   c.creation_ = ++created_;
   object.components_.push_back(std::move(component));
   object.ForgetLookups();
@@ -52,6 +54,7 @@ void World::Attach(GameObject& object, std::unique_ptr<Component> component) {
 
 void World::Wake(Component& c) {
   if (c.pendingDestroy_) return;
+  startsDue_ = true;
   if (c.state_ == Component::State::Created) {
     c.state_ = Component::State::Awoken;
     InsertInCreationOrder(toStart_, c);
@@ -99,6 +102,7 @@ void World::Deactivate(GameObject& object) {
 void World::SetComponentEnabled(Component& c, bool enabled) {
   if (c.enabled_ == enabled) return;
   c.enabled_ = enabled;
+  startsDue_ = startsDue_ || enabled;
   if (building_ || c.state_ == Component::State::Created || !c.object_->activeInHierarchy()) return;
   if (enabled && !c.enableNotified_) {
     c.enableNotified_ = true;
@@ -260,6 +264,9 @@ void World::RunUpdatePhase() {
 // Starts run before the first update, in creation order; a Start may create components,
 // which start here too when they come later in that order, or next frame when earlier.
 void World::StartPending() {
+  // Only a component woken or enabled since the last look can have become startable.
+  if (!startsDue_) return;
+  startsDue_ = false;
   bool started = false;
   for (std::size_t i = 0; i < toStart_.size(); ++i) {
     Component* c = toStart_[i];
@@ -296,6 +303,48 @@ bool World::HasTimedWork() const {
   if (pendingScene_ || routines_.HasWork()) return true;
   return std::any_of(updating_.begin(), updating_.end(),
                      [](const Component* c) { return c->isActiveAndEnabled() && c->IsAnimating(); });
+}
+
+std::int64_t World::IdleFrames(const FrameStep& step, std::int64_t limit) {
+  if (limit <= 0 || pendingScene_ || sweepNeeded_) return 0;
+  if (startsDue_ && std::any_of(toStart_.begin(), toStart_.end(), [](const Component* c) {
+        return c->state_ == Component::State::Awoken && c->isActiveAndEnabled();
+      })) {
+    return 0;
+  }
+  limit = routines_.IdleFrames(step, limit);
+  if (limit == 0 || routines_.CountingDone()) return 0;
+  for (const Component* c : updating_) {
+    if (c->isActiveAndEnabled()) limit = c->IdleFrames(step, limit);
+    if (limit == 0) return 0;
+  }
+  // Skipped frames step the trigger areas only after something moved.
+  return triggers_->Settled() ? limit : 0;
+}
+
+std::int64_t World::SkipFrames(std::int64_t frames, double frameSeconds, double runsFrom) {
+  ticking_.clear();
+  for (Component* c : updating_) {
+    if (c->isActiveAndEnabled() && c->TicksWhileIdle()) ticking_.push_back(c);
+  }
+  std::int64_t skipped = 0;
+  // Frame by frame, as stepping would sum the clock; a counting wait that comes due ends it.
+  while (skipped < frames && time_.unscaledTime + frameSeconds < runsFrom && !routines_.CountingDone()) {
+    time_.Advance(frameSeconds);
+    ++skipped;
+    bool moved = false;
+    for (Component* c : ticking_) moved = c->SkipFrames(1, time_.deltaTime) || moved;
+    routines_.TickCounting(time_.deltaTime);
+    // What moved may touch something new: this frame's trigger phase, and when it told of an
+    // overlap, the rest of the frame as it runs, and the jump ends.
+    if (moved && triggers_->Step()) {
+      Sweep();
+      RunEndOfFramePhase();
+      ApplyPendingSceneLoad();
+      break;
+    }
+  }
+  return skipped;
 }
 
 void World::RunRoutinePhase() {

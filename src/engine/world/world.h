@@ -76,6 +76,10 @@ class World {
   // load is pending, or an updated component animates.
   bool HasTimedWork() const;
 
+  // Jumping over idle frames (App::IdleFrames says when).
+  std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit);
+  std::int64_t SkipFrames(std::int64_t frames, double frameSeconds, double runsFrom);
+
   const std::vector<GameObject*>& roots() const { return roots_; }
   std::size_t objectCount() const { return objects_.size(); }
 
@@ -130,9 +134,11 @@ class World {
   // every component: those awoken but not started, and those started that have an Update.
   std::vector<Component*> toStart_;
   std::vector<Component*> updating_;
+  std::vector<Component*> ticking_;  // SkipFrames' own: those with a clock of their own
   std::uint64_t created_ = 0;
   bool building_ = false;  // scene build: lifecycle hooks wait until the scene is complete
   bool sweepNeeded_ = false;
+  bool startsDue_ = false;  // a component was woken or enabled since StartPending last looked
 };
 
 }  // namespace coil

@@ -4,6 +4,7 @@
 
 #include "engine/core/vec.h"
 #include "engine/world/component.h"
+#include "engine/world/transform.h"
 
 namespace coil {
 
@@ -16,6 +17,11 @@ class CameraShake : public Component {
   float shakeAmount = 0.7f;           // scene units at most
   float decreaseFactor = 1.0f;        // seconds of shake spent per second
   Vec3 originalPos;
+
+  // Idle once the shake is over and the transform is back.
+  std::int64_t IdleFrames(const FrameStep&, std::int64_t limit) const override {
+    return !camTransform || (shakeDuration == 0 && camTransform->localPosition == originalPos) ? limit : 0;
+  }
 
  protected:
   void Awake() override;

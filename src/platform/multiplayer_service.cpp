@@ -1,4 +1,4 @@
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 
 #include "engine/app/app.h"
 #include "engine/app/frame_service.h"
