@@ -7,7 +7,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "match/currency.h"
-#include "frontend/match_hand_over.h"
+#include "match/match_hand_over.h"
 
 namespace coil {
 

@@ -10,7 +10,7 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/sound_manager.h"
-#include "frontend/match_hand_over.h"
+#include "match/match_hand_over.h"
 #include "services/game_analytics.h"
 
 namespace coil {

@@ -17,7 +17,7 @@
 #include "online/launcher.h"
 #include "online/private.h"
 #include "platform/social_pictures.h"
-#include "frontend/match_hand_over.h"
+#include "match/match_hand_over.h"
 #include "frontend/toast.h"
 #include "services/game_analytics.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/world/component.h"
+#include "match/frontend_seams.h"
 #include "online/menu_hooks.h"
 #include "platform/facebook_service.h"
 #include "platform/social_pictures.h"
@@ -24,7 +25,7 @@ class Text;
 // the play popup of each mode with its board, player-count and bet choice, the bet
 // presentation, and the start of every kind of match. Lives as long as the menu scene;
 // app.Instance<MenuManager>().
-class MenuManager : public Component, public LobbyMenu {
+class MenuManager : public Component, public LobbyMenu, public HomeMenu {
  public:
   static constexpr double EXIT_MESSAGE_SECONDS = 4;
   static constexpr int MAX_PLAYERS = 4;
@@ -105,7 +106,7 @@ class MenuManager : public Component, public LobbyMenu {
   void OnGuestButton();
 
   // From other parts of the game.
-  void Home_Btn();
+  void Home_Btn() override;
   void SetupGuestAccount() override;
   // Matchmaking found nobody: the lobby's seats fill with bots and a bot match starts.
   void StartBotsMatch() override;

@@ -11,7 +11,7 @@
 #include "match/sound_manager.h"
 #include "platform/multiplayer_service.h"
 #include "platform/player_properties.h"
-#include "frontend/match_hand_over.h"
+#include "match/match_hand_over.h"
 #include "services/game_analytics.h"
 
 namespace coil {

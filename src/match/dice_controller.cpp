@@ -15,7 +15,7 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "match/match_sender.h"
-#include "powerups/board_mode.h"
+#include "match/special_board.h"
 #include "match/re_roll_controller.h"
 
 namespace coil {
@@ -37,7 +37,7 @@ void DiceController::RollDiceButton() {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   if (!manager || manager->isGameOver || !playerMovement) return;
   const LudoController& ludo = app().Shared<LudoController>();
-  BoardMode* board = app().Instance<BoardMode>();
+  SpecialBoard* board = app().Instance<SpecialBoard>();
   if (!manager->IsOfflineMatch()) {
     // The roll starts on every phone, this one too, when the server's draw of "Roll" comes back.
     PlayerMovement* local = manager->LocalPiece();

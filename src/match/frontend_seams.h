@@ -7,10 +7,9 @@
 namespace coil {
 
 class App;
-class World;
 
-// Where the match meets the economy and results screens: the one file that knows their
-// headers, so the match core reads the same whichever of them are built yet.
+// Where the match meets the results screen, the stake and the menu: the screens sit above the
+// match, so it reaches them through these calls and the faces they implement.
 
 // The results screen from the side of `currentPlayer` (UIManager.GameOver_UI).
 void ShowResults(App& app, int currentPlayer, const std::string& message);
@@ -20,10 +19,16 @@ void SetResultsPlayer(App& app, int playerIndex, const std::string& avatar, cons
 void ChargeStake(App& app, int bet);
 // The menu controller's home screen after a match; false while no menu controller is found.
 bool ShowHomeMenu(App& app);
-// Scene content built by the frontend.
-void BuildMenuFrontend(World& world);
-void BuildMatchFrontend(World& world);
 // The music switch of the match's settings reflects the music source.
 void SyncMusicToggle(App& app, bool musicMuted);
+
+// What the match asks of the main menu's controller, which sits above it and implements this.
+class HomeMenu {
+ public:
+  virtual void Home_Btn() = 0;
+
+ protected:
+  ~HomeMenu() = default;
+};
 
 }  // namespace coil

@@ -15,7 +15,7 @@
 #include "match/ui_manager.h"
 #include "platform/multiplayer_service.h"
 #include "match/match_sender.h"
-#include "powerups/board_mode.h"
+#include "match/special_board.h"
 
 namespace coil {
 
@@ -48,7 +48,7 @@ void GameManager::OnlineUpdate() {
   LudoController& ludo = app().Shared<LudoController>();
   PlayerMovement* local = manager->LocalPiece();
   if (!local || ludo.whosTurn != local->playerId || !IsYourTurn) return;
-  BoardMode* board = app().Instance<BoardMode>();
+  SpecialBoard* board = app().Instance<SpecialBoard>();
   if (manager->isRolling || (board && board->HazardRunning())) return;
   IsYourTurn = false;
   if (local->isPlayer && manager->powerupObject) manager->powerupObject->SetActive(true);

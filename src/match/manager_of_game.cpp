@@ -8,7 +8,7 @@
 #include "match/match_feed.h"
 #include "match/player_controller.h"
 #include "match/player_movement.h"
-#include "powerups/board_mode.h"
+#include "match/special_board.h"
 #include "match/camera_shake.h"
 #include "services/game_analytics.h"
 
@@ -80,7 +80,7 @@ void ManagerOfGame::InitBoard() {
 
 void ManagerOfGame::InitBoard(int layout) {
   LudoController& ludo = app().Shared<LudoController>();
-  BoardMode* board = app().Instance<BoardMode>();
+  SpecialBoard* board = app().Instance<SpecialBoard>();
   for (int i = 0; i < ludo.numberOfPlayers; ++i) activePlayers.push_back(i);
   int layouts = static_cast<int>(ladders.size());
   randomBoard = layout >= 0 && layout < layouts ? layout : 0;

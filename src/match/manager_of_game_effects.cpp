@@ -8,7 +8,7 @@
 #include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "powerups/board_mode.h"
+#include "match/special_board.h"
 #include "match/powerup_catalogue.h"
 
 namespace coil {
@@ -51,7 +51,7 @@ void ManagerOfGame::EndMovePowerups(PlayerMovement& piece) {
   if (isRerollActive && piece.isPlayer && !piece.isReachedEnd) {
     isRerollActive = false;
     // The extra turn is a turn of the player's like any other: the panel comes back with it.
-    BoardMode* board = app().Instance<BoardMode>();
+    SpecialBoard* board = app().Instance<SpecialBoard>();
     if (IsOfflineMatch() && powerupObject && !(board && board->startRattle)) powerupObject->SetActive(true);
   }
   // Also when the move finished: a catapult or shield left in force would carry over to the

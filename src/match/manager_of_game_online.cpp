@@ -16,7 +16,7 @@
 #include "platform/multiplayer_service.h"
 #include "match/match_sender.h"
 #include "platform/player_properties.h"
-#include "powerups/board_mode.h"
+#include "match/special_board.h"
 #include "match/re_roll_controller.h"
 #include "match/match_mode.h"
 #include "services/game_analytics.h"
@@ -24,7 +24,6 @@
 namespace coil {
 
 namespace {
-constexpr int PUDDLE_LAYOUTS = 3;
 
 // A player property as text; numbers are formatted, anything else is empty.
 std::string PropertyText(const platform::Player& player, const std::string& key) {
@@ -47,13 +46,13 @@ void ManagerOfGame::OnlineStart() {
   const LudoController& ludo = app().Shared<LudoController>();
   if (service) service->SetEnableCloseConnection(true);  // the master removes absent players
   MatchSender* network = app().Instance<MatchSender>();
-  BoardMode* board = app().Instance<BoardMode>();
+  SpecialBoard* board = app().Instance<SpecialBoard>();
   if (service && service->IsMasterClient() && network) {
     int layouts = std::max(1, static_cast<int>(ladders.size()));
-    int rows = board ? std::max(1, static_cast<int>(board->rowPoints.size())) : 1;
-    int columns = board ? std::max(1, static_cast<int>(board->columnPoints.size())) : 1;
+    int rows = board ? std::max(1, board->SweepRows()) : 1;
+    int columns = board ? std::max(1, board->SweepColumns()) : 1;
     // The layout, the puddles and the rattlesnakes' first row and column.
-    network->Draw("InitBoard", {{0, layouts, "layout"}, {0, PUDDLE_LAYOUTS, "puddle"}, {0, rows, "rattle_row"},
+    network->Draw("InitBoard", {{0, layouts, "layout"}, {0, SpecialBoard::PUDDLE_LAYOUTS, "puddle"}, {0, rows, "rattle_row"},
                                 {0, columns, "rattle_column"}});
   }
   InitPowers();

@@ -5,7 +5,7 @@
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
-#include "powerups/board_mode.h"
+#include "match/special_board.h"
 
 namespace coil {
 
@@ -25,7 +25,7 @@ ManagerOfGame::OfflineTurnStep ManagerOfGame::NextOfflineTurnStep() const {
     next.dice = nullptr;
     return next;
   }
-  BoardMode* board = app().Instance<BoardMode>();
+  SpecialBoard* board = app().Instance<SpecialBoard>();
   const bool hazard = board && board->HazardRunning();
   const bool atRest = !piece->isMoveAllow;
   next.turn = turn;

@@ -9,8 +9,7 @@
 #include "match/match_feed.h"
 #include "rules/move_rules.h"
 #include "match/sound_manager.h"
-#include "powerups/board_mode.h"
-#include "powerups/cobra_controller.h"
+#include "match/special_board.h"
 
 namespace coil {
 
@@ -33,20 +32,20 @@ void PlayerMovement::Start() {
 
 void PlayerMovement::InitRandomBoard() {
   ManagerOfGame* manager = Manager();
-  BoardMode* board = app().Instance<BoardMode>();
+  SpecialBoard* board = app().Instance<SpecialBoard>();
   int layout = manager ? manager->randomBoard : 0;
   bool cobraBoard = board && board->currentBoard == Boards::Cobra;
   specialPos = LaddersOfLayout(layout);
   if (cobraBoard) {
     // One destination per square: a cobra never shares a ladder's foot (scene content).
-    for (CobraController* cobra : board->allCobras) specialPos.emplace(cobra->currentIndex, 1);
+    for (int square : board->CobraSquares()) specialPos.emplace(square, 1);
   } else if (!(manager && manager->isSnakeDisable)) {
     for (auto [from, to] : SnakesOfLayout(layout)) specialPos.emplace(from, to);
   }
 }
 
 bool PlayerMovement::HazardInProgress() const {
-  BoardMode* board = app().Instance<BoardMode>();
+  SpecialBoard* board = app().Instance<SpecialBoard>();
   return (board && board->HazardRunning()) || rattleAttack || isCobraIndex;
 }
 
@@ -105,7 +104,7 @@ MoveRules PlayerMovement::Rules() const {
   MoveRules rules;
   rules.lastWaypoint = totalWayPoint;
   rules.specialPos = &specialPos;
-  if (BoardMode* board = app().Instance<BoardMode>()) {
+  if (SpecialBoard* board = app().Instance<SpecialBoard>()) {
     rules.puddleSquares = &board->puddlePos;
     rules.puddlesCutForward = board->currentBoard == Boards::Rainforest;
     rules.cobraBoard = board->currentBoard == Boards::Cobra;
@@ -185,7 +184,7 @@ void PlayerMovement::jump() {
   if (!StepTowards(boardWayPoints[jumpIndex], step)) return;
   currentBoardIndex = jumpIndex;
   jumpIndex = 0;
-  BoardMode* board = app().Instance<BoardMode>();
+  SpecialBoard* board = app().Instance<SpecialBoard>();
   // A hazard's victim is home: the rules hear of the hit now, when its move is lost or kept.
   if (rattleAttack || isCobraAttack) FeedMatch(app(), HitEvent{playerId});
   if (rattleAttack) {
@@ -211,7 +210,7 @@ void PlayerMovement::jump() {
 
 void PlayerMovement::OnTriggerEnter2D(TriggerArea& other) {
   if (rattleAttack || !other.gameObject().CompareTag("Rattle") || currentBoardIndex > totalWayPoint - 1) return;
-  if (BoardMode* board = app().Instance<BoardMode>()) board->rattledPlayers.push_back(this);
+  if (SpecialBoard* board = app().Instance<SpecialBoard>()) board->rattledPlayers.push_back(this);
   jumpIndex = 0;
   isMoveAllow = true;
   rattleAttack = true;

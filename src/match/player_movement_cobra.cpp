@@ -3,7 +3,7 @@
 
 #include "engine/app/app.h"
 #include "match/player_movement.h"
-#include "powerups/board_mode.h"
+#include "match/special_board.h"
 
 namespace coil {
 
@@ -22,7 +22,7 @@ double StrikeDelay(int index) {
 }  // namespace
 
 Routine PlayerMovement::CobraAttack(int index) {
-  BoardMode* board = app().Instance<BoardMode>();
+  SpecialBoard* board = app().Instance<SpecialBoard>();
   if (!board) co_return;
   board->cobraEffecting = true;
   if (double delay = StrikeDelay(index); delay > 0) co_await WaitForSeconds(delay);

@@ -11,7 +11,7 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "match/match_sender.h"
-#include "powerups/board_mode.h"
+#include "match/special_board.h"
 
 namespace coil {
 
@@ -53,7 +53,7 @@ void PlayerMovement::PassTurn(int next, int boardTurn) {
 
 void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   ManagerOfGame* manager = Manager();
-  BoardMode* board = app().Instance<BoardMode>();
+  SpecialBoard* board = app().Instance<SpecialBoard>();
   bool offline = manager && manager->IsOfflineMatch();
   const int boardTurnBefore = app().Shared<MatchRecorder>().State().boardTurn;
   const MatchStep step = FeedMatch(app(), MoveEvent{playerId});

@@ -16,7 +16,7 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "platform/multiplayer_service.h"
-#include "powerups/board_mode.h"
+#include "match/special_board.h"
 
 namespace coil {
 
@@ -145,7 +145,7 @@ void UIManager::LeaveOnlineMatch() {
   const LudoController& ludo = app().Shared<LudoController>();
   if (local && gm && ludo.whosTurn == local->playerId) {
     // At once, not at the end of the frame: the leave below goes out before that.
-    BoardMode* board = app().Instance<BoardMode>();
+    SpecialBoard* board = app().Instance<SpecialBoard>();
     manager->SendChangeTurn(gm->GetNextTurn(local->playerId), local->playerId, local->transform().position(),
                             local->currentBoardIndex, board ? board->BoardTurn() : 0);
   }

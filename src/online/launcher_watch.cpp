@@ -4,13 +4,13 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "match/currency.h"
-#include "frontend/menu_manager.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
+#include "match/match_hand_over.h"
 #include "online/launcher.h"
+#include "online/menu_hooks.h"
 #include "platform/player_properties.h"
 #include "online/private.h"
-#include "scenes/match_launch.h"
 
 namespace coil {
 

@@ -17,6 +17,7 @@ namespace coil {
 
 void BoardMode::Awake() {
   app().SetInstance<BoardMode>(this);
+  app().SetInstance<SpecialBoard>(this);
   currentBoard = app().Shared<LudoController>().boards;
   managerOfGame = GetComponent<ManagerOfGame>();
 }

@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "engine/world/component.h"
-#include "match/boards.h"
+#include "match/special_board.h"
 #include "rules/match_rules.h"
 
 namespace coil {
@@ -20,7 +19,7 @@ class Transform;
 // Set-up and attacks are operations that take their draws as arguments (ShowPuddleLayout,
 // PlaceRattleSnakes, StartRattleSweep; EnableCobraSnakes needs none), so whoever draws them,
 // this phone or a room's master, the hazards run alike.
-class BoardMode : public Component {
+class BoardMode : public SpecialBoard {
  public:
   using Boards = coil::Boards;
   static constexpr int ATTACK_EVERY = 10;        // ends of moves between attacks
@@ -28,13 +27,8 @@ class BoardMode : public Component {
   static constexpr float ROW_RUN = 6.5f;         // scene units a row sweep runs
   static constexpr float COLUMN_RUN = 10;        // scene units a column snake heads for
   static constexpr float COLUMN_DONE = 6.5f;     // ... and the part after which its run counts as done
-  static constexpr int PUDDLE_LAYOUTS = 3;
 
-  Boards currentBoard = Boards::Classic;
   ManagerOfGame* managerOfGame = nullptr;
-  std::vector<int> puddlePos;  // square numbers
-  std::vector<PlayerMovement*> rattledPlayers;
-  std::vector<PlayerMovement*> cobredPlayers;
   std::vector<GameObject*> allPuddles;       // one group per layout, three puddle layouts each
   std::vector<GameObject*> rowPoints, columnPoints;
   GameObject* rowSnake = nullptr;
@@ -42,14 +36,14 @@ class BoardMode : public Component {
   float rattleSpeed = 2.5f;  // scene units per second
   int rowRandom = 0;
   int columRandom = 0;
-  bool startRattle = false;     // a sweep is under way or its victims are still returning
-  bool cobraEffecting = false;  // a cobra strike is under way or its victims are still returning
   std::vector<CobraController*> allCobras;
   Transform* theCobra = nullptr;
   int puddleLayout = -1;  // the shown child of the layout's puddle group; -1 before set-up
 
-  // Takes the cobras of the layout's cobra group; the pieces read them as special squares.
-  void CollectCobras(Transform& cobraGroup);
+  void CollectCobras(Transform& cobraGroup) override;
+  std::vector<int> CobraSquares() const override;
+  int SweepRows() const override { return static_cast<int>(rowPoints.size()); }
+  int SweepColumns() const override { return static_cast<int>(columnPoints.size()); }
   // Offline Rainforest set-up: draws one of the layout's three puddle layouts.
   void InitPuddlePos();
   void ShowPuddleLayout(int layout);
@@ -59,20 +53,13 @@ class BoardMode : public Component {
   void EnableRattleSnakes();
   void StartRattleSweep(int row, int column);
   void EnableCobraSnakes();
-  // A struck piece is home (or, with none, a move has ended on the Cobra board).
-  void CheckCobra(PlayerMovement* player);
+  void CheckCobra(PlayerMovement* player) override;
 
-  // The attack rhythm is the rules': the players that ended a move on square 21 or beyond (by
-  // player index), whether attacks have begun, and the ends of moves since the last attack.
-  std::vector<int> Above2ndRow() const;
-  bool IsAbove2ndRow() const;
-  int BoardTurn() const;
-  // The end of a move as the rules counted it: an attack they made due starts now (offline) or
-  // is sent by the room's master (online).
-  void MoveEnded(const MatchStep& step);
+  std::vector<int> Above2ndRow() const override;
+  bool IsAbove2ndRow() const override;
+  int BoardTurn() const override;
+  void MoveEnded(const MatchStep& step) override;
 
-  bool HasAttacks() const { return currentBoard == Boards::Rattlesnake || currentBoard == Boards::Cobra; }
-  bool HazardRunning() const { return startRattle || cobraEffecting; }
   // Its Update only moves the rattlesnakes of a sweep.
   std::int64_t IdleFrames(const FrameStep&, std::int64_t limit) const override { return startRattle ? 0 : limit; }
 

@@ -19,7 +19,13 @@ void BoardMode::CollectCobras(Transform& cobraGroup) {
   }
   std::vector<int>& squares = app().Shared<MatchRecorder>().Setup().cobras;
   squares.clear();
+  squares = CobraSquares();
+}
+
+std::vector<int> BoardMode::CobraSquares() const {
+  std::vector<int> squares;
   for (CobraController* cobra : allCobras) squares.push_back(cobra->currentIndex);
+  return squares;
 }
 
 void BoardMode::EnableCobraSnakes() {

@@ -6,7 +6,6 @@
 #include "engine/ui/text.h"
 #include "engine/world/world.h"
 #include "frontend/cloud_firestore.h"
-#include "match/frontend_seams.h"
 #include "match/game_manager.h"
 #include "match/manager_of_game.h"
 #include "match/sound_manager.h"
@@ -16,7 +15,9 @@
 #include "scenes/art_ids.h"
 #include "scenes/board_geometry.h"
 #include "scenes/match_cues.h"
+#include "scenes/main_menu.h"
 #include "scenes/match_launch.h"
+#include "scenes/results_ui.h"
 #include "scenes/shared_square_look.h"
 #include "services/initialize_game_services.h"
 
@@ -44,7 +45,7 @@ void BuildMainMenu(World& world) {
 
   world.CreateObject("CloudFirestore").AddComponent<CloudFirestore>();
 
-  BuildMenuFrontend(world);
+  BuildMainMenuScene(world);
 }
 
 namespace {
@@ -107,7 +108,7 @@ void BuildMainScene(World& world) {
 
   BuildPowerupPanel(world, manager);
 
-  BuildMatchFrontend(world);
+  BuildResultsUi(world);
   // After the pieces: each frame it sees where they came to rest.
   world.CreateObject("SharedSquares").AddComponent<SharedSquareLook>().manager = &manager;
   BuildMatchCues(world, manager);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/match_hand_over.h"
+#include "match/match_hand_over.h"
 #include "match/data_transfer_info.h"
 #include "match/boards.h"
 

@@ -2,12 +2,9 @@
 
 #include "engine/app/app.h"
 #include "match/currency.h"
-#include "frontend/menu_manager.h"
 #include "match/ludo_controller.h"
 #include "match/ui_manager.h"
 #include "services/game_analytics.h"
-#include "scenes/results_ui.h"
-#include "scenes/main_menu.h"
 
 namespace coil {
 
@@ -37,15 +34,11 @@ void ChargeStake(App& app, int bet) {
 }
 
 bool ShowHomeMenu(App& app) {
-  MenuManager* menu = app.world().FindObjectOfType<MenuManager>();
+  HomeMenu* menu = app.world().FindObjectOfType<HomeMenu>();
   if (!menu) return false;
   menu->Home_Btn();
   return true;
 }
-
-void BuildMenuFrontend(World& world) { BuildMainMenuScene(world); }
-
-void BuildMatchFrontend(World& world) { BuildResultsUi(world); }
 
 void SyncMusicToggle(App& app, bool musicMuted) {
   if (UIManager* ui = app.Instance<UIManager>()) ui->SyncMusicToggle(musicMuted);

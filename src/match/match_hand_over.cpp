@@ -1,4 +1,4 @@
-#include "frontend/match_hand_over.h"
+#include "match/match_hand_over.h"
 
 #include <utility>
 
