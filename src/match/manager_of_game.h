@@ -11,6 +11,7 @@
 #include "platform/facebook_service.h"
 #include "platform/social_pictures.h"
 #include "platform/multiplayer.h"
+#include "rules/match_rules.h"
 
 namespace coil {
 
@@ -129,10 +130,13 @@ class ManagerOfGame : public Component {
   void SwapWithTarget(DiceController& target, PlayerMovement* chooser);
   // Power-up effects inside a roll and a move (src/match/manager_of_game_effects.cpp).
   bool AnyPowerInForce() const;
+  // The power-ups in force (all but the swap) are the rules': written here from every step.
+  void ShowPowersInForce(const MatchState& rules);
   void CatapultRollRead();
   void ReleaseFreeze(DiceController& dice);
   void ShieldStoppedDescent(PlayerMovement& piece);
-  void EndMovePowerups(PlayerMovement& piece);
+  // The power-ups the end of `piece`'s move ended, as the rules say (`step`).
+  void EndMovePowerups(PlayerMovement& piece, const MatchStep& step);
   void SwapePlayers(PlayerMovement* swapePlayer, PlayerMovement* whosTurn);
   void MoveEnemySwap();
   void MovePlayerSwap();

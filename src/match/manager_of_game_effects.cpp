@@ -24,6 +24,14 @@ bool ManagerOfGame::AnyPowerInForce() const {
   return isShieldActive || isSwapActive || isFreezePowerup || isMagnetActive || isRerollActive || isCatapultActive;
 }
 
+void ManagerOfGame::ShowPowersInForce(const MatchState& rules) {
+  isShieldActive = rules.shield;
+  isCatapultActive = rules.catapult;
+  isMagnetActive = rules.magnet;
+  isFreezePowerup = rules.freeze;
+  isRerollActive = rules.reroll;
+}
+
 void ManagerOfGame::CatapultRollRead() { Fire(powerCatapult, DISABLE); }
 
 void ManagerOfGame::ReleaseFreeze(DiceController& dice) {
@@ -33,33 +41,29 @@ void ManagerOfGame::ReleaseFreeze(DiceController& dice) {
   }
   dice.isFreezeActivate = false;
   if (dice.targetImg) dice.targetImg->SetActive(false);
-  isFreezePowerup = false;
   isPowerupActivated = false;
 }
 
 void ManagerOfGame::ShieldStoppedDescent(PlayerMovement& piece) {
-  isShieldActive = false;
   isPowerupActivated = false;
   Fire(powerSheild, DISABLE);
   piece.SetPieceDefault();
 }
 
 // The end-of-move step of `piece`, after the turn has been advanced.
-void ManagerOfGame::EndMovePowerups(PlayerMovement& piece) {
-  bool rerollWasActive = isRerollActive;
+void ManagerOfGame::EndMovePowerups(PlayerMovement& piece, const MatchStep& step) {
   // The rules give the extra turn; the panel shows it.
-  if (isRerollActive && piece.isPlayer && !piece.isReachedEnd) {
-    isRerollActive = false;
+  if (step.extraTurn) {
     // The extra turn is a turn of the player's like any other: the panel comes back with it.
     BoardMode* board = app().Instance<BoardMode>();
     if (IsOfflineMatch() && powerupObject && !(board && board->startRattle)) powerupObject->SetActive(true);
   }
   // Also when the move finished: a catapult or shield left in force would carry over to the
   // next player's move.
-  if (piece.isPowerOnPlayerActive && (isCatapultActive || isShieldActive || rerollWasActive)) {
+  if (step.powerEnded) {
     app().log().Log("DisablePlayerPower");
     piece.isPowerOnPlayerActive = false;
-    isPowerupActivated = isRerollActive = isShieldActive = isCatapultActive = isPowerupSelected = false;
+    isPowerupActivated = isPowerupSelected = false;
     selectedPower = NONE;
     Fire(powerSheild, DISABLE);
     Fire(powerReroll, DISABLE);
@@ -71,7 +75,7 @@ void ManagerOfGame::EndMovePowerups(PlayerMovement& piece) {
       piece.SetPieceDefault();
     }
   }
-  if (piece.isMagnetPower) {
+  if (step.magnetEnded) {
     piece.isMagnetPower = false;
     botMagnetPending_ = false;
     if (DiceController* dice = piece.diceController) {
@@ -81,7 +85,7 @@ void ManagerOfGame::EndMovePowerups(PlayerMovement& piece) {
     std::erase(selectedPlayers, &piece);
     ResetEnemyPowerup();
     piece.isPowerOnPlayerActive = false;
-    isPowerupSelected = isPowerupActivated = isMagnetActive = false;
+    isPowerupSelected = isPowerupActivated = false;
     Fire(powerMagnet, DISABLE);
   }
 }

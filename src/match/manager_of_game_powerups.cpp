@@ -128,7 +128,6 @@ void ManagerOfGame::MangnetPowerup(bool ready) {
   if (selectedPower == MAGNET && ready) {
     SpendPowerup(MAGNET_ID);
     FeedMatch(app(), PowerEvent{PowerChange::MagnetOn, PlayerOnTurn()});
-    isMagnetActive = true;
     selectedPower = NONE;
     for (PlayerMovement* piece : selectedPlayers) {
       if (DiceController* dice = piece->diceController) {
@@ -148,7 +147,6 @@ void ManagerOfGame::FreezePowerup(bool ready) {
     PlaySfx(app(), Sfx::FREEZE);
     SpendPowerup(FREEZE_ID);
     FeedMatch(app(), PowerEvent{PowerChange::FreezeOn, PlayerOnTurn()});
-    isFreezePowerup = true;
     selectedPower = NONE;
     for (PlayerMovement* piece : selectedPlayers) {
       DiceController* dice = piece->diceController;
@@ -184,7 +182,6 @@ void ManagerOfGame::SwapPowerup(bool /*ready*/) {
 
 void ManagerOfGame::ReRollPowerup() {
   FeedMatch(app(), PowerEvent{PowerChange::RerollOn, PlayerOnTurn()});
-  isRerollActive = true;
   Fire(powerReroll, ACTIVATE);
 }
 
@@ -272,7 +269,6 @@ void ManagerOfGame::PutShieldInForce(PlayerMovement* piece) {
   ResetEnemyPowerup();
   PlaySfx(app(), Sfx::SHIELD);
   FeedMatch(app(), PowerEvent{PowerChange::ShieldOn, PlayerOnTurn()});
-  isShieldActive = true;
   if (piece) piece->SetPieceSheild();
   selectedPower = NONE;
   isPowerupActivated = true;
@@ -282,7 +278,6 @@ void ManagerOfGame::PutShieldInForce(PlayerMovement* piece) {
 void ManagerOfGame::PutCatapultInForce() {
   ResetEnemyPowerup();
   FeedMatch(app(), PowerEvent{PowerChange::CatapultOn, PlayerOnTurn()});
-  isCatapultActive = true;
   selectedPower = NONE;
   isPowerupActivated = true;
   isPowerupSelected = false;

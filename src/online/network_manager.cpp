@@ -214,7 +214,6 @@ void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _
   }
   FeedMatch(app(), TurnEvent{_whosTurn, lastTurn, boardTurn});
   gm->RerollTimerFinished = false;
-  managerOfGame->isCatapultActive = false;
   if (PlayerMovement* last = PieceOf(lastTurn)) {
     last->transform().SetPosition(lastPos);
     last->currentBoardIndex = _currentBoardIndex;
@@ -303,7 +302,6 @@ void NetworkManager::MagnentPowerup(int target) {
   dice->isMagneticSelected = false;
   dice->isMagneticActivate = true;
   FeedMatch(app(), PowerEvent{PowerChange::MagnetOn, managerOfGame->PlayerOnTurn()});
-  managerOfGame->isMagnetActive = true;
   if (CurrentSender() == LocalActor() && managerOfGame->magnetCount > 0) {
     managerOfGame->SpendPowerup(MAGNET_ID);
     managerOfGame->isPowerupSelected = false;
