@@ -134,7 +134,7 @@ void DiceController::ApplyRoll() {
   if (manager->isCatapultActive) manager->CatapultRollRead();
   if (roll_.releasesFreeze) {
     manager->ReleaseFreeze(*this);
-    if (MatchSender* network = manager->IsOfflineMatch() ? nullptr : app().Instance<MatchSender>()) {
+    if (MatchSender* network = manager->OnlineSender()) {
       network->Rpc("UnFreeze", platform::RpcTarget::OthersBuffered, int32_t{piece.playerId});
     }
   }

@@ -19,6 +19,7 @@ class Button;
 class DiceController;
 class GameObject;
 class Image;
+class MatchSender;
 class PlayerMovement;
 class Text;
 
@@ -121,6 +122,10 @@ class ManagerOfGame : public Component {
   void FreezeOnPlay(PlayerMovement* piece);
   // A use of the loadout power-up `id`: its count to 0 and one off the stored total.
   void SpendPowerup(int id);
+  // A selection used up by its choice: nothing is selected any more.
+  void SelectionUsed();
+  // Online the phone that tells the others of a choice; null offline.
+  MatchSender* OnlineSender() const;
   // Putting power-ups in force: the player's activation, bots, and the online messages that
   // carry another phone's choice all go through these.
   void PutShieldInForce(PlayerMovement* piece);

@@ -39,7 +39,7 @@ void ManagerOfGame::ReleaseFreeze(DiceController& dice) {
     piece->SetPieceDefault();
     std::erase(selectedPlayers, piece);
   }
-  dice.isFreezeActivate = false;
+  dice.FreezeReleased();
   if (dice.targetImg) dice.targetImg->SetActive(false);
   isPowerupActivated = false;
 }
@@ -76,11 +76,10 @@ void ManagerOfGame::EndMovePowerups(PlayerMovement& piece, const MatchStep& step
     }
   }
   if (step.magnetEnded) {
-    piece.isMagnetPower = false;
     botMagnetPending_ = false;
     if (DiceController* dice = piece.diceController) {
       if (dice->targetImg) dice->targetImg->SetActive(false);
-      dice->isMagneticActivate = false;
+      dice->MagnetEnded();
     }
     std::erase(selectedPlayers, &piece);
     ResetEnemyPowerup();

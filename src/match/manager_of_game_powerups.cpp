@@ -100,7 +100,7 @@ void ManagerOfGame::SheildPowerup(bool ready) {
     SpendPowerup(SHIELD_ID);
     PutShieldInForce(OwnPiece());
     // The other phones put it in force from the message, before this roll reaches them.
-    MatchSender* network = IsOfflineMatch() ? nullptr : app().Instance<MatchSender>();
+    MatchSender* network = OnlineSender();
     if (network && LocalPiece()) {
       network->Rpc("SheildPowerup", platform::RpcTarget::OthersBuffered, int32_t{LocalPiece()->playerId});
     }
@@ -115,7 +115,7 @@ void ManagerOfGame::CatapultPowerup(bool ready) {
   if (selectedPower == CATAPULT && ready) {
     SpendPowerup(CATAPULT_ID);
     PutCatapultInForce();
-    if (MatchSender* network = IsOfflineMatch() ? nullptr : app().Instance<MatchSender>()) {
+    if (MatchSender* network = OnlineSender()) {
       network->Rpc("CatapultPowerup", platform::RpcTarget::OthersBuffered);
     }
     return;
@@ -130,10 +130,7 @@ void ManagerOfGame::MangnetPowerup(bool ready) {
     FeedMatch(app(), PowerEvent{PowerChange::MagnetOn, PlayerOnTurn()});
     selectedPower = NONE;
     for (PlayerMovement* piece : selectedPlayers) {
-      if (DiceController* dice = piece->diceController) {
-        if (dice->isMagneticSelected) dice->isMagneticActivate = true;
-        dice->isMagneticSelected = false;
-      }
+      if (DiceController* dice = piece->diceController) dice->MagnetSelectionInForce();
     }
     isPowerupSelected = false;
     return;
@@ -154,8 +151,7 @@ void ManagerOfGame::FreezePowerup(bool ready) {
       if (dice->isFreezeSelected && !dice->isFreezeActivate) {
         FeedMatch(app(), PowerEvent{PowerChange::Frozen, PlayerOnTurn(), piece->playerId});
       }
-      if (dice->isFreezeSelected) dice->isFreezeActivate = true;
-      dice->isFreezeSelected = false;
+      dice->FreezeSelectionInForce();
       if (dice->isFreezeActivate) piece->SetPieceFreeze();
     }
     isPowerupSelected = false;
@@ -183,6 +179,15 @@ void ManagerOfGame::SwapPowerup(bool /*ready*/) {
 void ManagerOfGame::ReRollPowerup() {
   FeedMatch(app(), PowerEvent{PowerChange::RerollOn, PlayerOnTurn()});
   Fire(powerReroll, ACTIVATE);
+}
+
+void ManagerOfGame::SelectionUsed() {
+  isPowerupSelected = false;
+  selectedPower = NONE;
+}
+
+MatchSender* ManagerOfGame::OnlineSender() const {
+  return IsOfflineMatch() ? nullptr : app().Instance<MatchSender>();
 }
 
 void ManagerOfGame::DeactivatePowerup() {
@@ -253,10 +258,10 @@ void ManagerOfGame::RefreshTargets() {
         isPowerupActivated = false;
       }
       std::erase(selectedPlayers, piece);
+      // The piece's magnet mark is the rules': it goes with the event.
       if (piece->isMagnetPower) FeedMatch(app(), PowerEvent{PowerChange::MagnetUnmark, PlayerOnTurn(), piece->playerId});
-      piece->isMagnetPower = false;
     }
-    dice->isFreezeSelected = dice->isMagneticSelected = false;
+    dice->ClearSelection();
     if (dice->targetImg) dice->targetImg->SetActive(false);
   }
 }
@@ -289,10 +294,8 @@ void ManagerOfGame::MarkMagnetTarget(DiceController& target) {
   ResetEnemyPowerup();
   if (target.playerMovement) {
     FeedMatch(app(), PowerEvent{PowerChange::MagnetMark, PlayerOnTurn(), target.playerMovement->playerId});
-    target.playerMovement->isMagnetPower = true;
   }
-  target.isFreezeSelected = false;
-  target.isMagneticSelected = true;
+  target.SelectAsTarget(true);
   FreezeOnPlay(target.playerMovement);
   Fire(powerMagnet, DISABLE);
 }
@@ -300,8 +303,7 @@ void ManagerOfGame::MarkMagnetTarget(DiceController& target) {
 void ManagerOfGame::MarkFreezeTarget(DiceController& target) {
   RefreshTargets();
   if (target.targetImg) target.targetImg->SetActive(true);
-  target.isFreezeSelected = true;
-  target.isMagneticSelected = false;
+  target.SelectAsTarget(false);
   ResetEnemyPowerup();
   FreezeOnPlay(target.playerMovement);
   Fire(powerFreeze, DISABLE);
