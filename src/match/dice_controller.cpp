@@ -134,7 +134,7 @@ void DiceController::ApplyRoll() {
   if (manager->isCatapultActive) manager->CatapultRollRead();
   if (roll_.releasesFreeze) {
     manager->ReleaseFreeze(*this);
-    if (MatchSender* network = manager->IsOfflineMatch() ? nullptr : app().Instance<MatchSender>()) {
+    if (MatchSender* network = manager->OnlineSender()) {
       network->Rpc("UnFreeze", platform::RpcTarget::OthersBuffered, int32_t{piece.playerId});
     }
   }
@@ -145,28 +145,20 @@ void DiceController::ApplyRoll() {
 void DiceController::StartMove(bool window) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   PlayerMovement& piece = *playerMovement;
-  bool human = IsHumanPiece();
-  if (!human) {
-    manager->isRolling = false;
-    manager->isBotRolling = false;
-    // Online every phone sets off when the mover's steps come ("RerollTimerFinished").
-    if (manager->IsOfflineMatch()) FeedMatch(app(), WalkEvent{piece.playerId});
-    piece.isMoveAllow = true;
-  } else if (rollController && !window) {
-    manager->isRolling = false;
-    // Online every phone moves the piece when its steps come back from the server.
-    if (manager->IsOfflineMatch()) {
-      FeedMatch(app(), WalkEvent{piece.playerId});
-      piece.isMoveAllow = true;
-    } else {
-      rollController->ReportMove();
-    }
-  } else if (!rollController) {
-    // A panel without a re-roll window moves at once rather than never.
-    manager->isRolling = false;
-    FeedMatch(app(), WalkEvent{piece.playerId});
-    piece.isMoveAllow = true;
+  const bool human = IsHumanPiece();
+  if (human && rollController && window) return;
+  manager->isRolling = false;
+  if (!human) manager->isBotRolling = false;
+  const bool offline = manager->IsOfflineMatch();
+  // Online the player's piece moves when its steps come back from the server, and every phone
+  // sets another's walk off when the mover's steps come ("RerollTimerFinished"). A panel without
+  // a re-roll window moves at once rather than never.
+  if (human && rollController && !offline) {
+    rollController->ReportMove();
+    return;
   }
+  if (offline || human) FeedMatch(app(), WalkEvent{piece.playerId});
+  piece.isMoveAllow = true;
 }
 
 void DiceController::StartDiceCountdown(float waitTime) {

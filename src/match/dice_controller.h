@@ -58,6 +58,20 @@ class DiceController : public Component {
   void SwapPowerup();
   // The seat's avatar tap: whichever of the three is selected.
   void TargetTapped();
+  // The seat's target marks, written only by these. Selected as the target of the magnet
+  // (`magnet`) or of the freeze; neither.
+  void SelectAsTarget(bool magnet);
+  void ClearSelection();
+  // The player's activation: the selected magnet or freeze on this seat comes in force.
+  void MagnetSelectionInForce();
+  void FreezeSelectionInForce();
+  // Another phone's magnet or freeze on this seat, in force from its message on.
+  void MagnetInForce();
+  void FreezeInForce();
+  void FreezeReleased();
+  void MagnetEnded();
+  // A bot's own seat while its magnet is pending, so it is no one's target.
+  void MarkMagnetChooser();
 
   void SetDiceButtonInteractable(bool interactable);
 

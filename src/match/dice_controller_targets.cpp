@@ -32,43 +32,39 @@ bool SendChoice(ManagerOfGame& manager, std::string_view method, DiceController&
                                          int32_t{local->playerId})
                           : network->Rpc(method, platform::RpcTarget::AllBufferedViaServer, targetIndex);
   // One choice per selection: a second tap before the first comes back would spend it twice.
-  if (sent) {
-    manager.isPowerupSelected = false;
-    manager.selectedPower = NONE;
-  }
+  if (sent) manager.SelectionUsed();
   return sent;
+}
+
+// Offline a choice takes effect at once; online the message brings it.
+template <class Effect>
+void Choose(ManagerOfGame& manager, std::string_view method, DiceController& target, bool withChooser,
+            Effect effect) {
+  if (manager.IsOfflineMatch()) {
+    effect();
+  } else {
+    SendChoice(manager, method, target, withChooser);
+  }
 }
 }  // namespace
 
 void DiceController::MagnentPowerup() {
   ManagerOfGame* manager = TargetGate(*this, MAGNET);
   if (!manager || isFreezeActivate) return;
-  if (manager->IsOfflineMatch()) {
-    manager->MarkMagnetTarget(*this);
-  } else {
-    SendChoice(*manager, "MagnentPowerup", *this, false);
-  }
+  Choose(*manager, "MagnentPowerup", *this, false, [&] { manager->MarkMagnetTarget(*this); });
 }
 
 void DiceController::FreezePowerup() {
   ManagerOfGame* manager = TargetGate(*this, FREEZE);
   if (!manager || isMagneticActivate) return;
-  if (manager->IsOfflineMatch()) {
-    manager->MarkFreezeTarget(*this);
-  } else {
-    SendChoice(*manager, "FreezePowerup", *this, true);
-  }
+  Choose(*manager, "FreezePowerup", *this, true, [&] { manager->MarkFreezeTarget(*this); });
 }
 
 void DiceController::SwapPowerup() {
   ManagerOfGame* manager = TargetGate(*this, SWAP);
   if (!manager || manager->isRolling) return;
   if (isMagneticSelected || isFreezeSelected || isMagneticActivate || isFreezeActivate) return;
-  if (manager->IsOfflineMatch()) {
-    manager->SwapWithTarget(*this, manager->OwnPiece());
-  } else {
-    SendChoice(*manager, "SwapPowerup", *this, true);
-  }
+  Choose(*manager, "SwapPowerup", *this, true, [&] { manager->SwapWithTarget(*this, manager->OwnPiece()); });
 }
 
 void DiceController::TargetTapped() {
@@ -76,6 +72,39 @@ void DiceController::TargetTapped() {
   FreezePowerup();
   SwapPowerup();
 }
+
+void DiceController::SelectAsTarget(bool magnet) {
+  isFreezeSelected = !magnet;
+  isMagneticSelected = magnet;
+}
+
+void DiceController::ClearSelection() { isFreezeSelected = isMagneticSelected = false; }
+
+void DiceController::MagnetSelectionInForce() {
+  if (isMagneticSelected) isMagneticActivate = true;
+  isMagneticSelected = false;
+}
+
+void DiceController::FreezeSelectionInForce() {
+  if (isFreezeSelected) isFreezeActivate = true;
+  isFreezeSelected = false;
+}
+
+void DiceController::MagnetInForce() {
+  isMagneticSelected = false;
+  isMagneticActivate = true;
+}
+
+void DiceController::FreezeInForce() {
+  isFreezeActivate = true;
+  isMagneticActivate = false;
+}
+
+void DiceController::FreezeReleased() { isFreezeActivate = false; }
+
+void DiceController::MagnetEnded() { isMagneticActivate = false; }
+
+void DiceController::MarkMagnetChooser() { isMagneticSelected = true; }
 
 void PlayerMovement::SwapeWithPlayer() {
   if (isMoveAllow) return;

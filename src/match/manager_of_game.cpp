@@ -39,6 +39,8 @@ void ManagerOfGame::Awake() {
   setup.human = setup.online ? -1 : 0;
   // Online every draw that decides the match is in the events, and the phones' seeds differ.
   BeginMatch(app(), setup.online ? 0 : app().seed(), setup);
+  app().Shared<MatchFeedSignal>().applied.Add(
+      [this](const MatchEvent&, const MatchStep& step) { ShowPowersInForce(step.state); }, Watcher());
   // Offline every draw that can change the match is kept; online each phone draws its own. The
   // camera's shake draws every frame and changes nothing.
   if (!setup.online) {

@@ -11,6 +11,7 @@
 #include "platform/facebook_service.h"
 #include "platform/social_pictures.h"
 #include "platform/multiplayer.h"
+#include "rules/match_rules.h"
 
 namespace coil {
 
@@ -18,6 +19,7 @@ class Button;
 class DiceController;
 class GameObject;
 class Image;
+class MatchSender;
 class PlayerMovement;
 class Text;
 
@@ -120,6 +122,10 @@ class ManagerOfGame : public Component {
   void FreezeOnPlay(PlayerMovement* piece);
   // A use of the loadout power-up `id`: its count to 0 and one off the stored total.
   void SpendPowerup(int id);
+  // A selection used up by its choice: nothing is selected any more.
+  void SelectionUsed();
+  // Online the phone that tells the others of a choice; null offline.
+  MatchSender* OnlineSender() const;
   // Putting power-ups in force: the player's activation, bots, and the online messages that
   // carry another phone's choice all go through these.
   void PutShieldInForce(PlayerMovement* piece);
@@ -129,10 +135,13 @@ class ManagerOfGame : public Component {
   void SwapWithTarget(DiceController& target, PlayerMovement* chooser);
   // Power-up effects inside a roll and a move (src/match/manager_of_game_effects.cpp).
   bool AnyPowerInForce() const;
+  // The power-ups in force (all but the swap) are the rules': written here from every step.
+  void ShowPowersInForce(const MatchState& rules);
   void CatapultRollRead();
   void ReleaseFreeze(DiceController& dice);
   void ShieldStoppedDescent(PlayerMovement& piece);
-  void EndMovePowerups(PlayerMovement& piece);
+  // The power-ups the end of `piece`'s move ended, as the rules say (`step`).
+  void EndMovePowerups(PlayerMovement& piece, const MatchStep& step);
   void SwapePlayers(PlayerMovement* swapePlayer, PlayerMovement* whosTurn);
   void MoveEnemySwap();
   void MovePlayerSwap();

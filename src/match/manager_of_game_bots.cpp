@@ -43,7 +43,7 @@ void ManagerOfGame::BotTurnPowerup(int seat) {
     if (!dice || !dice->playerMovement) return;
     MarkMagnetTarget(*dice);
     isPowerupActivated = true;
-    if (own) own->isMagneticSelected = true;
+    if (own) own->MarkMagnetChooser();
     botMagnetPending_ = true;
   }
 }

@@ -24,6 +24,14 @@ bool ManagerOfGame::AnyPowerInForce() const {
   return isShieldActive || isSwapActive || isFreezePowerup || isMagnetActive || isRerollActive || isCatapultActive;
 }
 
+void ManagerOfGame::ShowPowersInForce(const MatchState& rules) {
+  isShieldActive = rules.shield;
+  isCatapultActive = rules.catapult;
+  isMagnetActive = rules.magnet;
+  isFreezePowerup = rules.freeze;
+  isRerollActive = rules.reroll;
+}
+
 void ManagerOfGame::CatapultRollRead() { Fire(powerCatapult, DISABLE); }
 
 void ManagerOfGame::ReleaseFreeze(DiceController& dice) {
@@ -31,35 +39,31 @@ void ManagerOfGame::ReleaseFreeze(DiceController& dice) {
     piece->SetPieceDefault();
     std::erase(selectedPlayers, piece);
   }
-  dice.isFreezeActivate = false;
+  dice.FreezeReleased();
   if (dice.targetImg) dice.targetImg->SetActive(false);
-  isFreezePowerup = false;
   isPowerupActivated = false;
 }
 
 void ManagerOfGame::ShieldStoppedDescent(PlayerMovement& piece) {
-  isShieldActive = false;
   isPowerupActivated = false;
   Fire(powerSheild, DISABLE);
   piece.SetPieceDefault();
 }
 
 // The end-of-move step of `piece`, after the turn has been advanced.
-void ManagerOfGame::EndMovePowerups(PlayerMovement& piece) {
-  bool rerollWasActive = isRerollActive;
+void ManagerOfGame::EndMovePowerups(PlayerMovement& piece, const MatchStep& step) {
   // The rules give the extra turn; the panel shows it.
-  if (isRerollActive && piece.isPlayer && !piece.isReachedEnd) {
-    isRerollActive = false;
+  if (step.extraTurn) {
     // The extra turn is a turn of the player's like any other: the panel comes back with it.
     SpecialBoard* board = app().Instance<SpecialBoard>();
     if (IsOfflineMatch() && powerupObject && !(board && board->startRattle)) powerupObject->SetActive(true);
   }
   // Also when the move finished: a catapult or shield left in force would carry over to the
   // next player's move.
-  if (piece.isPowerOnPlayerActive && (isCatapultActive || isShieldActive || rerollWasActive)) {
+  if (step.powerEnded) {
     app().log().Log("DisablePlayerPower");
     piece.isPowerOnPlayerActive = false;
-    isPowerupActivated = isRerollActive = isShieldActive = isCatapultActive = isPowerupSelected = false;
+    isPowerupActivated = isPowerupSelected = false;
     selectedPower = NONE;
     Fire(powerSheild, DISABLE);
     Fire(powerReroll, DISABLE);
@@ -71,17 +75,16 @@ void ManagerOfGame::EndMovePowerups(PlayerMovement& piece) {
       piece.SetPieceDefault();
     }
   }
-  if (piece.isMagnetPower) {
-    piece.isMagnetPower = false;
+  if (step.magnetEnded) {
     botMagnetPending_ = false;
     if (DiceController* dice = piece.diceController) {
       if (dice->targetImg) dice->targetImg->SetActive(false);
-      dice->isMagneticActivate = false;
+      dice->MagnetEnded();
     }
     std::erase(selectedPlayers, &piece);
     ResetEnemyPowerup();
     piece.isPowerOnPlayerActive = false;
-    isPowerupSelected = isPowerupActivated = isMagnetActive = false;
+    isPowerupSelected = isPowerupActivated = false;
     Fire(powerMagnet, DISABLE);
   }
 }

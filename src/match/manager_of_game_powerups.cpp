@@ -106,7 +106,7 @@ void ManagerOfGame::SheildPowerup(bool ready) {
     SpendPowerup(SHIELD_ID);
     PutShieldInForce(OwnPiece());
     // The other phones put it in force from the message, before this roll reaches them.
-    MatchSender* network = IsOfflineMatch() ? nullptr : app().Instance<MatchSender>();
+    MatchSender* network = OnlineSender();
     if (network && LocalPiece()) {
       network->Rpc("SheildPowerup", platform::RpcTarget::OthersBuffered, int32_t{LocalPiece()->playerId});
     }
@@ -121,7 +121,7 @@ void ManagerOfGame::CatapultPowerup(bool ready) {
   if (selectedPower == CATAPULT && ready) {
     SpendPowerup(CATAPULT_ID);
     PutCatapultInForce();
-    if (MatchSender* network = IsOfflineMatch() ? nullptr : app().Instance<MatchSender>()) {
+    if (MatchSender* network = OnlineSender()) {
       network->Rpc("CatapultPowerup", platform::RpcTarget::OthersBuffered);
     }
     return;
@@ -134,13 +134,9 @@ void ManagerOfGame::MangnetPowerup(bool ready) {
   if (selectedPower == MAGNET && ready) {
     SpendPowerup(MAGNET_ID);
     FeedMatch(app(), PowerEvent{PowerChange::MagnetOn, PlayerOnTurn()});
-    isMagnetActive = true;
     selectedPower = NONE;
     for (PlayerMovement* piece : selectedPlayers) {
-      if (DiceController* dice = piece->diceController) {
-        if (dice->isMagneticSelected) dice->isMagneticActivate = true;
-        dice->isMagneticSelected = false;
-      }
+      if (DiceController* dice = piece->diceController) dice->MagnetSelectionInForce();
     }
     isPowerupSelected = false;
     return;
@@ -154,7 +150,6 @@ void ManagerOfGame::FreezePowerup(bool ready) {
     PlaySfx(app(), Sfx::FREEZE);
     SpendPowerup(FREEZE_ID);
     FeedMatch(app(), PowerEvent{PowerChange::FreezeOn, PlayerOnTurn()});
-    isFreezePowerup = true;
     selectedPower = NONE;
     for (PlayerMovement* piece : selectedPlayers) {
       DiceController* dice = piece->diceController;
@@ -162,8 +157,7 @@ void ManagerOfGame::FreezePowerup(bool ready) {
       if (dice->isFreezeSelected && !dice->isFreezeActivate) {
         FeedMatch(app(), PowerEvent{PowerChange::Frozen, PlayerOnTurn(), piece->playerId});
       }
-      if (dice->isFreezeSelected) dice->isFreezeActivate = true;
-      dice->isFreezeSelected = false;
+      dice->FreezeSelectionInForce();
       if (dice->isFreezeActivate) piece->SetPieceFreeze();
     }
     isPowerupSelected = false;
@@ -190,8 +184,16 @@ void ManagerOfGame::SwapPowerup(bool /*ready*/) {
 
 void ManagerOfGame::ReRollPowerup() {
   FeedMatch(app(), PowerEvent{PowerChange::RerollOn, PlayerOnTurn()});
-  isRerollActive = true;
   Fire(powerReroll, ACTIVATE);
+}
+
+void ManagerOfGame::SelectionUsed() {
+  isPowerupSelected = false;
+  selectedPower = NONE;
+}
+
+MatchSender* ManagerOfGame::OnlineSender() const {
+  return IsOfflineMatch() ? nullptr : app().Instance<MatchSender>();
 }
 
 void ManagerOfGame::DeactivatePowerup() {
@@ -262,10 +264,10 @@ void ManagerOfGame::RefreshTargets() {
         isPowerupActivated = false;
       }
       std::erase(selectedPlayers, piece);
+      // The piece's magnet mark is the rules': it goes with the event.
       if (piece->isMagnetPower) FeedMatch(app(), PowerEvent{PowerChange::MagnetUnmark, PlayerOnTurn(), piece->playerId});
-      piece->isMagnetPower = false;
     }
-    dice->isFreezeSelected = dice->isMagneticSelected = false;
+    dice->ClearSelection();
     if (dice->targetImg) dice->targetImg->SetActive(false);
   }
 }
@@ -278,7 +280,6 @@ void ManagerOfGame::PutShieldInForce(PlayerMovement* piece) {
   ResetEnemyPowerup();
   PlaySfx(app(), Sfx::SHIELD);
   FeedMatch(app(), PowerEvent{PowerChange::ShieldOn, PlayerOnTurn()});
-  isShieldActive = true;
   if (piece) piece->SetPieceSheild();
   selectedPower = NONE;
   isPowerupActivated = true;
@@ -288,7 +289,6 @@ void ManagerOfGame::PutShieldInForce(PlayerMovement* piece) {
 void ManagerOfGame::PutCatapultInForce() {
   ResetEnemyPowerup();
   FeedMatch(app(), PowerEvent{PowerChange::CatapultOn, PlayerOnTurn()});
-  isCatapultActive = true;
   selectedPower = NONE;
   isPowerupActivated = true;
   isPowerupSelected = false;
@@ -300,10 +300,8 @@ void ManagerOfGame::MarkMagnetTarget(DiceController& target) {
   ResetEnemyPowerup();
   if (target.playerMovement) {
     FeedMatch(app(), PowerEvent{PowerChange::MagnetMark, PlayerOnTurn(), target.playerMovement->playerId});
-    target.playerMovement->isMagnetPower = true;
   }
-  target.isFreezeSelected = false;
-  target.isMagneticSelected = true;
+  target.SelectAsTarget(true);
   FreezeOnPlay(target.playerMovement);
   Fire(powerMagnet, DISABLE);
 }
@@ -311,8 +309,7 @@ void ManagerOfGame::MarkMagnetTarget(DiceController& target) {
 void ManagerOfGame::MarkFreezeTarget(DiceController& target) {
   RefreshTargets();
   if (target.targetImg) target.targetImg->SetActive(true);
-  target.isFreezeSelected = true;
-  target.isMagneticSelected = false;
+  target.SelectAsTarget(false);
   ResetEnemyPowerup();
   FreezeOnPlay(target.playerMovement);
   Fire(powerFreeze, DISABLE);

@@ -23,6 +23,14 @@ Transform* PlayerMovement::Picture() const {
   return transform().childCount() > 0 ? transform().GetChild(0) : nullptr;
 }
 
+void PlayerMovement::Awake() {
+  app().Shared<MatchFeedSignal>().applied.Add(
+      [this](const MatchEvent&, const MatchStep& step) {
+        if (playerId >= 0 && playerId < MatchSetup::MAX_PLAYERS) isMagnetPower = step.state.pieces[playerId].magnetPull;
+      },
+      Watcher());
+}
+
 void PlayerMovement::Start() {
   currentBoardIndex = 0;
   totalWayPoint = static_cast<int>(boardWayPoints.size()) - 1;

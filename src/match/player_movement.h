@@ -33,7 +33,7 @@ class PlayerMovement : public Component {
   bool isReachedEnd = false;
   float movingSpeed = 1;  // scene units per second; slides go twice as fast
   bool isPowerOnPlayerActive = false;
-  bool isMagnetPower = false;
+  bool isMagnetPower = false;  // the rules' magnet mark on this piece, written from every step
   bool isSwapActive = false;
   int moveForwardCount = 0;
   bool rattleAttack = false;
@@ -68,6 +68,7 @@ class PlayerMovement : public Component {
   bool SkipFrames(std::int64_t frames, double deltaTime) override;
 
  protected:
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnTriggerEnter2D(TriggerArea& other) override;

@@ -80,7 +80,7 @@ void PlayerMovement::MoveStop(const std::string& /*stop*/) {
     ShowPowerupPanel(*manager, false);
   }
 
-  manager->EndMovePowerups(*this);
+  manager->EndMovePowerups(*this, step);
 
   ArrangeSharedSquare();
   if (offline) CheckTurnPassed(app(), app().Shared<LudoController>().whosTurn);

@@ -250,7 +250,6 @@ void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _
   }
   FeedMatch(app(), TurnEvent{_whosTurn, lastTurn, boardTurn});
   gm->RerollTimerFinished = false;
-  managerOfGame->isCatapultActive = false;
   if (PlayerMovement* last = PieceOf(lastTurn)) {
     last->transform().SetPosition(lastPos);
     last->currentBoardIndex = _currentBoardIndex;
@@ -336,14 +335,11 @@ void NetworkManager::MagnentPowerup(int target) {
   managerOfGame->MarkMagnetTarget(*dice);
   // In force on every phone from the message on, as the freeze is: a selection another phone
   // makes later (which drops targets not yet in force) must not drop it on that phone only.
-  dice->isMagneticSelected = false;
-  dice->isMagneticActivate = true;
+  dice->MagnetInForce();
   FeedMatch(app(), PowerEvent{PowerChange::MagnetOn, managerOfGame->PlayerOnTurn()});
-  managerOfGame->isMagnetActive = true;
   if (CurrentSender() == LocalActor() && managerOfGame->magnetCount > 0) {
     managerOfGame->SpendPowerup(MAGNET_ID);
-    managerOfGame->isPowerupSelected = false;
-    managerOfGame->selectedPower = NONE;
+    managerOfGame->SelectionUsed();
   }
 }
 
@@ -352,15 +348,13 @@ void NetworkManager::FreezePowerup(int target, int whoFreezed) {
   if (!managerOfGame || !dice) return;
   if (managerOfGame->LocalPiece() && managerOfGame->LocalPlayerIndex() == whoFreezed && managerOfGame->freezeCount > 0) {
     managerOfGame->SpendPowerup(FREEZE_ID);
-    managerOfGame->isPowerupSelected = false;
-    managerOfGame->selectedPower = NONE;
+    managerOfGame->SelectionUsed();
   }
   PlaySfx(app(), Sfx::FREEZE);
   managerOfGame->RefreshTargets();
   if (dice->targetImg) dice->targetImg->SetActive(true);
   if (!dice->isFreezeActivate) FeedMatch(app(), PowerEvent{PowerChange::Frozen, whoFreezed, target});
-  dice->isFreezeActivate = true;
-  dice->isMagneticActivate = false;
+  dice->FreezeInForce();
   if (dice->playerMovement) dice->playerMovement->SetPieceFreeze();
   managerOfGame->ResetEnemyPowerup();
   managerOfGame->FreezeOnPlay(dice->playerMovement);

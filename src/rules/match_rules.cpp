@@ -112,21 +112,24 @@ void AdvanceTurn(MatchState& s, MatchStep& step) {
 }
 
 // How the power-ups of a move end, once the turn has moved on.
-void EndMovePowerups(MatchState& s, int player) {
+void EndMovePowerups(MatchState& s, int player, MatchStep& step) {
   PieceState& piece = s.pieces[player];
   bool rerollWasActive = s.reroll;
   if (s.reroll && player == s.setup.human && !piece.finished) {
     s.whosTurn = 0;
     s.reroll = false;
+    step.extraTurn = true;
   }
   if (piece.hasPower && (s.catapult || s.shield || rerollWasActive)) {
     piece.hasPower = false;
     s.reroll = s.shield = s.catapult = false;
+    step.powerEnded = true;
   }
   if (piece.magnetPull) {
     piece.magnetPull = false;
     piece.hasPower = false;
     s.magnet = false;
+    step.magnetEnded = true;
   }
 }
 
@@ -213,7 +216,7 @@ MatchStep ApplyMove(const MatchState& state, const MoveEvent& e) {
     AdvanceTurn(s, step);
     step.turnPassedTo = s.whosTurn;
   }
-  EndMovePowerups(s, e.player);
+  EndMovePowerups(s, e.player, step);
   return step;
 }
 

@@ -22,6 +22,12 @@ struct MatchStep {
   // A move: its end makes a hazard attack due (the first one, when `firstAttack`).
   bool attackStarts = false;
   bool firstAttack = false;
+  // A move: the power-ups its end ended. `extraTurn`: the re-roll power-up gives the human
+  // another turn; `powerEnded`: the mover's shield, catapult or re-roll; `magnetEnded`: the
+  // magnet that pulled the mover.
+  bool extraTurn = false;
+  bool powerEnded = false;
+  bool magnetEnded = false;
   bool finished = false;   // a move ended on the last square
   bool endedMatch = false; // the event ended the match
   std::vector<int> struck; // a cobra attack: the players sent home
