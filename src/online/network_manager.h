@@ -70,6 +70,8 @@ class NetworkManager : public MatchSender, public platform::MultiplayerCallbacks
 
  private:
   void Listen();
+  void LogDraw(const platform::RemoteCall& call);
+  void LogRevealedSeed();
   DiceController* DiceOf(int playerIndex) const;
   PlayerMovement* PieceOf(int playerIndex) const;
   Routine WaitingForPlayerCoroutine(int networkPlayerId);

@@ -1,10 +1,13 @@
 // A phone that watches a running room's match: it catches up from the room's buffered calls and
 // draws, then follows live, sees the squares the players see, and touches nothing of theirs.
+#include <sstream>
+
 #include "app/online_agreement.h"
 #include "engine/ui/text.h"
 #include "online/launcher.h"
 #include "online/network_manager.h"
 #include "online_fixture.h"
+#include "rules/match_recorder.h"
 #include "scenes/scenes.h"
 
 namespace coil::test {
@@ -91,6 +94,13 @@ TEST_P(WatchingBoards, AWatcherEnteringMidMatchSeesThePlayersSquaresToTheEnd) {
   EXPECT_EQ(Watched().playerRanking, Manager(0).playerRanking);
   EXPECT_FALSE(match->divergence());
   for (int p = 0; p < c.players; ++p) EXPECT_EQ(Watched().dicePlayers[p]->Square(), Piece(0, p).Square()) << "player " << p;
+  // The watcher's log, made from the calls it caught up on, is the players' log line for line.
+  const MatchLog log = watcher->app->Shared<MatchRecorder>().Log();
+  std::ostringstream seen, played;
+  WriteLog(log, seen);
+  WriteLog(AppOf(0).Shared<MatchRecorder>().Log(), played);
+  EXPECT_EQ(seen.str(), played.str());
+  EXPECT_EQ(Replay(log).ranking, Manager(0).playerRanking);
 }
 
 INSTANTIATE_TEST_SUITE_P(Matches, WatchingBoards,
