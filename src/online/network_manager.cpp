@@ -47,6 +47,7 @@ std::int64_t NetworkManager::IdleFrames(const FrameStep&, std::int64_t limit) co
 }
 
 void NetworkManager::Update() {
+  if (goneToShow_) goneToShow_ = !MarkGoneToWatcher();
   LogRevealedSeed();
   // The match is over: the master tells the server so, and the room's seed is shown to everyone
   // (a recorded match can then be checked against it).
@@ -150,6 +151,10 @@ PlayerMovement* NetworkManager::PieceOf(int playerIndex) const {
 void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
   GameManager* gm = app().Instance<GameManager>();
   if (!managerOfGame || !gm) return;
+  if (WatchingOnline(app())) {
+    ShowRosterToWatcher(ids);
+    TakeTargetsFromWatcher();
+  }
   for (int i = 0; i < ManagerOfGame::MAX_PLAYERS; ++i) {
     PlayerMovement* piece = managerOfGame->dicePlayers[i];
     if (!piece) continue;
@@ -172,6 +177,7 @@ void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
   }
   gm->PlayersInitialized = true;
   managerOfGame->SeatPlayers();
+  goneToShow_ = WatchingOnline(app());
 }
 
 void NetworkManager::InitBoard(int _randomBoard, int _randomPos, int _randomRow, int _randomColumn) {

@@ -3,6 +3,7 @@
 // A networked view: the endpoint of remote calls with one view id on every phone of a room.
 // Game components own one and register handlers by method name.
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -154,6 +155,9 @@ class EndpointTable {
   // their view ids are held for the next scene's endpoints.
   void RetireAll();
   void ClearHeld() { held.clear(); }
+  bool HoldsFrom(int senderActor) const {
+    return std::any_of(held.begin(), held.end(), [&](const RemoteCall& c) { return c.senderActor == senderActor; });
+  }
   size_t HeldCount() const { return held.size(); }
 
  private:

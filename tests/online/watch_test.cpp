@@ -110,6 +110,28 @@ INSTANTIATE_TEST_SUITE_P(Matches, WatchingBoards,
                                            WatchCase{"rainforest2", 2, Boards::Rainforest}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+TEST_F(Watching, AWatcherEnteringAfterAPlayerLeftSeesThatPlayerGone) {
+  OnlineMatchSetup setup;
+  setup.players = 3;
+  Begin(setup);
+  ASSERT_TRUE(Frames([&] { return Manager(0).turnsChanged >= 3; }));
+  match->SetAutoPlay(2, false);
+  TapOn(2, "LeaveButton");
+  TapOn(2, "LeaveYesButton");
+  ASSERT_TRUE(Frames([&] { return InMenu(2) && DiceOf(0, 2).hasLeft; }));
+  const int leftAt = Manager(0).turnsChanged;
+  ASSERT_TRUE(Frames([&] { return Manager(0).turnsChanged >= 7; }));
+  Watch();
+  EXPECT_EQ(Watched().activePlayers.size(), 3u);
+  // Shown gone where the players saw it go: after its own calls, not before.
+  ASSERT_TRUE(Frames([&] { return Watched().DiceAtSeat(Watched().GetPerspectiveIndex(2))->hasLeft; }, 600));
+  EXPECT_EQ(Watched().turnsChanged, leftAt);
+  EXPECT_GT(FollowToTheEnd(), 3);
+  ASSERT_TRUE(Frames([&] { return Watched().isGameOver; }, 600));
+  EXPECT_EQ(Watched().playerRanking, Manager(0).playerRanking);
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(Watched().dicePlayers[p]->Square(), Piece(0, p).Square()) << "player " << p;
+}
+
 TEST_F(Watching, AWatchersCallIsRefusedAndReachesNoPlayer) {
   OnlineMatchSetup setup;
   setup.players = 2;
