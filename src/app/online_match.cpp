@@ -1,5 +1,6 @@
 #include "app/online_match.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "app/online_agreement.h"
@@ -61,7 +62,6 @@ void OnlineMatch::Drops() {
     if (downUntil_[i] >= 0 && phones_.frames() >= downUntil_[i]) {
       phones_.RestoreNetwork(first_ + i);
       downUntil_[i] = -1;
-      catchingUpUntil_[i] = phones_.frames() + CATCH_UP_FRAMES;
     }
   }
   if (setup_.dropRate <= 0) return;
@@ -193,7 +193,19 @@ void OnlineMatch::Frame() {
   Compare();
 }
 
+void OnlineMatch::CatchingUp() {
+  for (std::size_t i = 0; i < size(); ++i) {
+    net::RoomClient& client = *phone(i).client;
+    // Taking its seat back can take several frames; what it missed then comes at once.
+    if (downUntil_[i] >= 0 || client.Resuming()) catchingUpUntil_[i] = phones_.frames() + CATCH_UP_FRAMES;
+    // Messages that wait for its match to come as far as the sender's: it is behind the others,
+    // and the frame that takes the last of them may take the next turn's first ones with it.
+    if (client.HeldCallCount() > 0) catchingUpUntil_[i] = std::max(catchingUpUntil_[i], phones_.frames() + 1);
+  }
+}
+
 void OnlineMatch::Compare() {
+  CatchingUp();
   // In real time the phones apply a turn's messages in different frames: only settled states
   // compare (the caller's business).
   if (phones_.mode() == OnlinePhones::Mode::RealTime) return;
@@ -203,10 +215,9 @@ void OnlineMatch::Compare() {
     while (states_[i].size() < static_cast<std::size_t>(manager.turnsChanged)) {
       // A phone that caught up on several turns in one frame (back from the background) saw
       // only the last of them: the ones it passed are not compared.
-      // So did one back from a lost connection: what it missed arrives all at once, and a turn's
-      // state there may already hold the next turn's first messages.
+      // So did one back from a lost connection or still taking in what it missed (CatchingUp).
       const bool seen = states_[i].size() + 1 == static_cast<std::size_t>(manager.turnsChanged) &&
-                        downUntil_[i] < 0 && phones_.frames() > catchingUpUntil_[i];
+                        phones_.frames() > catchingUpUntil_[i];
       states_[i].push_back(seen ? SharedMatchState(*phone(i).app) : Json());
       const std::size_t turn = states_[i].size() - 1;
       if (!seen) continue;

@@ -48,7 +48,7 @@ class OnlineMatch {
   // on the hazard boards play on until three have finished, past an hour now and then.
   static constexpr std::int64_t STUCK_FRAMES = 60LL * 60 * 60 * 10;
   static constexpr int DROP_FRAMES_MIN = 6, DROP_FRAMES_MAX = 240;  // 0.1 to 4 seconds without network
-  static constexpr int CATCH_UP_FRAMES = 30;  // after the network is back: its turns are not compared
+  static constexpr int CATCH_UP_FRAMES = 30;  // after its seat is back: its turns are not compared
 
   OnlineMatch(OnlinePhones& phones, OnlineMatchSetup setup);
 
@@ -92,6 +92,7 @@ class OnlineMatch {
   void Act(std::size_t i);
   void Drops();
   void Compare();
+  void CatchingUp();
   bool InMatch(std::size_t i);
 
   OnlinePhones& phones_;

@@ -3,6 +3,7 @@
 #include "match/match_feed.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/anim/animator.h"
 #include "engine/app/app.h"
@@ -244,13 +245,14 @@ void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _
   // (catching up, or behind in real time) ends it on the mover's square.
   const MatchState& rules = app().Shared<MatchRecorder>().State();
   const bool walking = lastTurn >= 0 && lastTurn < MatchSetup::MAX_PLAYERS && rules.pieces[lastTurn].walking;
-  if (walking && rules.whosTurn == lastTurn) {
-    FeedMatch(app(), MoveEvent{lastTurn});
+  const bool cutShort = walking && rules.whosTurn == lastTurn;
+  std::optional<MatchStep> moveEnd;
+  if (cutShort) {
+    moveEnd = FeedMatch(app(), MoveEvent{lastTurn});
     CheckMoveEnd(app(), lastTurn, _currentBoardIndex + 1);
   }
-  FeedMatch(app(), TurnEvent{_whosTurn, lastTurn, boardTurn});
-  gm->RerollTimerFinished = false;
-  if (PlayerMovement* last = PieceOf(lastTurn)) {
+  PlayerMovement* last = PieceOf(lastTurn);
+  if (last) {
     last->transform().SetPosition(lastPos);
     last->currentBoardIndex = _currentBoardIndex;
     // A phone that had not seen the move end yet (real time) stops it where the mover's did.
@@ -260,6 +262,15 @@ void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _
       last->jumpIndex = 0;
     }
   }
+  // What the mover's phone did at the end of that move, before it handed the turn on: the
+  // power-ups in force on it end, and a piece on the last square has finished.
+  if (last && moveEnd) {
+    if (last->currentBoardIndex == last->totalWayPoint) last->isReachedEnd = true;
+    if (BoardMode* board = app().Instance<BoardMode>()) board->MoveEnded(*moveEnd);
+    managerOfGame->EndMovePowerups(*last, *moveEnd);
+  }
+  FeedMatch(app(), TurnEvent{_whosTurn, lastTurn, boardTurn});
+  gm->RerollTimerFinished = false;
   ++managerOfGame->turnsChanged;
   PlayerMovement* next = PieceOf(_whosTurn);
   if (next && next->isPlayer && next->multiplayerId == LocalActor()) {

@@ -171,7 +171,8 @@ class Multiplayer {
   // Starts connecting with the configured server, app key and protocol version; reported by
   // OnConnectedToMaster or OnDisconnected(cause). False when not disconnected.
   virtual bool ConnectUsingSettings() = 0;
-  // Reported by OnDisconnected(DisconnectByClientLogic) at the next dispatch.
+  // Leaves the room first, if in one (no seat is kept). Reported by
+  // OnDisconnected(DisconnectByClientLogic) at the next dispatch.
   virtual void Disconnect() = 0;
   virtual ClientState State() const = 0;
   bool IsConnected() const { return State() != ClientState::Disconnected && State() != ClientState::Connecting; }

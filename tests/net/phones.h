@@ -42,6 +42,8 @@ struct Phone : platform::MultiplayerCallbacks {
   void OnPlayerLeftRoom(const platform::Player& p) override { Record("gone " + std::to_string(p.actorNumber)); }
   void OnMasterClientSwitched(const platform::Player& p) override { Record("master " + std::to_string(p.actorNumber)); }
   void OnOperationRefused(int code, std::string_view) override { Failed("refused", code); }
+  void OnPlayerConnectionLost(const platform::Player& p) override { Record("away " + std::to_string(p.actorNumber)); }
+  void OnPlayerConnectionBack(const platform::Player& p) override { Record("back " + std::to_string(p.actorNumber)); }
 
   void Record(std::string what) { reports.push_back(std::move(what)); }
   void Failed(std::string what, int code, std::string_view message = {}) {

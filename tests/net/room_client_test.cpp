@@ -217,6 +217,31 @@ TEST_F(RoomClientTest, PhonesFollowTheMastersSceneAndHoldCallsUntilTheirEndpoint
   EXPECT_TRUE(lobbyLog.calls.empty());
 }
 
+TEST_F(RoomClientTest, APhoneThatLosesItsConnectionAgainAndAgainGetsEveryCallItMissed) {
+  Phone& a = Host("room", 2);
+  Phone& b = Joiner("room");
+  MessageEndpoint viewA(a.client, MATCH_VIEW);
+  MessageEndpoint viewB(b.client, MATCH_VIEW);
+  CallLog logB(viewB);
+  // The seat's token follows Joined: once a probe is answered, the next dispatch has it.
+  const uint64_t probe = b.client.SendProbe();
+  ASSERT_TRUE(PumpUntil([&] { return b.client.ProbeAnswered(probe); }));
+  b.client.Dispatch();
+  for (int drop = 1; drop <= 3; ++drop) {
+    a.reports.clear();
+    b.client.SetNetworkAvailable(false);
+    b.client.LoseConnection();
+    ASSERT_TRUE(PumpUntil([&] { return a.Got("away 2"); })) << "drop " << drop;
+    viewA.Rpc("Step", RpcTarget::OthersBuffered, int32_t{drop});
+    a.client.SendAllOutgoingCommands();
+    b.client.SetNetworkAvailable(true);
+    ASSERT_TRUE(PumpUntil([&] { return a.Got("back 2") && logB.calls.size() == static_cast<size_t>(drop); }))
+        << "drop " << drop << ": " << logB.calls.size() << " calls";
+  }
+  EXPECT_EQ(logB.calls, (std::vector<std::string>{"Step:1:1", "Step:1:2", "Step:1:3"}));
+  EXPECT_FALSE(b.Got("away 2")) << "the notice of its own absence is not news to it";
+}
+
 TEST_F(RoomClientTest, AWrongAppKeyIsRefusedOnConnect) {
   Phone& p = AddPhone("not-the-key");
   ASSERT_TRUE(PumpUntil([&] { return p.Got("disconnected"); }));

@@ -1,5 +1,6 @@
 // Players leaving a running match: by the leave dialog (passing the turn first when on turn),
 // and the last opponent gone.
+#include "engine/app/input_event.h"
 #include "engine/ui/text.h"
 #include "match/ui_manager.h"
 #include "online_fixture.h"
@@ -72,6 +73,20 @@ TEST_F(Departures, TheLastOpponentGoneEndsTheMatchWithLeftAndTheWinnersPrize) {
   EXPECT_EQ(second->GetComponent<Text>()->text, "Left");
   EXPECT_EQ(AppOf(0).world().FindObject("RankRow2Reward")->GetComponent<Text>()->text, "0");
   EXPECT_TRUE(Frames([&] { return InMenu(1); }));
+}
+
+TEST_F(Departures, ClosingTheWindowLeavesTheRoomAndTheOthersDoNotWaitForTheSeat) {
+  OnlineMatchSetup setup;
+  setup.players = 3;
+  Begin(setup);
+  ASSERT_TRUE(Frames([&] { return Manager(0).turnsChanged >= 1; }));
+  match->SetAutoPlay(2, false);
+  AppOf(2).PushInput({InputEvent::Kind::Quit, {}, {}, {}});  // what the window's close button does
+  // A lost connection would keep the seat for 12 s behind the "connecting" panel.
+  ASSERT_TRUE(Frames([&] { return DiceOf(0, 2).hasLeft && DiceOf(1, 2).hasLeft; }, 30));
+  EXPECT_FALSE(DiceOf(0, 2).connectingPanel->activeSelf());
+  EXPECT_FALSE(Manager(0).isGameOver);
+  EXPECT_FALSE(match->divergence());
 }
 
 }  // namespace

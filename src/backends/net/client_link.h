@@ -28,6 +28,9 @@ class ClientLink {
   virtual void Send(std::vector<Frame> frames) = 0;
   // Ends the link without reporting anything: its owner has dropped it.
   virtual void Close() = 0;
+  // The same, once what Send was given has been written, as far as the connection takes it at
+  // once: a phone that leaves on purpose says so before it goes.
+  virtual void CloseAfterSending() { Close(); }
 };
 
 // Makes a link that reports to `queue` under `id`. Never reports synchronously from inside the

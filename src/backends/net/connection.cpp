@@ -58,13 +58,27 @@ void Connection::Send(std::vector<Frame> frames) {
 }
 
 void Connection::Close() {
+  asio::post(thread.io, [self = shared_from_this()] { self->Drop(); });
+}
+
+void Connection::CloseAfterSending() {
   asio::post(thread.io, [self = shared_from_this()] {
-    // The room client already dropped this connection: end it without reporting anything.
-    self->ended = true;
-    self->resolver.cancel();
-    self->ticker.cancel();
-    self->stream.Shut();
+    if (self->connected && !self->ended) {
+      self->stream.Flush();
+      // The end of our stream follows the frames, so the server reads them before it.
+      asio::error_code ignored;
+      if (self->stream.Idle()) self->stream.Socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    }
+    self->Drop();
   });
+}
+
+void Connection::Drop() {
+  // The room client already dropped this connection: end it without reporting anything.
+  ended = true;
+  resolver.cancel();
+  ticker.cancel();
+  stream.Shut();
 }
 
 void Connection::Enqueue(Frame frame) {

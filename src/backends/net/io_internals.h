@@ -23,8 +23,13 @@ struct NetRuntime::Impl {
   }
   ~Impl() {
     work.reset();
-    io.stop();
-    if (thread.joinable()) thread.join();
+    // What was posted before, such as a leaving phone's last frames, still runs.
+    if (thread.joinable()) {
+      asio::post(io, [this] { io.stop(); });
+      thread.join();
+    } else {
+      io.stop();
+    }
   }
   asio::io_context io;
   StreamThread streams{io};
@@ -46,6 +51,7 @@ class Connection final : public ClientLink, public FramedStream::Owner, public s
   void Open() override;
   void Send(std::vector<Frame> frames) override;
   void Close() override;
+  void CloseAfterSending() override;
 
  private:
   void Connected();
@@ -54,6 +60,7 @@ class Connection final : public ClientLink, public FramedStream::Owner, public s
   void Enqueue(Frame frame);
   void Tick();
   void End(platform::DisconnectCause cause, std::string reason);
+  void Drop();
 
   StreamThread& thread;
   std::shared_ptr<EventQueue> queue;

@@ -74,8 +74,10 @@ void RoomClient::Open(const ClientSettings& to) {
 
 void RoomClient::Disconnect() {
   if (state == ClientState::Disconnected) return;
+  // On purpose, unlike a failing network: the room hears we have gone and keeps no seat for us.
+  if (state == ClientState::Joined && connection && !resuming) Queue(Leave{});
   Flush();
-  if (connection) connection->Close();
+  if (connection) connection->CloseAfterSending();
   connection.reset();
   resuming = false;
   ++connectionId;  // whatever the old connection still reports is stale
@@ -453,7 +455,8 @@ void RoomClient::Apply(const Resumed&) {
 template <>
 void RoomClient::Apply(const PlayerAway& m) {
   auto it = players.find(m.actor);
-  if (!room || it == players.end()) return;
+  // The server keeps the notice of our own absence with the frames we missed: old news.
+  if (!room || it == players.end() || m.actor == local.actorNumber) return;
   const Player player = it->second;
   Notify([&](auto& t) { t.OnPlayerConnectionLost(player); });
 }
@@ -571,8 +574,12 @@ void RoomClient::Dispatch() {
       continue;
     }
     const ServerMessage& message = std::get<ServerMessage>(event.what);
-    // The server counts the same frames, so a comeback says where it left off.
-    if (room && !std::holds_alternative<Pong>(message) && !std::holds_alternative<Resumed>(message)) ++roomFrames;
+    // The server counts the same frames, so a comeback says where it left off. A new
+    // connection's Welcome comes before the seat is taken back: not one of them.
+    if (room && !std::holds_alternative<Pong>(message) && !std::holds_alternative<Resumed>(message) &&
+        !std::holds_alternative<Welcome>(message)) {
+      ++roomFrames;
+    }
     std::visit([&](const auto& m) { Apply(m); }, message);
   }
   batch.clear();
