@@ -31,7 +31,7 @@
 #include "backends/sdl/vibrator.h"
 #include "engine/app/app.h"
 #include "frontend/tutorial.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -17,31 +17,31 @@ IoThread::IoThread(int index, const ServerSettings& settings, RoomService::Log l
       settings(settings),
       log(log),
       all(all),
-      wheel(io, WHEEL_TICK),
+      wheel(WHEEL_TICK),
       service(settings, std::move(log), std::chrono::steady_clock::now, directory, index,
               [](Participant& p, int to, RoomService::Arrival arrival) {
                 static_cast<Session&>(p).MoveTo(to, std::move(arrival));
               }) {}
 
-void IoThread::WatchService() {
-  const auto due = service.NextDue();
-  if (!due || (serviceTimerDue && *serviceTimerDue <= *due)) return;
-  serviceTimerDue = due;
-  serviceTimer.expires_at(*due);
-  serviceTimer.async_wait([this](asio::error_code ec) {
-    if (ec || stopping) return;
-    serviceTimerDue.reset();
-    service.Advance();
-    WatchService();
-  });
+std::optional<std::chrono::steady_clock::time_point> IoThread::Due() const {
+  auto due = wheel.WakeAt();
+  if (stopping) return due;
+  const auto serviceDue = service.NextDue();
+  if (!due || (serviceDue && *serviceDue < *due)) due = serviceDue;
+  return due;
+}
+
+void IoThread::FireTimers() {
+  const auto now = std::chrono::steady_clock::now();
+  if (const auto at = wheel.WakeAt(); at && *at <= now) wheel.Turn();
+  if (stopping) return;
+  if (const auto at = service.NextDue(); at && *at <= now) service.Advance();
 }
 
 void IoThread::Stop() {
   if (stopping) return;
   stopping = true;
-  serviceTimer.cancel();
   service.Shutdown();
-  work.reset();
 }
 
 }  // namespace coil::server

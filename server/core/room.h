@@ -38,6 +38,8 @@ struct Room {
   net::Properties properties;
   std::vector<std::string> lobbyProperties;
   std::vector<Member> members;
+  // Phones following the match without a seat: not members, so no actor, not counted, never master.
+  std::vector<Participant*> watchers;
   int32_t nextActor = 1;  // actor numbers are never reused within a room
   int32_t master = 0;
   int32_t level = -1;

@@ -11,6 +11,7 @@
 
 #include <asio.hpp>
 
+#include "core/io_runners.h"
 #include "core/io_thread.h"
 #include "core/local_room_directory.h"
 #include "core/session.h"
@@ -41,70 +42,69 @@ struct RoomServer::Impl {
         directory(shared ? std::move(shared) : std::make_unique<LocalRoomDirectory>(settings, IoThreadCount(settings))) {
     const int count = IoThreadCount(settings);
     for (int i = 0; i < count; ++i) threads.push_back(std::make_unique<IoThread>(i, settings, log, *directory, threads));
-    acceptor.emplace(first().io);
-    acceptRetry.emplace(first().io);
+    runners.emplace(threads);
     if (!settings.documentsPath.empty()) {
       DocumentService::Limits limits;
       limits.maxWaitingBytes = settings.maxDocumentQueueBytes;
       limits.documentsPerHour = settings.maxDocumentsPerHour;
       documents = std::make_unique<DocumentService>(settings.documentsPath, limits, log);
       for (auto& t : threads) {
-        t->service.ServeDocuments(*documents, [io = &t->io](std::function<void()> answer) { asio::post(*io, std::move(answer)); });
+        t->service.ServeDocuments(*documents, [t = t.get()](std::function<void()> answer) { t->Post(std::move(answer)); });
       }
     }
   }
 
   void Accept();
   void Serve(IoThread& target, std::unique_ptr<PhoneStream> stream);
+  void AddPhone(IoThread& target, int fd);
   void StopNow();
-  void RunOthers();
-  void JoinOthers();
+  void RunThreads();
+  void JoinThreads();
 
   ServerSettings settings;
   Log log;
   std::unique_ptr<RoomDirectory> directory;  // outlives the threads, which use it
   std::vector<std::unique_ptr<IoThread>> threads;
-  IoThread& first() { return *threads.front(); }
-  std::optional<tcp::acceptor> acceptor;  // on the first thread
-  tcp protocol = tcp::v4();               // of the listening address
+  // Accepting and signals run on a loop of their own (the caller's of Run): the I/O threads keep
+  // no asio socket or timer.
+  asio::io_context control{1};
+  tcp::acceptor acceptor{control};
   Front front;
-  std::optional<asio::steady_timer> acceptRetry;
+  asio::steady_timer acceptRetry{control};
   std::optional<asio::signal_set> signals;
   size_t nextThread = 0;  // accepted phones are dealt round the threads
-  std::vector<std::thread> running;
+  std::optional<IoRunners> runners;  // made once the threads are
+  std::thread controlRunner;  // Start()'s; Run() runs the control loop on its caller
   // Set by Run or Start before the loop runs; without a loop, Stop cannot post to it (the
   // handler would keep this alive inside its own io_context).
   std::atomic<bool> loopStarted{false};
-  bool stopping = false;  // first thread only
+  bool stopping = false;  // control thread only
   // Last, so it goes first: its pending answers are posted to threads that still exist.
   std::unique_ptr<DocumentService> documents;
 };
 
 void RoomServer::Impl::Accept() {
-  IoThread& target = *threads[nextThread];
-  nextThread = (nextThread + 1) % threads.size();
-  acceptor->async_accept(target.io, [this, &target](asio::error_code ec, tcp::socket socket) {
+  acceptor.async_accept([this](asio::error_code ec, tcp::socket socket) {
     if (stopping) return;
     if (ec) {
       // Out of descriptors and the like: keep serving the connections we have and try again soon.
       if (ec != asio::error::operation_aborted) {
         log("accept failed: " + ec.message());
-        acceptRetry->expires_after(ACCEPT_RETRY);
-        acceptRetry->async_wait([this](asio::error_code e) {
+        acceptRetry.expires_after(ACCEPT_RETRY);
+        acceptRetry.async_wait([this](asio::error_code e) {
           if (!e && !stopping) Accept();
         });
       }
       return;
     }
-    if (front) {
-      asio::error_code ignored;
-      const int fd = socket.release(ignored);
-      if (fd >= 0) front(fd, target.index);
-    } else {
-      asio::post(target.io, [this, &target, socket = std::move(socket)]() mutable {
-        if (target.stopping) return;
-        Serve(target, std::make_unique<TcpPhoneStream>(target, std::move(socket)));
-      });
+    IoThread& target = *threads[nextThread];
+    nextThread = (nextThread + 1) % threads.size();
+    asio::error_code ignored;
+    const int fd = socket.release(ignored);
+    if (fd >= 0 && front) {
+      front(fd, target.index);
+    } else if (fd >= 0) {
+      AddPhone(target, fd);
     }
     Accept();
   });
@@ -120,21 +120,19 @@ void RoomServer::Impl::StopNow() {
   if (stopping) return;
   stopping = true;
   asio::error_code ignored;
-  acceptor->close(ignored);
-  acceptRetry->cancel();
+  acceptor.close(ignored);
+  acceptRetry.cancel();
   if (signals) signals->cancel();
-  for (auto& t : threads) asio::post(t->io, [t = t.get()] { t->Stop(); });
+  for (auto& t : threads) t->Post([t = t.get()] { t->Stop(); });
+  runners->Stop();
   // Each loop ends by itself once its sessions have sent their Bye and closed.
 }
 
-void RoomServer::Impl::RunOthers() {
-  for (size_t i = 1; i < threads.size(); ++i) running.emplace_back([t = threads[i].get()] { t->io.run(); });
-}
+void RoomServer::Impl::RunThreads() { runners->Start(); }
 
-void RoomServer::Impl::JoinOthers() {
-  for (std::thread& t : running) {
-    if (t.joinable() && t.get_id() != std::this_thread::get_id()) t.join();
-  }
+void RoomServer::Impl::JoinThreads() {
+  if (controlRunner.joinable() && controlRunner.get_id() != std::this_thread::get_id()) controlRunner.join();
+  runners->Join();
 }
 
 RoomServer::RoomServer(ServerSettings settings, Log log, std::unique_ptr<RoomDirectory> directory) {
@@ -146,7 +144,7 @@ RoomServer::RoomServer(ServerSettings settings, Log log, std::unique_ptr<RoomDir
 
 RoomServer::~RoomServer() {
   Stop();
-  impl->JoinOthers();
+  impl->JoinThreads();
 }
 
 void RoomServer::Listen() {
@@ -162,13 +160,12 @@ void RoomServer::Listen() {
     throw std::runtime_error("no app key configured: refusing to listen beyond loopback (" + impl->settings.address + ")");
   }
   const tcp::endpoint endpoint(address, impl->settings.port);
-  impl->protocol = endpoint.protocol();
-  impl->acceptor->open(endpoint.protocol());
-  impl->acceptor->set_option(tcp::acceptor::reuse_address(true));
-  impl->acceptor->bind(endpoint, ec);
+  impl->acceptor.open(endpoint.protocol());
+  impl->acceptor.set_option(tcp::acceptor::reuse_address(true));
+  impl->acceptor.bind(endpoint, ec);
   // asio's own category does not compare with std::errc; its values are errno values.
   if (ec) throw std::system_error(std::error_code(ec.value(), std::system_category()), "cannot listen on " + impl->settings.address + ":" + std::to_string(impl->settings.port));
-  impl->acceptor->listen();
+  impl->acceptor.listen();
   if (!impl->settings.directory.empty()) {
     std::string advertised = impl->settings.nodeAddress;
     if (advertised.empty()) {
@@ -187,9 +184,10 @@ void RoomServer::SetFront(Front front) { impl->front = std::move(front); }
 
 int RoomServer::ThreadCount() const { return static_cast<int>(impl->threads.size()); }
 
-void RoomServer::AddPhone(int fd, int thread) {
-  IoThread& target = *impl->threads.at(static_cast<size_t>(thread));
-  // Closes the descriptor unless a socket took it, so a handler that never runs leaks nothing.
+void RoomServer::AddPhone(int fd, int thread) { impl->AddPhone(*impl->threads.at(static_cast<size_t>(thread)), fd); }
+
+void RoomServer::Impl::AddPhone(IoThread& target, int fd) {
+  // Closes the descriptor unless a stream took it, so a handler that never runs leaks nothing.
   struct OwnedFd {
     explicit OwnedFd(int fd) : fd(fd) {}
     OwnedFd(const OwnedFd&) = delete;
@@ -198,20 +196,15 @@ void RoomServer::AddPhone(int fd, int thread) {
     }
     int fd;
   };
-  asio::post(target.io, [impl = impl.get(), &target, owned = std::make_shared<OwnedFd>(fd)] {
+  target.Post([this, &target, owned = std::make_shared<OwnedFd>(fd)] {
     if (target.stopping) return;
-    tcp::socket socket(target.io);
-    asio::error_code ec;
-    socket.assign(impl->protocol, owned->fd, ec);
-    if (ec) return;
-    owned->fd = -1;
-    impl->Serve(target, std::make_unique<TcpPhoneStream>(target, std::move(socket)));
+    Serve(target, std::make_unique<TcpPhoneStream>(target, std::exchange(owned->fd, -1)));
   });
 }
 
 void RoomServer::AddWebPhone(std::shared_ptr<WebLink> link, int thread) {
   IoThread& target = *impl->threads.at(static_cast<size_t>(thread));
-  asio::post(target.io, [impl = impl.get(), &target, link = std::move(link)] {
+  target.Post([impl = impl.get(), &target, link = std::move(link)] {
     if (target.stopping) {
       link->Close();
       return;
@@ -220,28 +213,28 @@ void RoomServer::AddWebPhone(std::shared_ptr<WebLink> link, int thread) {
   });
 }
 
-uint16_t RoomServer::Port() const { return impl->acceptor->local_endpoint().port(); }
-std::string RoomServer::Address() const { return impl->acceptor->local_endpoint().address().to_string(); }
+uint16_t RoomServer::Port() const { return impl->acceptor.local_endpoint().port(); }
+std::string RoomServer::Address() const { return impl->acceptor.local_endpoint().address().to_string(); }
 
 void RoomServer::Run(bool stopOnSignals) {
   if (stopOnSignals) {
-    impl->signals.emplace(impl->first().io, SIGTERM, SIGINT);
+    impl->signals.emplace(impl->control, SIGTERM, SIGINT);
     impl->signals->async_wait([impl = impl.get()](asio::error_code ec, int) {
       if (!ec) impl->StopNow();
     });
   }
   impl->loopStarted = true;
   impl->Accept();
-  impl->RunOthers();
-  impl->first().io.run();
-  impl->JoinOthers();
+  impl->RunThreads();
+  impl->control.run();
+  impl->JoinThreads();
 }
 
 void RoomServer::Start() {
   impl->loopStarted = true;
   impl->Accept();
-  impl->RunOthers();
-  impl->running.emplace_back([impl = impl] { impl->first().io.run(); });
+  impl->RunThreads();
+  impl->controlRunner = std::thread([impl = impl] { impl->control.run(); });
 }
 
 void RoomServer::Stop() {
@@ -249,8 +242,8 @@ void RoomServer::Stop() {
     impl->StopNow();
     return;
   }
-  asio::post(impl->first().io, [impl = impl] { impl->StopNow(); });
-  impl->JoinOthers();
+  asio::post(impl->control, [impl = impl] { impl->StopNow(); });
+  impl->JoinThreads();
 }
 
 }  // namespace coil::server

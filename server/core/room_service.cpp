@@ -161,9 +161,11 @@ void RoomService::Forget(Participant& p) {
   if (it == peers.end()) return;
   Room* room = it->second.room;
   const int32_t actor = it->second.actor;
+  const bool watching = it->second.watching;
+  if (room && watching) RemoveWatcher(*room, p);
   peers.erase(it);
   directory.RemoveConnection();
-  if (room) RemoveMember(*room, actor, "disconnected");
+  if (room && !watching) RemoveMember(*room, actor, "disconnected");
 }
 
 bool RoomService::TakeToken(Peer& peer) {
@@ -203,6 +205,9 @@ void RoomService::Broadcast(Room& room, const net::Frame& frame, const Participa
       Send(*member, frame);
     }
   }
+  for (size_t i = 0; i < room.watchers.size(); ++i) {
+    if (room.watchers[i] != except) Send(*room.watchers[i], frame);
+  }
 }
 
 void RoomService::RemoveMember(Room& room, int32_t actor, std::string_view why) {
@@ -215,6 +220,7 @@ void RoomService::RemoveMember(Room& room, int32_t actor, std::string_view why) 
   room.members.erase(it);
   log(room.Label() + ": actor " + std::to_string(actor) + " left (" + std::string(why) + ")");
   if (room.members.empty()) {
+    ReleaseWatchers(room);
     log(room.Label() + " removed: empty");
     directory.Remove(room.id);
     roomsById.erase(room.id);  // destroys the room
@@ -260,6 +266,7 @@ bool RoomService::PropertiesFit(const net::Properties& current, const net::Prope
 
 void RoomService::Handle(Participant& p, Peer& peer, const net::SetPlayerProperties& m) {
   if (!peer.room) return;  // a phone may set them before its join completes; it sends them again on entry
+  if (peer.watching) return;  // a watcher has no player whose properties it could set
   Room& room = *peer.room;
   Member* self = room.Find(peer.actor);
   if (!PropertiesFit(self->properties, m.changed)) {
@@ -323,6 +330,7 @@ void RoomService::Handle(Participant& p, Peer& peer, const net::CloseConnection&
 
 void RoomService::Handle(Participant& p, Peer& peer, const net::CallRequest& m) {
   if (!peer.room) return;  // a call racing a leave: nobody to deliver it to
+  if (RefuseWatcher(p, peer, Operation::Call)) return;
   Room& room = *peer.room;
   if (m.method.size() > net::MAX_METHOD_NAME_BYTES) {
     DropLater(p, CloseCode::LimitExceeded, "method name too long");

@@ -41,6 +41,7 @@ class RoomService {
     bool greeted = false;
     bool dropping = false;  // closed by a handler; leaves at the end of it
     bool joining = false;   // a join by name waits for its answer
+    bool watching = false;  // in `room` as a watcher (actor 0), not as a member
     Room* room = nullptr;
     int32_t actor = 0;
     double tokens = 0;
@@ -102,6 +103,7 @@ class RoomService {
     Participant* participant;
     uint64_t serial;
     std::string name;
+    bool watch = false;
   };
   struct HandshakeDeadline {
     TimePoint due;
@@ -136,6 +138,15 @@ class RoomService {
   // Counts and keeps a room frame for `member` (sent to it or, while away, missed).
   void Record(Member& member, const net::Frame& frame);
   void Handle(Participant& p, Peer& peer, const net::ClaimSeat& m);
+  // room_service_watch.cpp
+  void Handle(Participant& p, Peer& peer, const net::Watch& m);
+  void AnswerWatch(Participant& p, Peer& peer, const std::string& name);
+  void WatchHere(Participant& p, Peer& peer, uint64_t roomId);
+  void RemoveWatcher(Room& room, Participant& p);
+  // The room is going away: its watchers are told they are out of it.
+  void ReleaseWatchers(Room& room);
+  // What a watcher may not do; answered with OperationFailed.
+  bool RefuseWatcher(Participant& p, const Peer& peer, net::Operation op);
   // room_service_documents.cpp
   void Handle(Participant& p, Peer& peer, const net::DocumentGet& m);
   void Handle(Participant& p, Peer& peer, const net::DocumentSet& m);

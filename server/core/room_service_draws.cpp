@@ -10,6 +10,7 @@ using net::Operation;
 
 void RoomService::Handle(Participant& p, Peer& peer, const net::DrawRequest& m) {
   if (!peer.room) return;  // racing a leave, as a call does
+  if (RefuseWatcher(p, peer, Operation::Draw)) return;
   Room& room = *peer.room;
   if (m.method.size() > net::MAX_METHOD_NAME_BYTES) {
     DropLater(p, CloseCode::LimitExceeded, "method name too long");

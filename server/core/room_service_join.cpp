@@ -97,6 +97,10 @@ void RoomService::AnswerJoin(const PendingJoin& join) {
   if (!peer || peer->dropping) return;
   Participant& p = *join.participant;
   peer->joining = false;
+  if (join.watch) {
+    AnswerWatch(p, *peer, join.name);
+    return;
+  }
   RoomPlace place;
   switch (directory.HoldSeat(join.name, place)) {
     case RoomDirectory::Lookup::Held:
@@ -160,6 +164,8 @@ void RoomService::Arrived(Participant& participant, Arrival arrival) {
   peer.serial = nextSerial++;
   if (arrival.resume) {
     ResumeHere(participant, peer, arrival.roomId, *arrival.resume);
+  } else if (arrival.op == Operation::Watch) {
+    WatchHere(participant, peer, arrival.roomId);
   } else if (arrival.create) {
     CreateHere(participant, peer, *arrival.create);
   } else {
@@ -194,6 +200,11 @@ void RoomService::Enter(Participant& p, Peer& peer, Room& room) {
 void RoomService::Handle(Participant& p, Peer& peer, const net::Leave&) {
   if (!peer.room) {
     Fail(p, Operation::Leave, FailCode::NotInRoom, "not in a room");
+    return;
+  }
+  if (peer.watching) {
+    RemoveWatcher(*peer.room, p);
+    Send(p, net::LeftRoom{});
     return;
   }
   // The last one out closes the room: no draw can follow, so its seed may be shown.

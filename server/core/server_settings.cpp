@@ -24,7 +24,7 @@ const SettingInfo NUMERIC_SETTINGS[] = {
     {"port", "--port", "TCP port; 0 picks a free one and prints it", 0, 65535, true,
      [](const ServerSettings& s) { return AsDouble(s.port); },
      [](ServerSettings& s, double v) { s.port = static_cast<uint16_t>(v); }},
-    {"ioThreads", "--io-threads", "I/O threads that rooms are spread over; 0: one per core", 0, 256, true,
+    {"ioThreads", "--io-threads", "I/O threads that rooms are spread over (a light load runs on fewer threads); 0: one per core", 0, 256, true,
      [](const ServerSettings& s) { return AsDouble(s.ioThreads); },
      [](ServerSettings& s, double v) { s.ioThreads = static_cast<int>(v); }},
     {"maxFrameBytes", "--max-frame-bytes", "largest frame payload from a phone", 256, 16 * MIB, true,

@@ -23,7 +23,6 @@ Session::Session(IoThread& thread, std::unique_ptr<PhoneStream> stream, steady_c
 void Session::Begin() {
   lastHeard = steady_clock::now();
   thread.service.Connected(*this, stream->RemoteAddress());
-  thread.WatchService();
   if (!closing) thread.wheel.Schedule(*this, lastHeard + thread.settings.idleTimeout);
   // Started even when refused (server full): the written Bye then ends the connection at once
   // rather than after the linger.
@@ -39,7 +38,6 @@ bool Session::OnPayload(std::string_view payload) {
   }
   lastHeard = steady_clock::now();
   thread.service.Received(*this, *message);
-  thread.WatchService();
   return !closing && !moving;
 }
 
@@ -54,7 +52,6 @@ void Session::OnStreamEnd(net::FramedStream::End end, std::string_view detail) {
   } else {
     if (!closing) {
       thread.service.Disconnected(*this);
-      thread.WatchService();
     }
     Finish();
   }
@@ -88,7 +85,6 @@ bool Session::Deliver(const net::Frame& frame) {
 void Session::Drop(net::CloseCode code, std::string_view reason) {
   if (closing) return;
   thread.service.Disconnected(*this);
-  thread.WatchService();
   Close(code, reason);
 }
 
@@ -127,7 +123,7 @@ void Session::Relocate(int to, RoomService::Arrival arrival) {
   thread.sessions.erase(this);  // the posted handler holds the last reference
   auto rebuild = stream->Detach();
   const auto heard = lastHeard;
-  asio::post(target.io, [&target, rebuild = std::move(rebuild), heard, arrival = std::move(arrival)]() mutable {
+  target.Post([&target, rebuild = std::move(rebuild), heard, arrival = std::move(arrival)]() mutable {
     auto session = std::make_shared<Session>(target, rebuild(target), heard);
     target.sessions.emplace(session.get(), session);
     session->Arrive(std::move(arrival));
@@ -141,7 +137,6 @@ void Session::Arrive(RoomService::Arrival arrival) {
   }
   thread.wheel.Schedule(*this, lastHeard + thread.settings.idleTimeout);
   thread.service.Arrived(*this, std::move(arrival));
-  thread.WatchService();
   if (closing) return;
   stream->Start(*this, weak_from_this());
 }

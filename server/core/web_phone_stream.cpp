@@ -1,7 +1,5 @@
 #include "core/web_phone_stream.h"
 
-#include <asio/post.hpp>
-
 #include "core/io_thread.h"
 
 namespace coil::server {
@@ -12,8 +10,8 @@ void WebPhoneStream::Start(Owner& o, std::weak_ptr<void> l) {
   owner_ = &o;
   life_ = std::move(l);
   reading_ = true;
-  link_->Attach([io = &thread_.io, life = life_, self = this] {
-    asio::post(*io, [life, self] {
+  link_->Attach([thread = &thread_, life = life_, self = this] {
+    thread->Post([life, self] {
       if (auto keep = life.lock()) self->Drain();
     });
   });

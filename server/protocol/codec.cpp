@@ -17,6 +17,7 @@ enum Tag : int32_t {
   TAG_HELLO = 1, TAG_PING, TAG_JOIN_RANDOM, TAG_CREATE_ROOM, TAG_JOIN_BY_NAME, TAG_LEAVE,
   TAG_SET_PLAYER_PROPERTIES, TAG_SET_MASTER, TAG_SET_ROOM_OPEN, TAG_CLOSE_CONNECTION, TAG_CALL_REQUEST,
   TAG_LOAD_LEVEL, TAG_DOCUMENT_GET, TAG_DOCUMENT_SET, TAG_CLAIM_SEAT, TAG_DRAW_REQUEST, TAG_END_DRAWS, TAG_RESUME,
+  TAG_WATCH,
   TAG_WELCOME = 101, TAG_PONG, TAG_BYE, TAG_JOINED, TAG_OPERATION_FAILED, TAG_PLAYER_ENTERED,
   TAG_PLAYER_LEFT, TAG_MASTER_CHANGED, TAG_PLAYER_PROPERTIES_CHANGED, TAG_ROOM_OPEN_CHANGED, TAG_CALL,
   TAG_LEVEL_CHANGED, TAG_LEFT_ROOM, TAG_DOCUMENT_READ, TAG_DOCUMENT_WRITTEN, TAG_REDIRECT, TAG_DRAWN,
@@ -138,6 +139,7 @@ void Encode(Packer& p, const DrawRequest& m) {
 }
 void Encode(Packer& p, const EndDraws&) { PutMessage(p, TAG_END_DRAWS); }
 void Encode(Packer& p, const Resume& m) { PutMessage(p, TAG_RESUME, m.name, m.token, m.received); }
+void Encode(Packer& p, const Watch& m) { PutMessage(p, TAG_WATCH, m.name); }
 void Encode(Packer& p, const DocumentGet& m) { PutMessage(p, TAG_DOCUMENT_GET, m.requestId, m.collection, m.id, m.secret); }
 void Encode(Packer& p, const DocumentSet& m) {
   PutMessage(p, TAG_DOCUMENT_SET, m.requestId, m.collection, m.id, m.fields, m.secret);
@@ -377,6 +379,12 @@ ClientMessage ReadClient(int32_t tag, const msgpack::object_array& a) {
       Resume m;
       GetFields(a, m.name, m.token, m.received);
       if (m.name.size() > MAX_ROOM_NAME_BYTES || m.token.size() > 128 || m.received < 0) throw Malformed{};
+      return m;
+    }
+    case TAG_WATCH: {
+      Watch m;
+      GetFields(a, m.name);
+      if (m.name.size() > MAX_ROOM_NAME_BYTES) throw Malformed{};
       return m;
     }
     case TAG_DOCUMENT_GET: {

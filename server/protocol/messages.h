@@ -68,6 +68,8 @@ enum class Operation : int32_t {
   Draw = 9,
   EndDraws = 10,
   Resume = 11,
+  Watch = 12,
+  Call = 13,  // a CallRequest (or DrawRequest) refused
 };
 
 // Return codes of OperationFailed.
@@ -84,6 +86,7 @@ enum class FailCode : int32_t {
   NoSuchPlayer = 32746,
   InvalidRequest = 32745,
   TryLater = 32744,
+  Watching = 32743,  // a watcher of the room asked for what only players may do
 };
 
 // ---- phone to server ----
@@ -129,6 +132,10 @@ struct EndDraws {};
 // Back into a seat the server kept after a lost connection: the room, the seat's token (a
 // secret given at entry) and how many room frames the phone had received when it was lost.
 struct Resume { std::string name; std::string token; int32_t received = 0; };
+// Into a room by name as a watcher, whatever its state (open or closed, full or not): no actor,
+// not counted, no calls or draws of its own; it gets the room's buffered calls from the start,
+// then everything live. Answered with Joined whose actor is 0.
+struct Watch { std::string name; };
 // The document service: a whole document read or replaced; answered with the same request id.
 // `secret` proves the sender owns the document (empty from a phone of before owners: refused).
 struct DocumentGet { int32_t requestId = 0; std::string collection; std::string id; std::string secret; };
@@ -145,7 +152,7 @@ struct ClaimSeat { Operation op = Operation::JoinRandom; std::string ticket; };
 using ClientMessage = std::variant<Hello, Ping, JoinRandom, CreateRoom, JoinByName, Leave,
                                    SetPlayerProperties, SetMaster, SetRoomOpen, CloseConnection,
                                    CallRequest, LoadLevel, DocumentGet, DocumentSet, ClaimSeat, DrawRequest, EndDraws,
-                                   Resume>;
+                                   Resume, Watch>;
 
 // ---- server to phone ----
 struct Welcome { int32_t version = 0; };

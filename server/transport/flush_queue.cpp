@@ -2,11 +2,10 @@
 
 #include <asio/post.hpp>
 
-#include "transport/framed_stream.h"
 
 namespace coil::net {
 
-void FlushQueue::Schedule(std::shared_ptr<void> keep, FramedStream& stream) {
+void FlushQueue::Schedule(std::shared_ptr<void> keep, Flushable& stream) {
   pending.emplace_back(std::move(keep), &stream);
   if (posted) return;
   posted = true;

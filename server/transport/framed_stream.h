@@ -34,7 +34,7 @@ struct StreamThread {
 // queued frames go out with gathered non-blocking writes, once per pass of the loop
 // (FlushQueue), waiting for the socket only when it is full. Everything runs on the stream's
 // thread; nothing here is thread-safe.
-class FramedStream {
+class FramedStream final : public Flushable {
  public:
   using End = StreamEnd;
 
@@ -73,7 +73,7 @@ class FramedStream {
   size_t QueuedBytes() const { return queue.Bytes(); }
   bool Idle() const { return queue.Empty(); }
   // Writes what the socket takes now; FlushQueue calls it. Safe to call at any time.
-  void Flush();
+  void Flush() override;
   // Stops reading; queued frames still go out (when the socket takes them).
   void StopReading() { reading = false; }
   // Closes the socket at once; nothing more is reported.

@@ -2,8 +2,8 @@
 
 namespace coil::net {
 
-TimerWheel::TimerWheel(asio::io_context& io, std::chrono::milliseconds tick, size_t slotCount)
-    : timer(io), tick(std::max(tick, std::chrono::milliseconds(1))), slots(std::max<size_t>(slotCount, 1), nullptr) {
+TimerWheel::TimerWheel(std::chrono::milliseconds tick, size_t slotCount)
+    : tick(std::max(tick, std::chrono::milliseconds(1))), slots(std::max<size_t>(slotCount, 1), nullptr) {
   nextTick = TickOf(Clock::now());
 }
 
@@ -31,7 +31,7 @@ void TimerWheel::Schedule(Entry& entry, Clock::time_point due) {
   if (entry.next) entry.next->prev = &entry;
   slots[entry.slot] = &entry;
   ++waiting;
-  ArmFor(dueTick);
+  if (!wakeTick || dueTick < *wakeTick) wakeTick = dueTick;
 }
 
 void TimerWheel::Cancel(Entry& entry) {
@@ -44,29 +44,14 @@ void TimerWheel::Cancel(Entry& entry) {
   if (entry.next) entry.next->prev = entry.prev;
   entry.wheel = nullptr;
   entry.prev = entry.next = nullptr;
-  // With nothing left, no wait may hold the thread's loop open (a stopping server would linger).
-  if (--waiting == 0 && armed) {
-    armed = false;
-    ++armings;
-    timer.cancel();
-  }
+  // A cancelled entry leaves the wake-up as it was (at worst one that finds nothing) unless it
+  // was the last: a stopping server must not linger for a far deadline.
+  if (--waiting == 0) wakeTick.reset();
 }
 
-void TimerWheel::ArmFor(int64_t dueTick) {
-  // A cancelled entry leaves the wait as it was (at worst one wake-up that finds nothing) unless
-  // it was the last.
-  if (armed && armedTick <= dueTick) return;
-  armed = true;
-  armedTick = dueTick;
-  const uint64_t arming = ++armings;
-  // Replacing the expiry aborts the earlier wait; one already queued finds its number stale.
-  timer.expires_at(Clock::time_point(tick * (dueTick + 1)));
-  timer.async_wait([this, arming](asio::error_code ec) {
-    if (ec || arming != armings) return;
-    armed = false;
-    Turn();
-    if (const auto next = NextDueTick()) ArmFor(*next);
-  });
+std::optional<TimerWheel::Clock::time_point> TimerWheel::WakeAt() const {
+  if (!wakeTick) return std::nullopt;
+  return Clock::time_point(tick * (*wakeTick + 1));
 }
 
 std::optional<int64_t> TimerWheel::NextDueTick() const {
@@ -108,6 +93,7 @@ void TimerWheel::Turn() {
     }
   }
   nextTick = std::max(nextTick, current);
+  wakeTick = NextDueTick();
 }
 
 }  // namespace coil::net

@@ -29,8 +29,8 @@
 #include "backends/web/web_socket_link.h"
 #include "engine/app/app.h"
 #include "engine/world/world.h"
-#include "frontend/invitation.h"
-#include "online/multiplayer_service.h"
+#include "online/invitation.h"
+#include "platform/multiplayer_service.h"
 #include "scenes/scenes.h"
 #include "services/service_hub.h"
 

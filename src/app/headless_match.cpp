@@ -5,7 +5,7 @@
 #include "app/headless_login.h"
 #include "app/scenario/game_probe.h"
 #include "backends/local/local_services.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "scenes/scenes.h"
 
 namespace coil {

@@ -14,7 +14,7 @@
 #include "app/scenario/game_probe.h"
 #include "app/scenario/stuck_watch.h"
 #include "app/match_log_file.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 
 namespace coil {
 

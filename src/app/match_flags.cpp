@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "frontend/currency.h"
+#include "match/currency.h"
 
 namespace coil {
 

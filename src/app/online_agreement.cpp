@@ -37,7 +37,7 @@ Json SharedMatchState(App& app) {
                        {"isMagnetActive", manager->isMagnetActive},
                        {"isFreezePowerup", manager->isFreezePowerup}};
   if (BoardMode* board = app.Instance<BoardMode>()) {
-    state["hazards"] = {{"isAbove2ndRow", board->isAbove2ndRow}, {"boardTurn", board->boardTurn},
+    state["hazards"] = {{"isAbove2ndRow", board->IsAbove2ndRow()}, {"boardTurn", board->BoardTurn()},
                         {"startRattle", board->startRattle},     {"cobraEffecting", board->cobraEffecting},
                         {"puddlePos", board->puddlePos},         {"rowRandom", board->rowRandom},
                         {"columRandom", board->columRandom}};

@@ -5,7 +5,7 @@
 #include "app/online_agreement.h"
 #include "app/scenario/game_probe.h"
 #include "engine/ui/button.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "match/dice_controller.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 
 namespace coil {
 

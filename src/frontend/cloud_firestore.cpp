@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/app/app.h"
-#include "frontend/cloud_save_hook.h"
-#include "frontend/currency.h"
+#include "match/cloud_save_hook.h"
+#include "match/currency.h"
 #include "frontend/reward_manager.h"
 #include "match/game_manager.h"
 #include "services/service_hub.h"

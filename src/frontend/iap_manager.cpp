@@ -1,7 +1,7 @@
 #include "frontend/iap_manager.h"
 
 #include "engine/app/app.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "services/game_analytics.h"
 #include "services/service_hub.h"
 

@@ -6,8 +6,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "frontend/currency.h"
-#include "scenes/match_launch.h"
+#include "match/currency.h"
+#include "frontend/match_hand_over.h"
 
 namespace coil {
 

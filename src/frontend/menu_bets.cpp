@@ -3,14 +3,14 @@
 #include "engine/app/app.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "frontend/bet_ladder.h"
-#include "frontend/bet_prizes.h"
-#include "frontend/currency.h"
+#include "match/bet_ladder.h"
+#include "match/bet_prizes.h"
+#include "match/currency.h"
 #include "frontend/menu_manager.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/sound_manager.h"
-#include "scenes/match_launch.h"
+#include "frontend/match_hand_over.h"
 #include "services/game_analytics.h"
 
 namespace coil {

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "engine/world/component.h"
-#include "online/facebook_service.h"
-#include "online/social_pictures.h"
+#include "online/menu_hooks.h"
+#include "platform/facebook_service.h"
+#include "platform/social_pictures.h"
 
 namespace coil {
 
@@ -23,11 +24,11 @@ class Text;
 // the play popup of each mode with its board, player-count and bet choice, the bet
 // presentation, and the start of every kind of match. Lives as long as the menu scene;
 // app.Instance<MenuManager>().
-class MenuManager : public Component {
+class MenuManager : public Component, public LobbyMenu {
  public:
   static constexpr double EXIT_MESSAGE_SECONDS = 4;
   static constexpr int MAX_PLAYERS = 4;
-  static constexpr int BOARD_COUNT = 4;
+  static constexpr int BOARD_COUNT = LobbyMenu::BOARD_COUNT;
   static constexpr double BET_SHOW_SECONDS = 2;    // the stakes beside the seats
   static constexpr double POT_SHOW_SECONDS = 1.5;  // the pot, before the match loads
   static constexpr float BET_SEAT_SPACING = 1.3f;  // scene units between the presentation's seats
@@ -105,15 +106,17 @@ class MenuManager : public Component {
 
   // From other parts of the game.
   void Home_Btn();
-  void SetupGuestAccount();
+  void SetupGuestAccount() override;
   // Matchmaking found nobody: the lobby's seats fill with bots and a bot match starts.
-  void StartBotsMatch();
+  void StartBotsMatch() override;
   // Stops a staged bot match that has not started yet (the player stopped the search).
-  void CancelBotMatch();
+  void CancelBotMatch() override;
   bool botMatchStaged() const { return static_cast<bool>(botGame_); }
   // The online room is full or its host started: this phone's presentation, run on the
   // lobby's object; the room's master then loads the match for everyone.
-  Routine BetAnimMultiplayer();
+  Routine BetAnimMultiplayer() override;
+  void ShowRoomBoard(int board) override { selectedBoard = board; }
+  void ShowRoomBet(int bet) override { currentBet = bet; }
   void SetBetIcon();
   // The share sheet with the game's invitation and the store link.
   void InvitePlayers();

@@ -6,6 +6,7 @@
 
 #include "engine/routine/routine.h"
 #include "engine/world/component.h"
+#include "online/menu_hooks.h"
 
 namespace coil {
 
@@ -15,7 +16,7 @@ class Text;
 // The welcome reward once per player record, then one reward a day while the visits stay less
 // than 48 hours apart, measured by the internet clock. Keeps the streak in the settings store,
 // grants through Currency, shows the panels and asks for a cloud save at the end of each check.
-class RewardManager : public Component {
+class RewardManager : public Component, public RewardOffer {
  public:
   static constexpr const char* REWARD_TIMER = "RewardTimer";
   static constexpr const char* REWARD_DAY = "RewardDay";
@@ -41,6 +42,7 @@ class RewardManager : public Component {
 
   // Waits until the internet clock has answered or failed; then the day's check, or nothing.
   Routine OfferReward();
+  void OfferRewardNow() override { StartCoroutine(OfferReward()); }
   void CheckRewardDay(std::chrono::system_clock::time_point now);
   // Grants what is due (the welcome reward or the streak day's) and moves the streak on.
   void RewardRegister();

@@ -1,7 +1,7 @@
 #include "frontend/shop_manager.h"
 
 #include "engine/app/app.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "services/game_analytics.h"
 
 namespace coil {

@@ -5,7 +5,7 @@
 #include "engine/app/app.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 
 namespace coil {
 

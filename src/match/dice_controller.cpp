@@ -1,6 +1,6 @@
 #include "match/dice_controller.h"
 
-#include "frontend/bet_prizes.h"
+#include "match/bet_prizes.h"
 
 #include "engine/anim/animator.h"
 #include "engine/app/app.h"
@@ -14,9 +14,9 @@
 #include "rules/move_rules.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/network_manager.h"
+#include "match/match_sender.h"
 #include "powerups/board_mode.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 
 namespace coil {
 
@@ -41,7 +41,7 @@ void DiceController::RollDiceButton() {
   if (!manager->IsOfflineMatch()) {
     // The roll starts on every phone, this one too, when the server's draw of "Roll" comes back.
     PlayerMovement* local = manager->LocalPiece();
-    NetworkManager* network = app().Instance<NetworkManager>();
+    MatchSender* network = app().Instance<MatchSender>();
     if (!local || !network || playerMovement != local || !diceCounter || local->playerId != ludo.whosTurn) return;
     if (manager->isRolling || playerMovement->isMoveAllow || (board && board->HazardRunning())) return;
     manager->isRolling = true;
@@ -80,63 +80,69 @@ void DiceController::RollDice(const std::string& /*dice*/) {
   }
   SetDiceButtonInteractable(false);
   if (!IsHumanPiece() && manager->powerupObject) manager->powerupObject->SetActive(false);
+  tumbling_ = true;
+}
+
+void DiceController::SettleRoll() {
+  if (tumbling_) ReadRoll(dicetemp);
+}
+
+void DiceController::ReadRoll(int face) {
+  if (!playerMovement) return;
+  tumbling_ = false;
+  face_ = face;
+  roll_ = FeedMatch(app(), RollEvent{playerMovement->playerId, face_}).roll;
 }
 
 void DiceController::DiceResult(int isPlayer) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   if (!manager || !playerMovement) return;
-  frozenAtRoll_ = isFreezeActivate;
-  OpenRerollWindow(isPlayer);
+  const bool window = OpenRerollWindow(isPlayer);
   playerMovement->movingSpeed = 1;
-  ApplyRoll(ReadFace());
-  StartMove();
+  // Offline the face is drawn when the dice stops; online the call that threw it chose it.
+  if (tumbling_) ReadRoll(manager->IsOfflineMatch() ? app().random().Range(0, 6, "dice") : dicetemp);
+  ShowFace();
+  ApplyRoll();
+  StartMove(window);
   playerMovement->samePos.clear();
   if (manager->AnyPowerInForce()) playerMovement->isPowerOnPlayerActive = true;
   manager->ResetEnemyPowerup();
 }
 
-void DiceController::OpenRerollWindow(int isPlayer) {
+bool DiceController::OpenRerollWindow(int isPlayer) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
-  if (!rollController) return;
-  bool open = manager->IsOfflineMatch() ? (isPlayer == 0 && IsHumanPiece() && !rollController->reRollDone)
-                                        : rollController->canStart;
-  // A roll of the player's that opens no window moves at once (StartMove).
-  if (IsHumanPiece()) rollController->reRollDone = !open;
-  if (open) rollCoroutine = StartCoroutine(rollController->ReRollCountActivated(isFreezeActivate));
+  if (!rollController) return false;
+  bool open = manager->IsOfflineMatch() ? (isPlayer == 0 && IsHumanPiece()) : rollController->canStart;
+  if (open) rollCoroutine = StartCoroutine(rollController->ReRollCountActivated());
+  return open;
 }
 
-int DiceController::ReadFace() {
+void DiceController::ShowFace() {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
-  bool offline = manager->IsOfflineMatch();
-  int face = (IsHumanPiece() && dicetemp >= 1) ? dicetemp : offline ? app().random().Range(0, 6, "dice") : dicetemp;
   if (diceAnim) diceAnim->SetEnabled(false);
-  if (diceImage && face >= 0 && face < static_cast<int>(manager->diceSprites.size())) {
-    diceImage->sprite = manager->diceSprites[face];
+  if (diceImage && face_ >= 0 && face_ < static_cast<int>(manager->diceSprites.size())) {
+    diceImage->sprite = manager->diceSprites[face_];
   }
-  return face;
 }
 
-// The steps of the face, as the move rules decide them under the power-ups in force.
-void DiceController::ApplyRoll(int face) {
+// The steps the rules made of the face, under the power-ups in force.
+void DiceController::ApplyRoll() {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   PlayerMovement& piece = *playerMovement;
-  FeedMatch(app(), RollEvent{piece.playerId, face});
-  RollState roll{piece.currentBoardIndex, piece.totalWayPoint, manager->isCatapultActive, isFreezeActivate};
-  RollSteps steps = StepsOfRoll(roll, face + 1);
-  piece.moveForwardCount = steps.steps;
-  piece.movingSpeed = steps.speed;
-  if (roll.catapult) manager->CatapultRollRead();
-  if (steps.releasesFreeze) {
+  piece.moveForwardCount = roll_.steps;
+  piece.movingSpeed = roll_.speed;
+  if (manager->isCatapultActive) manager->CatapultRollRead();
+  if (roll_.releasesFreeze) {
     manager->ReleaseFreeze(*this);
-    if (NetworkManager* network = manager->IsOfflineMatch() ? nullptr : app().Instance<NetworkManager>()) {
+    if (MatchSender* network = manager->IsOfflineMatch() ? nullptr : app().Instance<MatchSender>()) {
       network->Rpc("UnFreeze", platform::RpcTarget::OthersBuffered, int32_t{piece.playerId});
     }
   }
-  if (steps.notPossible) app().log().Log("NotPossible");
+  if (roll_.notPossible) app().log().Log("NotPossible");
 }
 
-// Others move at once; the player's move waits for the end of the re-roll window.
-void DiceController::StartMove() {
+// Others move at once; the player's move waits for the end of the re-roll window it opened.
+void DiceController::StartMove(bool window) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   PlayerMovement& piece = *playerMovement;
   bool human = IsHumanPiece();
@@ -146,15 +152,14 @@ void DiceController::StartMove() {
     // Online every phone sets off when the mover's steps come ("RerollTimerFinished").
     if (manager->IsOfflineMatch()) FeedMatch(app(), WalkEvent{piece.playerId});
     piece.isMoveAllow = true;
-  } else if (rollController && rollController->reRollDone) {
+  } else if (rollController && !window) {
     manager->isRolling = false;
-    rollController->reRollDone = false;
     // Online every phone moves the piece when its steps come back from the server.
     if (manager->IsOfflineMatch()) {
       FeedMatch(app(), WalkEvent{piece.playerId});
-    piece.isMoveAllow = true;
+      piece.isMoveAllow = true;
     } else {
-      rollController->ReportMove(frozenAtRoll_);
+      rollController->ReportMove();
     }
   } else if (!rollController) {
     // A panel without a re-roll window moves at once rather than never.
@@ -162,7 +167,6 @@ void DiceController::StartMove() {
     FeedMatch(app(), WalkEvent{piece.playerId});
     piece.isMoveAllow = true;
   }
-  if (human && rollController) rollController->reRollDone = false;
 }
 
 void DiceController::StartDiceCountdown(float waitTime) {

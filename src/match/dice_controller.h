@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/world/component.h"
+#include "rules/move_rules.h"
 
 namespace coil {
 
@@ -36,6 +37,13 @@ class DiceController : public Component {
   RoutineHandle diceCoroutine;
   int dicetemp = 0;  // online: face index chosen by the rolling phone
 
+  // Online, a call that follows a throw (the walk, a bought re-roll) came while the dice still
+  // tumbles here, as on a phone catching up on many calls in one frame: the rules take the face
+  // now, before that call, and the dice shows it when it stops.
+  void SettleRoll();
+  // What the rules made of the face read at the last throw of this dice.
+  const RollSteps& RolledSteps() const { return roll_; }
+
   void RollDiceButton();
   void RollDice(const std::string& dice = {});
   void DiceResult(int isPlayer);
@@ -59,12 +67,16 @@ class DiceController : public Component {
  private:
   bool IsHumanPiece() const;
   // The dice result by concern.
-  void OpenRerollWindow(int isPlayer);
-  int ReadFace();
-  void ApplyRoll(int face);
-  void StartMove();
+  // True when the roll opened the re-roll window.
+  bool OpenRerollWindow(int isPlayer);
+  void ReadRoll(int face);
+  void ShowFace();
+  void ApplyRoll();
+  void StartMove(bool window);
   Image* ButtonImage() const;
-  bool frozenAtRoll_ = false;  // the freeze was in force when the face showing was read
+  int face_ = 0;    // the face read, shown when the dice stops
+  bool tumbling_ = false;  // thrown, its face not read yet
+  RollSteps roll_;  // the rules' steps of that face
 };
 
 }  // namespace coil

@@ -3,8 +3,8 @@
 #include "match/dice_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
-#include "online/network_manager.h"
-#include "powerups/powerup_catalogue.h"
+#include "match/match_sender.h"
+#include "match/powerup_catalogue.h"
 
 namespace coil {
 
@@ -24,7 +24,7 @@ ManagerOfGame* TargetGate(DiceController& dice, std::string_view power) {
 // Online a choice is a message to every phone, this one too; the effect comes with it. Needs
 // the local player's piece.
 bool SendChoice(ManagerOfGame& manager, std::string_view method, DiceController& target, bool withChooser) {
-  NetworkManager* network = manager.app().Instance<NetworkManager>();
+  MatchSender* network = manager.app().Instance<MatchSender>();
   PlayerMovement* local = manager.LocalPiece();
   if (!network || !local || !target.playerMovement) return false;
   const int32_t targetIndex = target.playerMovement->playerId;

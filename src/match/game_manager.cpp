@@ -8,11 +8,12 @@
 #include "match/frontend_seams.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/match_feed.h"
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/facebook_service.h"
-#include "powerups/re_roll_controller.h"
+#include "platform/facebook_service.h"
+#include "match/re_roll_controller.h"
 #include "services/ads_manager.h"
 #include "services/game_analytics.h"
 
@@ -72,8 +73,6 @@ void GameManager::FirstOfflineUpdate() {
     piece->isPlayer = false;
     if (piece->diceController) piece->diceController->SetDiceButtonInteractable(false);
   }
-  whosTurn = 0;
-  app().Shared<LudoController>().whosTurn = 0;
   if (PlayerMovement* human = manager->dicePlayers[0]) {
     human->isPlayer = true;
     DisablePlayer(0);
@@ -90,8 +89,6 @@ void GameManager::FirstOfflineUpdate() {
 void GameManager::PrepareOfflineMatch() {
   Initialized = false;
   IsYourTurn = false;
-  whosTurn = 0;
-  app().Shared<LudoController>().whosTurn = 0;
 }
 
 void GameManager::DisablePlayer(int seat) {
@@ -105,14 +102,12 @@ void GameManager::DisablePlayer(int seat) {
 
 void GameManager::GoHome() {
   SearchHomeMenu = true;
-  app().Shared<LudoController>().whosTurn = 0;
+  LeaveMatchView(app());
   if (AdsManager* ads = app().Instance<AdsManager>()) {
     ads->HideBanner();
     ads->ShowInterstitial();
   }
 }
-
-int GameManager::GetNextTurn() { return GetNextTurn(whosTurn); }
 
 int GameManager::GetNextTurn(int from) {
   const LudoController& ludo = app().Shared<LudoController>();

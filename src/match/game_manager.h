@@ -24,7 +24,6 @@ class GameManager : public Component, public platform::MultiplayerCallbacks {
   static constexpr int MENU_SCENE = 0;
   static constexpr int MATCH_SCENE = 1;
 
-  int whosTurn = 0;
   coil::MenuManager* MenuManager = nullptr;
   bool SearchHomeMenu = false;
   bool RerollTimerFinished = false;
@@ -60,8 +59,7 @@ class GameManager : public Component, public platform::MultiplayerCallbacks {
   // Online roster and turn order (src/match/game_manager_online.cpp).
   void Init();
   std::vector<int> SetPlayersId();
-  // The next player index still in play after this phone's `whosTurn` (or after `from`).
-  int GetNextTurn();
+  // The next player index still in play after `from`.
   int GetNextTurn(int from);
 
   // The multiplayer service's reports.

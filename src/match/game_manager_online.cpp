@@ -13,8 +13,8 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "match/ui_manager.h"
-#include "online/multiplayer_service.h"
-#include "online/network_manager.h"
+#include "platform/multiplayer_service.h"
+#include "match/match_sender.h"
 #include "powerups/board_mode.h"
 
 namespace coil {
@@ -51,9 +51,8 @@ void GameManager::OnlineUpdate() {
   BoardMode* board = app().Instance<BoardMode>();
   if (manager->isRolling || (board && board->HazardRunning())) return;
   IsYourTurn = false;
-  whosTurn = ludo.whosTurn;
   if (local->isPlayer && manager->powerupObject) manager->powerupObject->SetActive(true);
-  if (NetworkManager* network = app().Instance<NetworkManager>()) {
+  if (MatchSender* network = app().Instance<MatchSender>()) {
     network->Draw("StartDiceCountdown", {{0, 6, "dice"}}, int32_t{local->playerId});
   }
   // A swap stays in force on each phone until that phone's player is next on turn.
@@ -66,7 +65,7 @@ void GameManager::Init() {
   SoundManager* sound = app().Instance<SoundManager>();
   SyncMusicToggle(app(), sound && sound->muteMusic);
   platform::Multiplayer* service = MultiplayerOf(app());
-  NetworkManager* network = app().Instance<NetworkManager>();
+  MatchSender* network = app().Instance<MatchSender>();
   if (!service || !service->IsMasterClient() || !network) return;
   std::vector<int> ids = SetPlayersId();
   network->Rpc("SetPlayersId", platform::RpcTarget::AllBufferedViaServer, std::vector<int32_t>(ids.begin(), ids.end()));
@@ -132,8 +131,9 @@ void GameManager::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
     }
   }
   PlayerMovement* local = manager->LocalPiece();
-  if (manager->isGameOver || !local) return;
-  if (actor == service->LocalPlayer().actorNumber) {
+  const bool watching = service->Watching();
+  if (manager->isGameOver || (!local && !watching)) return;
+  if (local && actor == service->LocalPlayer().actorNumber) {
     manager->GameOver(local->playerId, local->playerId, UIManager::DISCONNECTED);
     return;
   }
@@ -148,7 +148,8 @@ void GameManager::OnPlayerLeftRoom(const platform::Player& otherPlayer) {
       ranking.push_back(piece->playerId);
     }
   }
-  manager->GameOver(local->playerId, local->playerId, ranking.size() == 1 ? UIManager::LEFT : "");
+  const int own = local ? local->playerId : coil::ManagerOfGame::NO_PLAYER;
+  manager->GameOver(own, own, ranking.size() == 1 && local ? UIManager::LEFT : "");
 }
 
 }  // namespace coil

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "powerups/board_mode.h"
+#include "match/boards.h"
 
 namespace coil {
 
@@ -8,7 +8,7 @@ namespace coil {
 struct LudoController {
   int numberOfPlayers = 0;
   bool isOffline = false;  // kept for the record; whether a match is offline is DataTransferInfo's
-  int whosTurn = 0;        // player index on turn
+  int whosTurn = 0;        // player index on turn: the rules' (written by FeedMatch and BeginMatch only)
   Boards boards = Boards::Classic;
 };
 

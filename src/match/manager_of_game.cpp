@@ -9,7 +9,7 @@
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "powerups/board_mode.h"
-#include "powerups/camera_shake.h"
+#include "match/camera_shake.h"
 #include "services/game_analytics.h"
 
 namespace coil {
@@ -38,7 +38,7 @@ void ManagerOfGame::Awake() {
   setup.snakesDisabled = isSnakeDisable;
   setup.human = setup.online ? -1 : 0;
   // Online every draw that decides the match is in the events, and the phones' seeds differ.
-  app().Shared<MatchRecorder>().Begin(setup.online ? 0 : app().seed(), setup);
+  BeginMatch(app(), setup.online ? 0 : app().seed(), setup);
   // Offline every draw that can change the match is kept; online each phone draws its own. The
   // camera's shake draws every frame and changes nothing.
   if (!setup.online) {
@@ -66,9 +66,7 @@ Routine ManagerOfGame::StartRoutine() {
   }
   if (!IsOfflineMatch()) OnlineStart();
   co_await WaitUntil([this, gm] { return IsOfflineMatch() || (gm && gm->PlayersInitialized); });
-  ludo.whosTurn = activePlayers.empty() ? 0 : activePlayers.front();
   if (IsOfflineMatch()) {
-    ludo.whosTurn = 0;
     if (powerupObject) powerupObject->SetActive(true);
   } else if (PlayerMovement* local = LocalPiece(); local && local->playerId == ludo.whosTurn && powerupObject) {
     powerupObject->SetActive(true);  // the first turn's player

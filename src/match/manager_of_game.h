@@ -8,8 +8,8 @@
 
 #include "engine/core/vec.h"
 #include "engine/world/component.h"
-#include "online/facebook_service.h"
-#include "online/social_pictures.h"
+#include "platform/facebook_service.h"
+#include "platform/social_pictures.h"
 #include "platform/multiplayer.h"
 
 namespace coil {
@@ -43,6 +43,7 @@ struct Reroll {
 class ManagerOfGame : public Component {
  public:
   static constexpr int MAX_PLAYERS = 4;
+  static constexpr int NO_PLAYER = -1;  // the results' side of a phone without a piece (a watcher)
   static constexpr float HUMAN_COUNTDOWN = 5;  // seconds
   static constexpr float BOT_WAIT_MIN = 0.3f;  // seconds
   static constexpr float BOT_WAIT_MAX = 4.7f;

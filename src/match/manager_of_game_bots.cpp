@@ -6,7 +6,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "powerups/powerup_catalogue.h"
+#include "match/powerup_catalogue.h"
 
 namespace coil {
 

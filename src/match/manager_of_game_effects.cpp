@@ -9,7 +9,7 @@
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
 #include "powerups/board_mode.h"
-#include "powerups/powerup_catalogue.h"
+#include "match/powerup_catalogue.h"
 
 namespace coil {
 
@@ -46,10 +46,9 @@ void ManagerOfGame::ShieldStoppedDescent(PlayerMovement& piece) {
 
 // The end-of-move step of `piece`, after the turn has been advanced.
 void ManagerOfGame::EndMovePowerups(PlayerMovement& piece) {
-  LudoController& ludo = app().Shared<LudoController>();
   bool rerollWasActive = isRerollActive;
+  // The rules give the extra turn; the panel shows it.
   if (isRerollActive && piece.isPlayer && !piece.isReachedEnd) {
-    ludo.whosTurn = activePlayers.empty() ? 0 : activePlayers.front();
     isRerollActive = false;
     // The extra turn is a turn of the player's like any other: the panel comes back with it.
     BoardMode* board = app().Instance<BoardMode>();

@@ -13,11 +13,12 @@
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
-#include "online/multiplayer_service.h"
-#include "online/network_manager.h"
-#include "online/player_properties.h"
+#include "platform/multiplayer_service.h"
+#include "match/match_sender.h"
+#include "platform/player_properties.h"
 #include "powerups/board_mode.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
+#include "match/match_mode.h"
 #include "services/game_analytics.h"
 
 namespace coil {
@@ -45,7 +46,7 @@ void ManagerOfGame::OnlineStart() {
   platform::Multiplayer* service = MultiplayerOf(app());
   const LudoController& ludo = app().Shared<LudoController>();
   if (service) service->SetEnableCloseConnection(true);  // the master removes absent players
-  NetworkManager* network = app().Instance<NetworkManager>();
+  MatchSender* network = app().Instance<MatchSender>();
   BoardMode* board = app().Instance<BoardMode>();
   if (service && service->IsMasterClient() && network) {
     int layouts = std::max(1, static_cast<int>(ladders.size()));
@@ -57,7 +58,7 @@ void ManagerOfGame::OnlineStart() {
   }
   InitPowers();
   StartCoroutine(InitAvatar());
-  GameAnalytics(app()).Design(GameStartedEvent(MatchModeOf(app()), ludo.numberOfPlayers));
+  if (!WatchingOnline(app())) GameAnalytics(app()).Design(GameStartedEvent(MatchModeOf(app()), ludo.numberOfPlayers));
 }
 
 Routine ManagerOfGame::InitAvatar() {
@@ -95,7 +96,8 @@ void ManagerOfGame::SetupAndSwapPlayersUI(int i, int& j) {
   if (gm && !gm->avatars.empty()) {
     picture = gm->avatars[avatarId >= 0 && avatarId < static_cast<int>(gm->avatars.size()) ? avatarId : 0];
   }
-  std::string name = j == 0 ? "You" : PropertyText(player, "player_name");
+  // A watcher's first seat is the first player's, not its own.
+  std::string name = j == 0 && !WatchingOnline(app()) ? "You" : PropertyText(player, "player_name");
   PlayerUI& ui = playersRerolls[j].ui;
   if (ui.avatar) ui.avatar->sprite = picture;
   if (ui.border) ui.border->color = playerColors[i];
@@ -128,7 +130,7 @@ Routine ManagerOfGame::ChangeTurnAysnc(int whosTurn, int lastTurn, Vec3 lastPos,
 }
 
 void ManagerOfGame::SendChangeTurn(int whosTurn, int lastTurn, Vec3 lastPos, int currentBoardIndex, int boardTurn) {
-  if (NetworkManager* network = app().Instance<NetworkManager>()) {
+  if (MatchSender* network = app().Instance<MatchSender>()) {
     network->Rpc("ChangeTurn", platform::RpcTarget::AllBufferedViaServer, int32_t{whosTurn}, int32_t{lastTurn},
                  lastPos, int32_t{currentBoardIndex}, int32_t{boardTurn});
   }
@@ -172,8 +174,9 @@ int ManagerOfGame::RoomPlayerCount() const {
 
 void ManagerOfGame::OnApplicationPause(bool paused) {
   platform::Multiplayer* service = MultiplayerOf(app());
-  if (IsOfflineMatch() || !service || !service->IsConnectedAndReady()) return;
-  NetworkManager* network = app().Instance<NetworkManager>();
+  // A watcher has no seat for the others to hold while it is away.
+  if (IsOfflineMatch() || !service || !service->IsConnectedAndReady() || service->Watching()) return;
+  MatchSender* network = app().Instance<MatchSender>();
   const int local = service->LocalPlayer().actorNumber;
   const double now = app().time().unscaledTime;  // sees the time spent in the background
   if (paused) {
@@ -181,7 +184,7 @@ void ManagerOfGame::OnApplicationPause(bool paused) {
     if (service->IsMasterClient()) {
       if (const platform::Player* other = GetPhotonPlayerOtherThanMine()) service->SetMasterClient(other->actorNumber);
     }
-  } else if (now >= pausedAtTime + NetworkManager::ABSENCE_LIMIT) {
+  } else if (now >= pausedAtTime + MatchSender::ABSENCE_LIMIT) {
     service->Disconnect();
   }
   if (network) network->Rpc("PlayerPaused", platform::RpcTarget::AllBuffered, paused, int32_t{local});

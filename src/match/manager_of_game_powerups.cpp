@@ -4,7 +4,7 @@
 #include "engine/anim/animator.h"
 #include "engine/app/app.h"
 #include "engine/ui/text.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "match/dice_controller.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
@@ -12,8 +12,8 @@
 #include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/network_manager.h"
-#include "powerups/powerup_catalogue.h"
+#include "match/match_sender.h"
+#include "match/powerup_catalogue.h"
 #include "services/game_analytics.h"
 
 namespace coil {
@@ -100,7 +100,7 @@ void ManagerOfGame::SheildPowerup(bool ready) {
     SpendPowerup(SHIELD_ID);
     PutShieldInForce(OwnPiece());
     // The other phones put it in force from the message, before this roll reaches them.
-    NetworkManager* network = IsOfflineMatch() ? nullptr : app().Instance<NetworkManager>();
+    MatchSender* network = IsOfflineMatch() ? nullptr : app().Instance<MatchSender>();
     if (network && LocalPiece()) {
       network->Rpc("SheildPowerup", platform::RpcTarget::OthersBuffered, int32_t{LocalPiece()->playerId});
     }
@@ -115,7 +115,7 @@ void ManagerOfGame::CatapultPowerup(bool ready) {
   if (selectedPower == CATAPULT && ready) {
     SpendPowerup(CATAPULT_ID);
     PutCatapultInForce();
-    if (NetworkManager* network = IsOfflineMatch() ? nullptr : app().Instance<NetworkManager>()) {
+    if (MatchSender* network = IsOfflineMatch() ? nullptr : app().Instance<MatchSender>()) {
       network->Rpc("CatapultPowerup", platform::RpcTarget::OthersBuffered);
     }
     return;

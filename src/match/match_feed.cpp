@@ -3,12 +3,17 @@
 #include <string>
 
 #include "engine/app/app.h"
+#include "match/ludo_controller.h"
 
 namespace coil {
 
 namespace {
 std::string LastEvent(const MatchRecorder& recorder, const MatchEvent& event) {
   return "event " + std::to_string(recorder.EventCount()) + " (" + std::string(EventName(event)) + ")";
+}
+
+void ShowRulesTurn(App& app, const MatchRecorder& recorder) {
+  app.Shared<LudoController>().whosTurn = recorder.State().whosTurn;
 }
 
 void Fault(App& app, MatchRecorder& recorder, const std::string& what) {
@@ -20,6 +25,7 @@ void Fault(App& app, MatchRecorder& recorder, const std::string& what) {
 const MatchStep& FeedMatch(App& app, const MatchEvent& event) {
   MatchRecorder& recorder = app.Shared<MatchRecorder>();
   const MatchStep& step = recorder.Feed(event);
+  ShowRulesTurn(app, recorder);
   if (!step.refused.empty()) {
     Fault(app, recorder, LastEvent(recorder, event) + " refused: " + step.refused);
   } else {
@@ -27,6 +33,14 @@ const MatchStep& FeedMatch(App& app, const MatchEvent& event) {
   }
   return step;
 }
+
+void BeginMatch(App& app, std::uint64_t seed, const MatchSetup& setup) {
+  MatchRecorder& recorder = app.Shared<MatchRecorder>();
+  recorder.Begin(seed, setup);
+  ShowRulesTurn(app, recorder);
+}
+
+void LeaveMatchView(App& app) { app.Shared<LudoController>().whosTurn = 0; }
 
 void CheckMoveEnd(App& app, int player, int square) {
   MatchRecorder& recorder = app.Shared<MatchRecorder>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/signal.h"
 #include "rules/match_recorder.h"
 
@@ -11,6 +13,11 @@ class App;
 // A refused event, or a scene that shows what the rules did not say, is a fault of ours: the
 // debug log says which event.
 const MatchStep& FeedMatch(App& app, const MatchEvent& event);
+// A new match on this phone. From here on the turn the components read
+// (app.Shared<LudoController>().whosTurn) is the rules' turn, written only here and by FeedMatch.
+void BeginMatch(App& app, std::uint64_t seed, const MatchSetup& setup);
+// The phone has left its match (home): no turn is shown but the first; the log is kept.
+void LeaveMatchView(App& app);
 
 // Every event the rules applied, with what they made of it, for the views that give it a cue:
 // app.Shared<MatchFeedSignal>().applied.

@@ -91,9 +91,9 @@ class PlayerMovement : public Component {
   bool QuietStride(Stride& stride) const;
   // One such frame on `moved`: false when that frame is not one (it would end the move).
   bool QuietFrame(Transform& moved, Stride& stride, double deltaTime) const;
-  void Finish();
+  void Finish(int boardTurnBefore);
   // Online: "ChangeTurn" to `next` from this piece, at the end of the frame.
-  void PassTurn(int next);
+  void PassTurn(int next, int boardTurn);
   void ArrangeSharedSquare();
   void SetPieceSprite(const std::string& sprite);
   Transform* Picture() const;

@@ -10,7 +10,7 @@
 #include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/network_manager.h"
+#include "match/match_sender.h"
 #include "powerups/board_mode.h"
 
 namespace coil {
@@ -22,7 +22,7 @@ void ShowPowerupPanel(ManagerOfGame& manager, bool show) {
 }
 }  // namespace
 
-void PlayerMovement::Finish() {
+void PlayerMovement::Finish(int boardTurnBefore) {
   ManagerOfGame* manager = Manager();
   if (manager && manager->IsOfflineMatch()) {
     manager->playerRanking.push_back(playerId);
@@ -36,73 +36,61 @@ void PlayerMovement::Finish() {
   // Online the finisher's phone tells the room, which ranks it, and passes the turn.
   if (manager && !manager->IsOfflineMatch() && isPlayer) {
     GameManager* gm = app().Instance<GameManager>();
-    if (NetworkManager* network = app().Instance<NetworkManager>()) {
+    if (MatchSender* network = app().Instance<MatchSender>()) {
       network->Rpc("GameFinished", platform::RpcTarget::AllBufferedViaServer, int32_t{multiplayerId});
     }
-    PassTurn(gm ? gm->GetNextTurn() : 0);
+    // The attack count as it stood before this end of move.
+    PassTurn(gm ? gm->GetNextTurn(playerId) : 0, boardTurnBefore);
   }
   isReachedEnd = true;
 }
 
-void PlayerMovement::PassTurn(int next) {
-  BoardMode* board = app().Instance<BoardMode>();
+void PlayerMovement::PassTurn(int next, int boardTurn) {
   if (ManagerOfGame* manager = Manager()) {
-    manager->ChangeTurn(next, playerId, transform().position(), currentBoardIndex, board ? board->boardTurn : 0);
+    manager->ChangeTurn(next, playerId, transform().position(), currentBoardIndex, boardTurn);
   }
 }
 
 void PlayerMovement::MoveStop(const std::string& /*stop*/) {
   ManagerOfGame* manager = Manager();
   BoardMode* board = app().Instance<BoardMode>();
-  LudoController& ludo = app().Shared<LudoController>();
   bool offline = manager && manager->IsOfflineMatch();
-  FeedMatch(app(), MoveEvent{playerId});
+  const int boardTurnBefore = app().Shared<MatchRecorder>().State().boardTurn;
+  const MatchStep step = FeedMatch(app(), MoveEvent{playerId});
   CheckMoveEnd(app(), playerId, Square());
 
   if (offline || !(diceController && diceController->isFreezeActivate && !isPlayer)) PlaySfx(app(), Sfx::MOVE_END);
   if (board && board->currentBoard == Boards::Cobra) board->CheckCobra(nullptr);
-  if (currentBoardIndex == totalWayPoint && !isReachedEnd) Finish();
+  if (currentBoardIndex == totalWayPoint && !isReachedEnd) Finish(boardTurnBefore);
   if (!manager) return;
   int playerCount = static_cast<int>(manager->activePlayers.size());
 
-  if (board) board->MoveEnded(*this);
+  if (board) board->MoveEnded(step);
+  const int turnPassedTo = step.turnPassedTo;
 
-  ++ludo.whosTurn;
-
-  if (board) board->TurnAdvanced();
-
+  // The human's panel comes back with the turn coming round to it, and goes away when the turn
+  // skips a finished player to reach a bot.
   bool rattling = board && board->startRattle;
-  if (ludo.whosTurn >= playerCount) {
-    ludo.whosTurn = 0;
-    if (offline && !rattling) ShowPowerupPanel(*manager, true);
-  }
-
-  // Finished players are skipped until everyone is ranked.
-  auto finishedOnTurn = [&] {
-    PlayerMovement* piece = ludo.whosTurn < ManagerOfGame::MAX_PLAYERS ? manager->dicePlayers[ludo.whosTurn] : nullptr;
-    return piece && piece->isReachedEnd && static_cast<int>(manager->playerRanking.size()) < playerCount;
-  };
-  while (finishedOnTurn()) {
-    app().log().Log("stuck in loop");
-    ++ludo.whosTurn;
-    if (ludo.whosTurn >= playerCount) {
-      ludo.whosTurn = 0;
-      if (offline && !rattling) ShowPowerupPanel(*manager, true);
-    } else if (offline) {
-      ShowPowerupPanel(*manager, false);
-    }
+  const int skipped =
+      turnPassedTo < 0 || playerCount == 0 ? 0 : (turnPassedTo - playerId - 1 + 2 * playerCount) % playerCount;
+  for (int i = 0; i < skipped; ++i) app().log().Log("stuck in loop");
+  if (offline && turnPassedTo == 0 && !rattling) {
+    ShowPowerupPanel(*manager, true);
+  } else if (offline && skipped > (turnPassedTo == 0 ? 1 : 0)) {
+    ShowPowerupPanel(*manager, false);
   }
 
   manager->EndMovePowerups(*this);
 
   ArrangeSharedSquare();
-  if (offline) CheckTurnPassed(app(), ludo.whosTurn);
+  if (offline) CheckTurnPassed(app(), app().Shared<LudoController>().whosTurn);
 
   // Online the mover's phone hands the turn on once its own move has ended.
   GameManager* gm = app().Instance<GameManager>();
-  if (!offline && gm && isPlayer && !isReachedEnd && gm->RerollTimerFinished && playerId == gm->whosTurn &&
+  const MatchState& rules = app().Shared<MatchRecorder>().State();
+  if (!offline && gm && isPlayer && !isReachedEnd && gm->RerollTimerFinished && playerId == rules.whosTurn &&
       manager->LocalPiece() == this) {
-    PassTurn(gm->GetNextTurn());
+    PassTurn(gm->GetNextTurn(playerId), rules.boardTurn);
   }
 }
 

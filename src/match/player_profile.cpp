@@ -1,7 +1,7 @@
 #include "match/player_profile.h"
 
 #include "engine/app/app.h"
-#include "frontend/cloud_save_hook.h"
+#include "match/cloud_save_hook.h"
 
 namespace coil {
 

@@ -7,14 +7,15 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
+#include "match/match_mode.h"
 #include "services/game_analytics.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "powerups/board_mode.h"
 
 namespace coil {
@@ -28,6 +29,7 @@ void UIManager::Awake() {
   for (RankBox& row : rankBoxes) {
     if (row.go) row.go->SetActive(false);
   }
+  if (watchingBanner) watchingBanner->SetActive(WatchingOnline(app()));
   if (platform::Multiplayer* service = MultiplayerOf(app())) {
     registration_ = service->AddCallbackTarget(*this);
     leaveRoom = [this] {
@@ -80,7 +82,7 @@ void UIManager::AskLeave() {
 }
 
 int UIManager::StakeAtRisk() const {
-  if (resultsShown_) return 0;
+  if (resultsShown_ || WatchingOnline(app())) return 0;
   const ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   const PlayerMovement* local = manager ? manager->LocalPiece() : nullptr;
   // A finished player's prize is settled by the results, whatever happens after.
@@ -145,10 +147,11 @@ void UIManager::LeaveOnlineMatch() {
     // At once, not at the end of the frame: the leave below goes out before that.
     BoardMode* board = app().Instance<BoardMode>();
     manager->SendChangeTurn(gm->GetNextTurn(local->playerId), local->playerId, local->transform().position(),
-                            local->currentBoardIndex, board ? board->boardTurn : 0);
+                            local->currentBoardIndex, board ? board->BoardTurn() : 0);
   }
+  const bool watching = WatchingOnline(app());
   if (leaveRoom) leaveRoom();
-  if (!endReported_) {
+  if (!endReported_ && !watching) {
     endReported_ = true;
     GameAnalytics(app()).Design(GameEndedEvent(MatchModeOf(app()), ludo.numberOfPlayers));
   }

@@ -38,6 +38,7 @@ class UIManager : public Component, public platform::MultiplayerCallbacks {
   static constexpr const char* VIBRATE_KEY = "Vibrate";  // 1 = on (the default)
   static constexpr const char* DISCONNECTED = "DISCONNECTED!";
   static constexpr const char* LEFT = "LEFT";
+  static constexpr const char* WATCHED_OVER = "Match over";  // the results' title for a watcher
 
   GameObject* gameover_Panel = nullptr;
   Text* headerText = nullptr;
@@ -59,6 +60,8 @@ class UIManager : public Component, public platform::MultiplayerCallbacks {
   Image* soundToggle = nullptr;
   std::array<std::string, MAX_PLAYERS> playerNames;  // "You" for the local player
   LayoutGroup* gameOverLayout = nullptr;
+  // Shown while this phone only watches the room's match.
+  GameObject* watchingBanner = nullptr;
   Button* restartButton = nullptr;
   bool isMuted = false;
 

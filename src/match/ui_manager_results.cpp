@@ -3,14 +3,16 @@
 #include "engine/ui/image.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/text.h"
-#include "frontend/bet_prizes.h"
-#include "frontend/currency.h"
+#include "match/bet_prizes.h"
+#include "match/currency.h"
 #include "match/ludo_controller.h"
 #include "match/game_manager.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
+#include "platform/multiplayer_service.h"
 #include "match/ui_manager.h"
+#include "match/match_mode.h"
 #include "services/game_analytics.h"
 
 namespace coil {
@@ -31,7 +33,7 @@ void UIManager::GameOver_UI(int currentPlayer, const std::string& message) {
     restartButton->interactable =
         IsOffline() && (currency.currentCoinBet <= 0 || currency.TotalCoins() >= currency.currentCoinBet);
   }
-  if (!endReported_) {
+  if (!endReported_ && !WatchingOnline(app())) {
     endReported_ = true;
     GameAnalytics(app()).Design(GameEndedEvent(MatchModeOf(app()), app().Shared<LudoController>().numberOfPlayers));
   }
@@ -54,6 +56,7 @@ void UIManager::FillRows(int currentPlayer, const std::string& message) {
   bool othersLeft = message == LEFT;
   const std::vector<int>& ranking = match->playerRanking;
   bool credited = false;  // a player listed twice is still paid once
+  if (headerText && currentPlayer == ManagerOfGame::NO_PLAYER) headerText->text = WATCHED_OVER;
   for (std::size_t i = 0; i < ranking.size(); ++i) {
     int p = ranking[i];
     int rank = static_cast<int>(i) + 1;

@@ -5,11 +5,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world/game_object.h"
-#include "frontend/cloud_firestore.h"
-#include "frontend/menu_manager.h"
-#include "frontend/reward_manager.h"
+#include "match/cloud_save_hook.h"
+#include "online/menu_hooks.h"
 #include "match/game_manager.h"
-#include "online/social_pictures.h"
+#include "platform/social_pictures.h"
 #include "services/game_analytics.h"
 
 namespace coil {
@@ -91,7 +90,7 @@ void FbManager::OnNameLoaded(const std::string& name) {
     gm->SetFacebookID(id);
     gm->SetSocialName(name);
   }
-  if (CloudFirestore* cloud = app().Instance<CloudFirestore>()) cloud->Save();
+  app().Shared<CloudSaveHook>().Request();
   Service().GetProfilePicture(id);
   GameAnalytics(app()).Design("session:facebook");
   if (gm && gm->AvatarId() == PlayerProfile::NO_AVATAR) gm->GenerateGuestProfile();
@@ -103,7 +102,7 @@ void FbManager::OnPictureLoaded(const std::string& id, const ProfilePicturePtr& 
   if (mainMenuProfilePicture) ShowSocialPicture(app(), *mainMenuProfilePicture, *picture);
   Show(startMenu, false);
   Show(homeMenu, true);
-  if (rewardManager) rewardManager->StartCoroutine(rewardManager->OfferReward());
+  if (rewardManager) rewardManager->OfferRewardNow();
 }
 
 void FbManager::OnFacebookLoginFailed() {

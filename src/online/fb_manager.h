@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "online/facebook_service.h"
+#include "platform/facebook_service.h"
 #include "engine/world/component.h"
 
 namespace coil {
@@ -10,8 +10,8 @@ namespace coil {
 class Button;
 class GameObject;
 class Image;
-class MenuManager;
-class RewardManager;
+class LobbyMenu;
+class RewardOffer;
 class Text;
 
 // The login screen: the social login and guest buttons of the start menu, the status line while
@@ -32,8 +32,8 @@ class FbManager : public Component {
   Text* mainMenuPlayerName = nullptr;
   Image* mainMenuProfilePicture = nullptr;
   GameObject* homeMenu = nullptr;
-  RewardManager* rewardManager = nullptr;
-  MenuManager* menuManager = nullptr;
+  RewardOffer* rewardManager = nullptr;
+  LobbyMenu* menuManager = nullptr;
 
   void OnLoginWithFacebook();
   void OnLogoutFacebook();

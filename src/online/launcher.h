@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/world/component.h"
-#include "online/social_pictures.h"
+#include "platform/social_pictures.h"
 #include "platform/multiplayer.h"
 
 namespace coil {
@@ -14,7 +14,7 @@ namespace coil {
 class Button;
 class GameObject;
 class Image;
-class MenuManager;
+class LobbyMenu;
 class SocialPictureRequests;
 class Text;
 
@@ -54,7 +54,7 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   Button* stopMatchmakingButton = nullptr;
   std::vector<Button*> multiplayerButtons;
   std::vector<Button*> offlineButtons;
-  MenuManager* menuManager = nullptr;
+  LobbyMenu* menuManager = nullptr;
   std::array<PlayerUI, SEATS> playersUI{};
   Text* playersJoined = nullptr;
   Button* shareButton = nullptr;
@@ -88,6 +88,9 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
 
   void JoinRoom(int _mapID, int _betAmount);
   void CreatePrivateMatch(int _mapID, int _betAmount);
+  // Follows the match of the room of that name (a private room's code) as a watcher: no seat,
+  // no stake; the match screen shows as soon as the room's match runs.
+  void WatchMatch(const std::string& roomName);
   // A bot shown in seat playerCount - 1, as a joining player would be.
   void AddBot(int playerCount, int maxPlayers, int avatarId, const std::string& name);
   void StopMatchmacking();
@@ -106,6 +109,7 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   void OnJoinRandomFailed(int returnCode, std::string_view message) override;
   void OnCreateRoomFailed(int returnCode, std::string_view message) override;
   void OnJoinRoomFailed(int returnCode, std::string_view message) override;
+  void OnWatchRoomFailed(int returnCode, std::string_view message) override;
   void OnPlayerEnteredRoom(const platform::Player& newPlayer) override;
   void OnPlayerLeftRoom(const platform::Player& otherPlayer) override;
   void OnMasterClientSwitched(const platform::Player& newMaster) override;
@@ -122,6 +126,9 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   void ConnectToMaster();
   void CreateRoom(int map, int bet);
   void CreatePrivateRoom();
+  // A watcher in the room: what the match scene needs, and the room's lobby until it starts.
+  void EnterAsWatcher();
+  void HandOverToWatch();
   std::string GetRandomString(int length);
   void SetPlayerCustomProperties(bool ready);
   void UpdateStartButton();

@@ -4,19 +4,23 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "frontend/currency.h"
-#include "frontend/menu_manager.h"
+#include "match/currency.h"
+#include "online/menu_hooks.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "online/launcher.h"
-#include "online/player_properties.h"
+#include "platform/player_properties.h"
 #include "online/private.h"
-#include "online/social_pictures.h"
+#include "platform/social_pictures.h"
 #include "platform/message_endpoint.h"
 
 namespace coil {
 
 void Launcher::OnJoinedRoom() {
+  if (service_->Watching()) {
+    EnterAsWatcher();
+    return;
+  }
   app().log().Log("Joined room.");
   const PrivateRoom& privateRoom = app().Shared<PrivateRoom>();
   const bool isJoiner = !privateRoom.RoomName.empty() && !privateRoom.IsCreate;
@@ -50,13 +54,13 @@ void Launcher::OnJoinedRoom() {
   if (room) {
     int map = IntProperty(room->customProperties, MAP_PROP_KEY, 0);
     LudoController& ludo = app().Shared<LudoController>();
-    if (map >= 0 && map < MenuManager::BOARD_COUNT) {
+    if (map >= 0 && map < LobbyMenu::BOARD_COUNT) {
       ludo.boards = static_cast<Boards>(map);
-      if (menuManager) menuManager->selectedBoard = map;
+      if (menuManager) menuManager->ShowRoomBoard(map);
     }
     int bet = IntProperty(room->customProperties, BET_PROP_KEY, 0);
     Currency(app()).currentCoinBet = bet;
-    if (menuManager) menuManager->currentBet = bet;
+    if (menuManager) menuManager->ShowRoomBet(bet);
     if (!privateRoom.RoomName.empty()) ShowStake(true, map, bet, room->maxPlayers);
   }
   if (readyButton) readyButton->gameObject().SetActive(isJoiner);
@@ -211,6 +215,11 @@ void Launcher::PlayBetAnim() {
   if (service_->IsMasterClient()) service_->SetRoomOpen(false);
   if (const platform::RoomInfo* room = service_->CurrentRoom()) {
     app().Shared<LudoController>().numberOfPlayers = room->playerCount;
+  }
+  if (service_->Watching()) {
+    // Nothing staked: the watcher only waits for the master's load of the match.
+    HandOverToWatch();
+    return;
   }
   StartCoroutine(menuManager->BetAnimMultiplayer());
 }

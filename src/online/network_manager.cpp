@@ -12,10 +12,10 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "match/sound_manager.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "powerups/board_mode.h"
-#include "powerups/powerup_catalogue.h"
-#include "powerups/re_roll_controller.h"
+#include "match/powerup_catalogue.h"
+#include "match/re_roll_controller.h"
 
 namespace coil {
 
@@ -28,10 +28,14 @@ constexpr int MATCH_SCENE = 1;
 
 void NetworkManager::Awake() {
   app().SetInstance<NetworkManager>(this);
+  app().SetInstance<MatchSender>(this);
   if (!managerOfGame) managerOfGame = app().Instance<ManagerOfGame>();
   if (platform::Multiplayer* service = MultiplayerOf(app())) {
     endpoint_ = std::make_unique<platform::MessageEndpoint>(*service, VIEW_ID);
     callbacks_ = service->AddCallbackTarget(*this);
+    if (service->InRoom() && service->Watching()) {
+      endpoint_->SetGate([this](const platform::RemoteCall& call) { return WatcherMayRun(call); });
+    }
     Listen();
   }
 }
@@ -100,12 +104,6 @@ DiceController* NetworkManager::DiceOf(int playerIndex) const {
   return managerOfGame ? managerOfGame->DiceAtSeat(managerOfGame->GetPerspectiveIndex(playerIndex)) : nullptr;
 }
 
-std::vector<int32_t> NetworkManager::Proposals(const std::vector<platform::DrawRange>& ranges) {
-  std::vector<int32_t> proposed;
-  for (const platform::DrawRange& r : ranges) proposed.push_back(app().random().Range(r.min, r.max, r.purpose));
-  return proposed;
-}
-
 bool NetworkManager::FromMover(int whosTurn) const {
   PlayerMovement* piece = PieceOf(whosTurn);
   return piece && piece->multiplayerId != 0 && piece->multiplayerId == CurrentSender();
@@ -128,11 +126,9 @@ void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
     piece->isPlayer = false;
     if (piece->diceController) piece->diceController->SetDiceButtonInteractable(false);
   }
-  platform::Multiplayer* service = MultiplayerOf(app());
-  if (PlayerMovement* master = service ? managerOfGame->GetPlayer(service->MasterClientActorNumber()) : nullptr) {
-    gm->whosTurn = master->playerId;
+  if (DiceController* own = managerOfGame->DiceAtSeat(0); own && !WatchingOnline(app())) {
+    own->SetDiceButtonInteractable(true);
   }
-  if (DiceController* own = managerOfGame->DiceAtSeat(0)) own->SetDiceButtonInteractable(true);
   PlayerMovement* local = managerOfGame->LocalPiece();
   if (local) local->isPlayer = true;
   gm->DisablePlayer(0);
@@ -150,6 +146,9 @@ void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
 void NetworkManager::InitBoard(int _randomBoard, int _randomPos, int _randomRow, int _randomColumn) {
   if (!managerOfGame || !managerOfGame->activePlayers.empty()) return;  // a replay of the set-up
   managerOfGame->InitBoard(_randomBoard);
+  // A watcher gets the whole match in one dispatch: the pieces shown here start (on square 1)
+  // at the next update, which must come before the moves that follow put them elsewhere.
+  if (WatchingOnline(app()) && endpoint_) endpoint_->HoldUntilNextDispatch();
   BoardMode* board = app().Instance<BoardMode>();
   if (!board) return;
   if (board->currentBoard == Boards::Rainforest) board->ShowPuddleLayout(_randomPos);
@@ -172,6 +171,7 @@ void NetworkManager::Roll(int whosTurn, int random) {
 
 void NetworkManager::RollDice(int whosTurn, int random) {
   if (DiceController* dice = DiceOf(whosTurn)) {
+    dice->SettleRoll();
     FeedMatch(app(), RerollEvent{whosTurn});
     if (dice->rollController) dice->rollController->canStart = true;
     dice->dicetemp = random;
@@ -183,6 +183,12 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
   PlayerMovement* piece = PieceOf(whosTurn);
   GameManager* gm = app().Instance<GameManager>();
   if (!piece || !gm || !managerOfGame) return;
+  // The rules take the roll before the walk, also when this phone is behind the mover's: its
+  // countdown still running, or its dice still tumbling.
+  if (DiceController* dice = DiceOf(whosTurn)) {
+    if (dice->diceCounter) dice->RollDice();
+    dice->SettleRoll();
+  }
   const bool impossible = piece->totalWayPoint < _moveForwardCount + piece->currentBoardIndex;
   if (!impossible) FeedMatch(app(), WalkEvent{whosTurn});
   piece->isMoveAllow = !impossible;
@@ -190,14 +196,22 @@ void NetworkManager::RerollTimerFinished(int whosTurn, int _moveForwardCount) {
   gm->RerollTimerFinished = true;
   if (impossible && piece->isPlayer) {
     BoardMode* board = app().Instance<BoardMode>();
-    managerOfGame->ChangeTurn(gm->GetNextTurn(), whosTurn, piece->transform().position(), piece->currentBoardIndex,
-                              board ? board->boardTurn : 0);
+    managerOfGame->ChangeTurn(gm->GetNextTurn(whosTurn), whosTurn, piece->transform().position(), piece->currentBoardIndex,
+                              board ? board->BoardTurn() : 0);
   }
 }
 
 void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _currentBoardIndex, int boardTurn) {
   GameManager* gm = app().Instance<GameManager>();
   if (!gm || !managerOfGame) return;
+  // The mover's move ended before it handed the turn on; a phone that has not seen it end yet
+  // (catching up, or behind in real time) ends it on the mover's square.
+  const MatchState& rules = app().Shared<MatchRecorder>().State();
+  const bool walking = lastTurn >= 0 && lastTurn < MatchSetup::MAX_PLAYERS && rules.pieces[lastTurn].walking;
+  if (walking && rules.whosTurn == lastTurn) {
+    FeedMatch(app(), MoveEvent{lastTurn});
+    CheckMoveEnd(app(), lastTurn, _currentBoardIndex + 1);
+  }
   FeedMatch(app(), TurnEvent{_whosTurn, lastTurn, boardTurn});
   gm->RerollTimerFinished = false;
   managerOfGame->isCatapultActive = false;
@@ -211,8 +225,6 @@ void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _
       last->jumpIndex = 0;
     }
   }
-  if (BoardMode* board = app().Instance<BoardMode>()) board->boardTurn = boardTurn;
-  app().Shared<LudoController>().whosTurn = _whosTurn;
   ++managerOfGame->turnsChanged;
   PlayerMovement* next = PieceOf(_whosTurn);
   if (next && next->isPlayer && next->multiplayerId == LocalActor()) {
@@ -233,7 +245,8 @@ void NetworkManager::GameFinished(int playerId) {
   const int rank = static_cast<int>(ranking.size());
   if (DiceController* dice = DiceOf(piece->playerId)) dice->GameFinished(rank);
   if (rank >= managerOfGame->RoomPlayerCount() - 1 && !managerOfGame->isGameOver) {
-    const int local = managerOfGame->LocalPlayerIndex();
+    // A watcher's results credit no one's prize to it.
+    const int local = WatchingOnline(app()) ? ManagerOfGame::NO_PLAYER : managerOfGame->LocalPlayerIndex();
     managerOfGame->GameOver(local, local, "");
   }
 }
@@ -255,7 +268,6 @@ void NetworkManager::GameOver(int multiplayerId) {
 
 void NetworkManager::SendRattleSnakes(int randomRow, int randomColumn) {
   SendRattleSnakesSimple(randomRow, randomColumn);
-  if (BoardMode* board = app().Instance<BoardMode>()) board->isAbove2ndRow = true;
 }
 
 void NetworkManager::SendRattleSnakesSimple(int randomRow, int randomColumn) {
@@ -265,7 +277,6 @@ void NetworkManager::SendRattleSnakesSimple(int randomRow, int randomColumn) {
 
 void NetworkManager::SendCobraSnakes() {
   SendCobraSnakesSimple();
-  if (BoardMode* board = app().Instance<BoardMode>()) board->isAbove2ndRow = true;
 }
 
 void NetworkManager::SendCobraSnakesSimple() {

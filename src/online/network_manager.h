@@ -5,8 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/world/component.h"
-#include "platform/message_endpoint.h"
+#include "match/match_sender.h"
 
 namespace coil {
 
@@ -23,32 +22,12 @@ class PlayerMovement;
 // from the server's draws (Draw), never from a phone: a call of those names is not handled.
 // Handlers trust their arguments' ranges but look pieces up by actor number and ignore unknown
 // ones; a face drawn at another phone's request than the mover's is ignored.
-class NetworkManager : public Component, public platform::MultiplayerCallbacks {
+class NetworkManager : public MatchSender, public platform::MultiplayerCallbacks {
  public:
   static constexpr int VIEW_ID = 1;                   // the match scene's one view
-  static constexpr double ABSENCE_LIMIT = 10;         // seconds in the background before removal
 
   ManagerOfGame* managerOfGame = nullptr;
   std::map<int, RoutineHandle> waitingForPlayersRoutines;  // master only: by actor number
-
-  // Sends through the view; false outside a room (the call is dropped).
-  template <class... A>
-  bool Rpc(std::string_view method, platform::RpcTarget target, A&&... args) {
-    return endpoint_ && endpoint_->Rpc(method, target, std::forward<A>(args)...);
-  }
-  // Asks the room's server for values no phone chooses (one per range): `method` then runs on
-  // every phone, this one too, with `args` followed by the values. The one way an online match
-  // draws what decides it: every face and every hazard value the master used to draw.
-  // The phone still draws each range itself, by its purpose, as offline: a server of scripted
-  // tests takes those values (so a script's faces hold online); any other server ignores them.
-  template <class... A>
-  bool Draw(std::string_view method, std::vector<platform::DrawRange> ranges, A&&... args) {
-    if (!endpoint_) return false;
-    std::vector<int32_t> proposed = Proposals(ranges);
-    return endpoint_->Draw(method, std::move(ranges), std::move(proposed), std::forward<A>(args)...);
-  }
-  // The sender of the message being handled; 0 outside a handler.
-  int CurrentSender() const { return endpoint_ ? endpoint_->CurrentSender() : 0; }
 
   // The handlers, by message name.
   void SetPlayersId(const std::vector<int32_t>& ids);
@@ -94,11 +73,12 @@ class NetworkManager : public Component, public platform::MultiplayerCallbacks {
   DiceController* DiceOf(int playerIndex) const;
   PlayerMovement* PieceOf(int playerIndex) const;
   Routine WaitingForPlayerCoroutine(int networkPlayerId);
-  std::vector<int32_t> Proposals(const std::vector<platform::DrawRange>& ranges);
   // A draw for player index `whosTurn`'s dice came from that player's own phone.
   bool FromMover(int whosTurn) const;
+  // network_manager_watch.cpp: a watcher's call waits until what the calls before it set going
+  // has played out here as it had for the call's sender.
+  bool WatcherMayRun(const platform::RemoteCall& call) const;
 
-  std::unique_ptr<platform::MessageEndpoint> endpoint_;
   platform::CallbackRegistration callbacks_;
   bool drawsEnded_ = false;
 };

@@ -6,7 +6,7 @@
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "online/network_manager.h"
 #include "powerups/board_mode.h"
 
@@ -50,7 +50,7 @@ Routine NetworkManager::WaitingForPlayerCoroutine(int networkPlayerId) {
     BoardMode* board = app().Instance<BoardMode>();
     // The next player after the removed one, not after the master's own last turn.
     managerOfGame->ChangeTurn(gm ? gm->GetNextTurn(piece->playerId) : 0, piece->playerId,
-                              piece->transform().position(), piece->currentBoardIndex, board ? board->boardTurn : 0);
+                              piece->transform().position(), piece->currentBoardIndex, board ? board->BoardTurn() : 0);
   }
 }
 

@@ -7,8 +7,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
-#include "frontend/bet_ladder.h"
-#include "frontend/currency.h"
+#include "match/bet_ladder.h"
+#include "match/currency.h"
+#include "online/launcher.h"
 
 namespace coil {
 
@@ -74,6 +75,17 @@ void Private::OnJoinNextButtonPress() {
     return;
   }
   ShowCoinsError(required);
+}
+
+void Private::OnWatchButtonPress() {
+  PrivateRoom& room = app().Shared<PrivateRoom>();
+  const std::string code = joinRoomName ? joinRoomName->text : std::string();
+  Launcher* lobby = app().Instance<Launcher>();
+  if (code.empty() || !lobby) return;
+  room.IsCreate = false;
+  room.RoomName = code;
+  Close();
+  lobby->WatchMatch(code);
 }
 
 void Private::ShowCoinsError(int requiredCoins) {

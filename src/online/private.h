@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/world/component.h"
+#include "match/private_room.h"
 
 namespace coil {
 
@@ -10,13 +11,6 @@ class Button;
 class GameObject;
 class InputField;
 class Text;
-
-// The private room of the current search, for the whole run of the app:
-// app.Shared<PrivateRoom>(). An empty RoomName means the search is not private.
-struct PrivateRoom {
-  std::string RoomName;
-  bool IsCreate = false;  // the next private search creates a room rather than joining RoomName
-};
 
 // The private-room panel of the menu: create or join, the code, the coins check. Sits on the
 // object of `privatePopup`, so each showing starts on a clear join tab.
@@ -27,6 +21,7 @@ class Private : public Component {
   Button* joinRoomButton = nullptr;
   Button* createRoomButton = nullptr;
   Button* joinNextButton = nullptr;
+  Button* watchButton = nullptr;  // beside Next: follow the room's match without playing
   Button* createNextButton = nullptr;
   GameObject* joinRoomPanel = nullptr;
   GameObject* createRoomPanel = nullptr;
@@ -43,6 +38,8 @@ class Private : public Component {
   void OnJoinRoomButtonPress();
   void OnCreateRoomButtonPress();
   void OnJoinNextButtonPress();
+  // Watches the match of the code typed: no coins needed, since nothing is staked.
+  void OnWatchButtonPress();
   void OnCreateNextButtonPress();
   // "Minimum N coins required to join this private game", with the way to the shop.
   void ShowCoinsError(int requiredCoins);

@@ -17,6 +17,12 @@ void MessageEndpoint::OnCall(std::string method, Handler handler) {
   };
 }
 
+void MessageEndpoint::HoldUntilNextDispatch() {
+  // Registered anew, the endpoint is live again only from the next release on.
+  service.UnregisterEndpoint(*this);
+  service.RegisterEndpoint(*this);
+}
+
 bool MessageEndpoint::Receive(const RemoteCall& call) {
   auto& table = call.drawn ? drawnHandlers : handlers;
   auto it = table.find(call.method);
@@ -55,7 +61,7 @@ void EndpointTable::Run(MessageEndpoint& endpoint, const RemoteCall& call) {
 
 void EndpointTable::Deliver(RemoteCall call) {
   MessageEndpoint* endpoint = Live(call.viewId);
-  if (endpoint && !Waiting(call.viewId)) {
+  if (endpoint && !Waiting(call.viewId) && endpoint->Admits(call)) {
     Run(*endpoint, call);
   } else {
     held.push_back(std::move(call));
@@ -64,10 +70,14 @@ void EndpointTable::Deliver(RemoteCall call) {
 
 void EndpointTable::Release() {
   for (Entry& e : entries) e.live = true;
+  std::vector<int> stalled;  // views whose next call waits for a later dispatch: the rest keep their order
   // By index: handlers register, unregister, send and even clear the held calls while this runs.
   for (size_t i = 0; i < held.size();) {
-    MessageEndpoint* endpoint = Live(held[i].viewId);
-    if (!endpoint) {
+    const int view = held[i].viewId;
+    MessageEndpoint* endpoint = Live(view);
+    const bool behind = std::find(stalled.begin(), stalled.end(), view) != stalled.end();
+    if (!endpoint || behind || !endpoint->Admits(held[i])) {
+      if (endpoint && !behind) stalled.push_back(view);
       ++i;
       continue;
     }

@@ -105,6 +105,15 @@ class MessageEndpoint {
 
   // Runs the call's handler; false when there is none or the arguments do not match.
   bool Receive(const RemoteCall& call);
+  // Decides, call by call, whether a call for this view may run now; a call it refuses waits,
+  // with every later call for the view, for a later dispatch that lets it through.
+  using Gate = std::function<bool(const RemoteCall&)>;
+  void SetGate(Gate gate) { gate_ = std::move(gate); }
+  bool Admits(const RemoteCall& call) const { return !gate_ || gate_(call); }
+  // From inside a handler: the calls for this view after the one being handled wait, in order,
+  // for the next dispatch, so what the handler set up (objects it shows start at the next
+  // update) is in place before they run.
+  void HoldUntilNextDispatch();
   // The sender of the call being handled; 0 outside a handler.
   int CurrentSender() const { return currentSender; }
 
@@ -114,6 +123,7 @@ class MessageEndpoint {
   std::map<std::string, std::function<bool(const RemoteCall&)>, std::less<>> handlers;
   std::map<std::string, std::function<bool(const RemoteCall&)>, std::less<>> drawnHandlers;
   int currentSender = 0;
+  Gate gate_;
 };
 
 // The registered endpoints of one service and the calls held for endpoints that do not exist

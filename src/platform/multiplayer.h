@@ -118,6 +118,7 @@ class MultiplayerCallbacks {
   virtual void OnJoinRandomFailed(int /*returnCode*/, std::string_view /*message*/) {}
   virtual void OnCreateRoomFailed(int /*returnCode*/, std::string_view /*message*/) {}
   virtual void OnJoinRoomFailed(int /*returnCode*/, std::string_view /*message*/) {}
+  virtual void OnWatchRoomFailed(int /*returnCode*/, std::string_view /*message*/) {}
   virtual void OnLeftRoom() {}
   virtual void OnPlayerEnteredRoom(const Player& /*newPlayer*/) {}
   virtual void OnPlayerLeftRoom(const Player& /*otherPlayer*/) {}
@@ -177,6 +178,8 @@ class Multiplayer {
   // Connected and no room operation under way: matchmaking and room operations may be called.
   bool IsConnectedAndReady() const { return State() == ClientState::ConnectedToMaster || State() == ClientState::Joined; }
   bool InRoom() const { return State() == ClientState::Joined; }
+  // In a room as a watcher (the local player's actor number is 0 and it has no seat).
+  virtual bool Watching() const = 0;
   // In a room whose connection was lost and is being taken up again.
   virtual bool Reconnecting() const = 0;
 
@@ -188,6 +191,11 @@ class Multiplayer {
   virtual bool CreateRoom(std::string_view name, const RoomOptions& options) = 0;
   // Fails when missing, full or closed: OnJoinedRoom or OnJoinRoomFailed.
   virtual bool JoinRoom(std::string_view name) = 0;
+  // Into a room by name as a watcher, whatever its state: no seat, not in the player list, no
+  // master role; it receives the room's match from its start and then live, and the server
+  // refuses its calls and draws. OnJoinedRoom (then Watching()) or OnWatchRoomFailed. A room
+  // whose last player leaves takes its watchers out with it (OnLeftRoom).
+  virtual bool WatchRoom(std::string_view name) = 0;
   // OnLeftRoom, then OnConnectedToMaster once ready for matchmaking again.
   virtual bool LeaveRoom() = 0;
 

@@ -9,8 +9,8 @@
 #include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "match/ui_manager.h"
-#include "online/multiplayer_service.h"
-#include "online/network_manager.h"
+#include "platform/multiplayer_service.h"
+#include "match/match_sender.h"
 #include "powerups/puddle_positions.h"
 
 namespace coil {
@@ -49,38 +49,25 @@ void BoardMode::ShowPuddleLayout(int layout) {
   app().Shared<MatchRecorder>().Setup().puddles = puddlePos;
 }
 
-void BoardMode::MoveEnded(PlayerMovement& piece) {
-  if (!HasAttacks() || isAbove2ndRow || !managerOfGame) return;
-  if (piece.currentBoardIndex < FIRST_ATTACK_INDEX) return;
-  if (std::find(above2ndRow.begin(), above2ndRow.end(), &piece) == above2ndRow.end()) above2ndRow.push_back(&piece);
-  if (above2ndRow.size() != managerOfGame->activePlayers.size()) return;
-  if (managerOfGame->IsOfflineMatch()) {
-    StartAttack();
-    isAbove2ndRow = true;
-    attackStartedThisEnd_ = true;
-  } else {
-    // Every phone starts it when the master's message comes, after this end has been counted
-    // out: attacks then come every ten ends on both paths.
-    SendAttack(true);
-  }
-}
+const MatchState& BoardMode::Rules() const { return app().Shared<MatchRecorder>().State(); }
 
-void BoardMode::TurnAdvanced() {
-  if (!HasAttacks() || !isAbove2ndRow) return;
-  // The end that began the attacks is not one of the ten before the next.
-  if (std::exchange(attackStartedThisEnd_, false)) return;
-  ++boardTurn;
-  if (boardTurn % ATTACK_EVERY != 0 || !managerOfGame) return;
+std::vector<int> BoardMode::Above2ndRow() const { return Rules().above2ndRow; }
+bool BoardMode::IsAbove2ndRow() const { return Rules().attacksBegun; }
+int BoardMode::BoardTurn() const { return Rules().boardTurn; }
+
+void BoardMode::MoveEnded(const MatchStep& step) {
+  if (!step.attackStarts || !HasAttacks() || !managerOfGame) return;
   if (managerOfGame->IsOfflineMatch()) {
     StartAttack();
   } else {
-    SendAttack(false);
+    // Every phone starts it when the master's message comes.
+    SendAttack(step.firstAttack);
   }
 }
 
 void BoardMode::SendAttack(bool first) {
   platform::Multiplayer* service = MultiplayerOf(app());
-  NetworkManager* network = app().Instance<NetworkManager>();
+  MatchSender* network = app().Instance<MatchSender>();
   if (!service || !service->IsMasterClient() || !network || (managerOfGame && managerOfGame->isGameOver)) return;
   if (currentBoard == Boards::Rattlesnake) {
     int rows = std::max(1, static_cast<int>(rowPoints.size()));
@@ -115,16 +102,6 @@ bool BoardMode::IsLocalHumansTurn() const {
   }
   int players = managerOfGame ? static_cast<int>(managerOfGame->activePlayers.size()) : 0;
   return turn == 0 || turn >= players;
-}
-
-const char* BoardName(Boards board) {
-  switch (board) {
-    case Boards::Classic: return "Classic";
-    case Boards::Cobra: return "Cobra";
-    case Boards::Rattlesnake: return "Rattlesnake";
-    case Boards::Rainforest: return "Rainforest";
-  }
-  return "Classic";
 }
 
 }  // namespace coil

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "engine/world/component.h"
+#include "match/boards.h"
+#include "rules/match_rules.h"
 
 namespace coil {
 
@@ -20,7 +22,7 @@ class Transform;
 // this phone or a room's master, the hazards run alike.
 class BoardMode : public Component {
  public:
-  enum class Boards { Classic = 0, Cobra = 1, Rattlesnake = 2, Rainforest = 3 };
+  using Boards = coil::Boards;
   static constexpr int ATTACK_EVERY = 10;        // ends of moves between attacks
   static constexpr int FIRST_ATTACK_INDEX = 20;  // waypoint of square 21
   static constexpr float ROW_RUN = 6.5f;         // scene units a row sweep runs
@@ -33,8 +35,6 @@ class BoardMode : public Component {
   std::vector<int> puddlePos;  // square numbers
   std::vector<PlayerMovement*> rattledPlayers;
   std::vector<PlayerMovement*> cobredPlayers;
-  std::vector<PlayerMovement*> above2ndRow;  // pieces that ended a move on square 21 or beyond
-  bool isAbove2ndRow = false;                // attacks have begun
   std::vector<GameObject*> allPuddles;       // one group per layout, three puddle layouts each
   std::vector<GameObject*> rowPoints, columnPoints;
   GameObject* rowSnake = nullptr;
@@ -43,7 +43,6 @@ class BoardMode : public Component {
   int rowRandom = 0;
   int columRandom = 0;
   bool startRattle = false;     // a sweep is under way or its victims are still returning
-  int boardTurn = 0;            // ends of moves since the last attack, once attacks have begun
   bool cobraEffecting = false;  // a cobra strike is under way or its victims are still returning
   std::vector<CobraController*> allCobras;
   Transform* theCobra = nullptr;
@@ -63,10 +62,14 @@ class BoardMode : public Component {
   // A struck piece is home (or, with none, a move has ended on the Cobra board).
   void CheckCobra(PlayerMovement* player);
 
-  // The end-of-move hooks of the attack rhythm. MoveEnded runs before the turn advances and
-  // may start the first attack; TurnAdvanced counts the end and repeats the attack every ten.
-  void MoveEnded(PlayerMovement& piece);
-  void TurnAdvanced();
+  // The attack rhythm is the rules': the players that ended a move on square 21 or beyond (by
+  // player index), whether attacks have begun, and the ends of moves since the last attack.
+  std::vector<int> Above2ndRow() const;
+  bool IsAbove2ndRow() const;
+  int BoardTurn() const;
+  // The end of a move as the rules counted it: an attack they made due starts now (offline) or
+  // is sent by the room's master (online).
+  void MoveEnded(const MatchStep& step);
 
   bool HasAttacks() const { return currentBoard == Boards::Rattlesnake || currentBoard == Boards::Cobra; }
   bool HazardRunning() const { return startRattle || cobraEffecting; }
@@ -87,12 +90,7 @@ class BoardMode : public Component {
   void Vibrate();
   void ShowPowerupPanel(bool show);
   bool IsLocalHumansTurn() const;
-  bool attackStartedThisEnd_ = false;  // the first attack began at the end now being counted
+  const MatchState& Rules() const;
 };
-
-using Boards = BoardMode::Boards;
-
-// "Classic", "Cobra", ... as shown and sent to analytics.
-const char* BoardName(Boards board);
 
 }  // namespace coil

@@ -25,7 +25,6 @@ void BoardMode::CollectCobras(Transform& cobraGroup) {
 void BoardMode::EnableCobraSnakes() {
   FeedMatch(app(), AttackEvent{});
   Vibrate();
-  boardTurn = 0;
   for (CobraController* cobra : allCobras) {
     if (cobra) cobra->ActivateCobra();
   }

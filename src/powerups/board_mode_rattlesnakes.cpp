@@ -43,7 +43,6 @@ void BoardMode::StartRattleSweep(int row, int column) {
   }
   FeedMatch(app(), AttackEvent{row, column});
   Vibrate();
-  boardTurn = 0;
   if (rowSnake) rowSnake->SetActive(true);
   if (columnSnake) columnSnake->SetActive(true);
   PlaceRattleSnakes(row, column);

@@ -98,12 +98,20 @@ struct FinishEvent {
   int player = 0;
 };
 
+// A piece put on a square by hand, outside the match's moves: a set-up for a test or a
+// scenario. Logged like any event, so that the log still replays.
+struct PlaceEvent {
+  int player = 0;
+  int square = 1;  // 1..100
+};
+
 // The match ends now, whatever the ranking: too few players remain, or the room says so. The
 // players still in the room are ranked before those who left.
 struct GameOverEvent {};
 
 using MatchEvent = std::variant<RollEvent, RerollEvent, WalkEvent, MoveEvent, PowerEvent, AttackEvent, HitEvent,
-                                SweepEndEvent, LeaveEvent, TurnEvent, FinishEvent, GameOverEvent, DrawEvent>;
+                                SweepEndEvent, LeaveEvent, TurnEvent, FinishEvent, GameOverEvent, DrawEvent,
+                                PlaceEvent>;
 
 // The event's name in logs and errors: "roll", "move", ...
 std::string_view EventName(const MatchEvent& event);

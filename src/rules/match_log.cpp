@@ -45,6 +45,11 @@ struct ToJson {
   Json operator()(const FinishEvent& e) const { return PlayerEvent("finish", e.player); }
   Json operator()(const GameOverEvent&) const { return Json{{"e", "game_over"}}; }
   Json operator()(const DrawEvent& e) const { return Json{{"e", "draw"}, {"purpose", e.purpose}, {"value", e.value}}; }
+  Json operator()(const PlaceEvent& e) const {
+    Json j = PlayerEvent("place", e.player);
+    j["square"] = e.square;
+    return j;
+  }
 };
 
 int IntField(const Json& j, const char* key) {
@@ -80,6 +85,7 @@ MatchEvent EventOf(const Json& j) {
   if (e == "turn") return TurnEvent{PlayerOf(j), IntField(j, "last"), IntField(j, "boardTurn")};
   if (e == "finish") return FinishEvent{PlayerOf(j)};
   if (e == "game_over") return GameOverEvent{};
+  if (e == "place") return PlaceEvent{PlayerOf(j), IntField(j, "square")};
   if (e == "draw") {
     auto purpose = j.find("purpose");
     auto value = j.find("value");

@@ -71,7 +71,7 @@ void Finish(MatchState& s, int player, MatchStep& step) {
 
 // The attack rhythm at the end of a move: the first attack once every player has ended a move
 // on square 21 or beyond, then one every ten ends of moves.
-void CountAttackRhythm(MatchState& s, int player) {
+void CountAttackRhythm(MatchState& s, int player, MatchStep& step) {
   if (!s.setup.HasAttacks()) return;
   if (!s.attacksBegun && s.pieces[player].at >= MatchState::FIRST_ATTACK_INDEX) {
     if (std::find(s.above2ndRow.begin(), s.above2ndRow.end(), player) == s.above2ndRow.end()) {
@@ -81,25 +81,28 @@ void CountAttackRhythm(MatchState& s, int player) {
       s.attacksBegun = true;
       s.attackStartedThisEnd = true;
       s.attackDue = !s.gameOver;
+      step.attackStarts = step.firstAttack = s.attackDue;
     }
   }
 }
 
-// Counts an end of move towards the next attack.
-void CountEndOfMove(MatchState& s) {
-  if (!s.setup.HasAttacks() || !s.attacksBegun) return;
+// Counts an end of move towards the next attack; true when it makes one due.
+bool CountEndOfMove(MatchState& s) {
+  if (!s.setup.HasAttacks() || !s.attacksBegun) return false;
   if (s.attackStartedThisEnd) {
     // The end that began the attacks is not one of the ten before the next.
     s.attackStartedThisEnd = false;
   } else if (++s.boardTurn % MatchState::ATTACK_EVERY == 0 && !s.gameOver) {
     s.attackDue = true;
+    return true;
   }
+  return false;
 }
 
-void AdvanceTurn(MatchState& s) {
+void AdvanceTurn(MatchState& s, MatchStep& step) {
   int count = s.setup.players;
   ++s.whosTurn;
-  CountEndOfMove(s);
+  if (CountEndOfMove(s)) step.attackStarts = true;
   if (s.whosTurn >= count) s.whosTurn = 0;
   // Finished players are skipped until everyone is ranked; once round, whoever is there.
   for (int tries = 0; tries < count && s.pieces[s.whosTurn].finished && static_cast<int>(s.ranking.size()) < count;
@@ -202,12 +205,13 @@ MatchStep ApplyMove(const MatchState& state, const MoveEvent& e) {
   piece.steps = 0;
   ++s.moves;
   if (piece.at == MatchState::LAST_WAYPOINT && !piece.finished) Finish(s, e.player, step);
-  CountAttackRhythm(s, e.player);
+  CountAttackRhythm(s, e.player, step);
   // Online the mover's phone hands the turn on with a message of its own.
   if (s.setup.online) {
-    CountEndOfMove(s);
+    if (CountEndOfMove(s)) step.attackStarts = true;
   } else {
-    AdvanceTurn(s);
+    AdvanceTurn(s, step);
+    step.turnPassedTo = s.whosTurn;
   }
   EndMovePowerups(s, e.player);
   return step;
@@ -357,6 +361,17 @@ MatchStep ApplyFinish(const MatchState& state, const FinishEvent& e) {
   return step;
 }
 
+MatchStep ApplyPlace(const MatchState& state, const PlaceEvent& e) {
+  if (!ValidPlayer(state, e.player)) return Refuse(state, Name(e.player) + " is not in this match");
+  if (e.square < 1 || e.square > MatchState::LAST_WAYPOINT + 1) {
+    return Refuse(state, "square " + std::to_string(e.square) + " is not 1..100");
+  }
+  MatchStep step;
+  step.state = state;
+  step.state.pieces[e.player].at = e.square - 1;
+  return step;
+}
+
 MatchStep ApplyGameOver(const MatchState& state) {
   if (state.gameOver) return Refuse(state, "the match is already over");
   MatchStep step;
@@ -383,6 +398,7 @@ MatchStep Apply(const MatchState& state, const MatchEvent& event) {
     MatchStep operator()(const FinishEvent& e) const { return ApplyFinish(s, e); }
     MatchStep operator()(const GameOverEvent&) const { return ApplyGameOver(s); }
     MatchStep operator()(const DrawEvent&) const { return MatchStep{s}; }
+    MatchStep operator()(const PlaceEvent& e) const { return ApplyPlace(s, e); }
   };
   return std::visit(Visitor{state}, event);
 }
@@ -390,7 +406,7 @@ MatchStep Apply(const MatchState& state, const MatchEvent& event) {
 std::string_view EventName(const MatchEvent& event) {
   static constexpr std::string_view NAMES[] = {"roll",      "reroll", "walk", "move",   "power",    "attack",
                                                "hit",       "sweep_end", "leave", "turn", "finish", "game_over",
-                                               "draw"};
+                                               "draw",      "place"};
   static_assert(std::size(NAMES) == std::variant_size_v<MatchEvent>);
   return NAMES[event.index()];
 }

@@ -16,6 +16,12 @@ struct MatchStep {
   std::string refused;
   RollSteps roll;          // a roll: what the face made of the steps
   MovePlan move;           // a move: the walk and its landing (no landing for a move of no steps)
+  // Offline, a move: the player the turn passed to, before an extra turn the re-roll power-up
+  // gives; -1 when the turn did not pass.
+  int turnPassedTo = -1;
+  // A move: its end makes a hazard attack due (the first one, when `firstAttack`).
+  bool attackStarts = false;
+  bool firstAttack = false;
   bool finished = false;   // a move ended on the last square
   bool endedMatch = false; // the event ended the match
   std::vector<int> struck; // a cobra attack: the players sent home

@@ -6,7 +6,7 @@
 #include "engine/anim/animator.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/world/game_object.h"
-#include "powerups/camera_shake.h"
+#include "match/camera_shake.h"
 #include "powerups/cobra_controller.h"
 #include "scenes/board_geometry.h"
 

@@ -167,9 +167,12 @@ void BuildPrivatePopup(MenuScene& scene) {
   view.placeholder = "0000";
   view.label = &MakeText(world, "RoomCodeText", &box.transform(), {0, 0}, {2.4f, 0.6f}, "", 0.45f, ORDER + 1, TEXT_DARK);
   view.label->bold = true;
-  panel.joinNextButton = bind(MakeButton(world, "JoinNextButton", &join.transform(), {0, -0.3f}, {2.4f, 0.8f}, "Next",
-                                         art::MENU_BUTTON, ORDER),
+  panel.joinNextButton = bind(MakeButton(world, "JoinNextButton", &join.transform(), {-1.15f, -0.3f}, {2.1f, 0.8f},
+                                         "Next", art::MENU_BUTTON, ORDER),
                               &Private::OnJoinNextButtonPress);
+  panel.watchButton = bind(MakeButton(world, "WatchButton", &join.transform(), {1.15f, -0.3f}, {2.1f, 0.8f}, "Watch",
+                                      art::MENU_BUTTON, ORDER),
+                           &Private::OnWatchButtonPress);
   panel.joinRoomError = &MakeText(world, "JoinRoomErrorText", &join.transform(), {0, -1.35f}, {4.4f, 0.8f}, "", 0.26f,
                                   ORDER, menu_look::ERROR_RED);
   panel.shopButton = &MakeButton(world, "PrivateShopButton", &join.transform(), {0, -2.3f}, {2.0f, 0.7f}, "Shop",

@@ -11,7 +11,7 @@
 #include "match/manager_of_game.h"
 #include "match/sound_manager.h"
 #include "online/network_manager.h"
-#include "powerups/camera_shake.h"
+#include "match/camera_shake.h"
 #include "powerups/board_mode.h"
 #include "scenes/art_ids.h"
 #include "scenes/board_geometry.h"

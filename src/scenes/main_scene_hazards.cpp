@@ -7,7 +7,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "powerups/board_mode.h"
-#include "powerups/camera_shake.h"
+#include "match/camera_shake.h"
 #include "powerups/cobra_controller.h"
 #include "powerups/puddle_positions.h"
 #include "scenes/art_ids.h"

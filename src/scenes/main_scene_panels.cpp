@@ -1,6 +1,6 @@
 // The four player panels of "MainScene": avatar, name, dice with its countdown button, rank,
 // the "left" and "connecting" covers and the re-roll window.
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "engine/anim/animator.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/button.h"
@@ -11,7 +11,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_controller.h"
 #include "match/player_movement.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 #include "scenes/art_ids.h"
 #include "scenes/dice_tumble.h"
 #include "scenes/main_scene.h"

@@ -1,6 +1,6 @@
 // The power-up panel of "MainScene": the five loadout buttons with their counts, the reroll
 // power-up, cancel, and the avatars that take a target tap.
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "engine/anim/animator.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"

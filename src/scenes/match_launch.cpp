@@ -50,16 +50,4 @@ void LaunchMatch(App& app, const MatchOptions& options) {
   HandOverMatch(app, std::move(record), {options.playerAuto, std::move(powerups), options.bet});
 }
 
-void HandOverMatch(App& app, DataTransferInfo record, LaunchedMatch launched, bool loadHere) {
-  GameManager* manager = app.Instance<GameManager>();
-  if (!manager) {
-    app.log().LogError("HandOverMatch: no GameManager; start the app with StartApp first");
-    return;
-  }
-  manager->DataTransferInfo = std::move(record);
-  manager->lastExitMessage.clear();
-  app.Shared<LaunchedMatch>() = std::move(launched);
-  if (loadHere) app.world().LoadScene("MainScene");
-}
-
 }  // namespace coil

@@ -49,6 +49,10 @@ void BuildBar(World& world, Transform* canvas, UIManager& ui) {
         &UIManager::Settings_Button);
   OnTap(MakeButton(world, "LeaveButton", canvas, {2.4f, Y}, BUTTON, "", art::LEAVE_ICON, BAR_ORDER), ui,
         &UIManager::AskLeave);
+  GameObject& watching = MakeText(world, "WatchingText", canvas, {0.7f, Y}, {1.4f, 0.36f}, "Watching", 0.3f, BAR_ORDER)
+                             .gameObject();
+  watching.SetActive(false);
+  ui.watchingBanner = &watching;
 }
 
 void BuildSettingsPopup(World& world, Transform* canvas, UIManager& ui) {

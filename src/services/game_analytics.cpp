@@ -3,8 +3,6 @@
 #include <exception>
 
 #include "engine/app/app.h"
-#include "match/game_manager.h"
-#include "online/private.h"
 #include "services/service_hub.h"
 
 namespace coil {
@@ -58,13 +56,6 @@ std::string_view MatchModeName(bool offline, bool botMatch, bool privateRoom) {
   if (botMatch) return "online_bot";
   if (offline) return "offline";
   return privateRoom ? "private" : "online";
-}
-
-std::string_view MatchModeOf(App& app) {
-  GameManager* manager = app.Instance<GameManager>();
-  bool offline = !manager || manager->DataTransferInfo.IsOffline;
-  bool bot = manager && manager->DataTransferInfo.IsBotMatch;
-  return MatchModeName(offline, bot, !app.Shared<PrivateRoom>().RoomName.empty());
 }
 
 std::string GameStartedEvent(std::string_view mode, int players) {

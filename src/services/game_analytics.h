@@ -35,8 +35,6 @@ class GameAnalytics {
 
 // The kind of match as the match events name it: "offline", "online_bot", "online", "private".
 std::string_view MatchModeName(bool offline, bool botMatch, bool privateRoom);
-// The same for the match this phone has set up or plays (its setup record and private room).
-std::string_view MatchModeOf(App& app);
 // "game_started:offline:players_3" and its siblings.
 std::string GameStartedEvent(std::string_view mode, int players);
 std::string GameEndedEvent(std::string_view mode, int players);

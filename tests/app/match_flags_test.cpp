@@ -5,7 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include "engine/app/app.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 
 namespace coil {
 namespace {

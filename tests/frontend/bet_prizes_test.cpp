@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "frontend/bet_prizes.h"
+#include "match/bet_prizes.h"
 
 namespace coil {
 namespace {

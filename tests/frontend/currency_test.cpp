@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/app/app.h"
-#include "frontend/cloud_save_hook.h"
-#include "frontend/currency.h"
+#include "match/cloud_save_hook.h"
+#include "match/currency.h"
 
 namespace coil {
 namespace {

@@ -1,5 +1,5 @@
 // The invitation texts, with and without the operator's store link.
-#include "frontend/invitation.h"
+#include "online/invitation.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/ui/image.h"
 #include "match/manager_of_game.h"
 #include "scenes/match_launch.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 #include "support/menu_phone.h"
 
 namespace coil::test {

@@ -13,7 +13,7 @@
 #include "engine/world/game_object.h"
 #include "frontend/cloud_firestore.h"
 #include "frontend/cloud_identity.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "frontend/fake_cloud_database.h"
 #include "frontend/reward_manager.h"
 #include "scenes/scenes.h"

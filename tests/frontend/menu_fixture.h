@@ -13,7 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world/world.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "frontend/menu_manager.h"
 #include "match/game_manager.h"
 #include "scenes/scenes.h"

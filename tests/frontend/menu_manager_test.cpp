@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/bet_ladder.h"
+#include "match/bet_ladder.h"
 #include "frontend/menu_fixture.h"
 #include "match/ludo_controller.h"
 #include "scenes/art_ids.h"

@@ -5,7 +5,7 @@
 
 #include "backends/headless/headless_runner.h"
 #include "engine/app/app.h"
-#include "frontend/cloud_save_hook.h"
+#include "match/cloud_save_hook.h"
 #include "match/game_manager.h"
 #include "match/player_profile.h"
 #include "scenes/scenes.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/cloud_save_hook.h"
+#include "match/cloud_save_hook.h"
 #include "frontend/login_fixture.h"
 #include "frontend/reward_timer.h"
 #include "match/game_manager.h"

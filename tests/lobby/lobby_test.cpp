@@ -5,7 +5,7 @@
 #include "lobby/lobby_fixture.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
-#include "online/facebook_service.h"
+#include "platform/facebook_service.h"
 #include "scenes/art_ids.h"
 #include "scenes/match_launch.h"
 #include "social/scripted_social.h"

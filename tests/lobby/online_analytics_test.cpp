@@ -1,6 +1,6 @@
 // Analytics of an online match: the match's kind on every phone, a power-up only on the phone
 // of the player who used it.
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "lobby_fixture.h"
 #include "support/recording_analytics.h"
 

@@ -13,7 +13,7 @@
 #include "backends/net/net_runtime.h"
 #include "engine/app/app.h"
 #include "frontend/cloud_firestore.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "frontend/cloud_identity.h"
 #include "net/document_stores.h"
 #include "net/server_process.h"

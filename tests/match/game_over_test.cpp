@@ -1,4 +1,4 @@
-#include "frontend/bet_prizes.h"
+#include "match/bet_prizes.h"
 #include "engine/ui/text.h"
 #include "match/ui_manager.h"
 #include "match_fixture.h"

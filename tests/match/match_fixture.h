@@ -13,6 +13,7 @@
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/match_feed.h"
 #include "match/player_movement.h"
 #include "scenes/match_launch.h"
 #include "scenes/scenes.h"
@@ -59,6 +60,7 @@ class MatchFixture : public ::testing::Test {
     PlayerMovement& p = Piece(piece);
     p.currentBoardIndex = square - 1;
     p.transform().SetPosition(p.boardWayPoints[square - 1]);
+    FeedMatch(*app, PlaceEvent{piece, square});
   }
   void Faces(const std::vector<double>& faceIndexes) { app->random().Script("dice", faceIndexes); }
   // A match on layout 0 from a phone with `coins`, its pieces put on `squares` at the human's

@@ -1,6 +1,7 @@
 // A phone in the background: every phone shows its connecting panel, the master waits 10 seconds
 // and then removes the player, and a phone that comes back too late leaves the match itself.
 #include "online/network_manager.h"
+#include "rules/match_recorder.h"
 #include "online_fixture.h"
 
 namespace coil::test {
@@ -40,6 +41,22 @@ TEST_F(Background, AnAbsenceOfNineSecondsIsForgiven) {
   EXPECT_TRUE(match->phone(2).client->InRoom());
   EXPECT_FALSE(InMenu(2));
   if (match->divergence()) Describe(*match->divergence());
+  EXPECT_FALSE(match->divergence());
+}
+
+// Back from the background, a phone plays the calls it missed in one go: its rules see them in
+// the order they were made (the roll before the walk), whatever the dice's animation waits for.
+TEST_F(Background, APhoneBackFromAPauseFeedsItsRulesTheMissedCallsInOrder) {
+  OnlineMatchSetup setup;
+  setup.players = 3;
+  Begin(setup);
+  for (int pause = 0; pause < 4; ++pause) {
+    Away(2, 3);
+    for (int f = 0; f < 3 * 60; ++f) match->Frame();
+  }
+  const MatchRecorder& rules = AppOf(2).Shared<MatchRecorder>();
+  EXPECT_EQ(rules.faults(), 0) << rules.firstFault();
+  EXPECT_GT(rules.State().moves, 0);
   EXPECT_FALSE(match->divergence());
 }
 

@@ -4,7 +4,7 @@
 #include "online/network_manager.h"
 #include "online_fixture.h"
 #include "powerups/board_mode.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 
 namespace coil::test {
 namespace {

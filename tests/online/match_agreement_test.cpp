@@ -37,7 +37,7 @@ TEST_P(MatchAgreement, EveryPhoneAgreesAfterEveryTurnAndOnTheEnd) {
   }
   EXPECT_GT(powerupsUsed, 0) << "no player used a power-up";
   if (c.board == Boards::Cobra || c.board == Boards::Rattlesnake) {
-    EXPECT_TRUE(AppOf(0).Instance<BoardMode>()->isAbove2ndRow) << "the hazards never began";
+    EXPECT_TRUE(AppOf(0).Instance<BoardMode>()->IsAbove2ndRow()) << "the hazards never began";
   }
 }
 

@@ -2,7 +2,7 @@
 #include "app/headless_match.h"
 #include "online_fixture.h"
 #include "powerups/board_mode.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 
 namespace coil::test {
 namespace {

@@ -9,7 +9,7 @@
 #include "app/online_phones.h"
 #include "engine/world/component.h"
 #include "online_fixture.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "platform/message_endpoint.h"
 
 namespace coil {

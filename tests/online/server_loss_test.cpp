@@ -2,7 +2,7 @@
 #include <signal.h>
 
 #include "engine/ui/text.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "online_fixture.h"
 
 namespace coil::test {

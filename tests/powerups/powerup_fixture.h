@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "powerups/board_mode.h"
 #include "match/player_controller.h"
 #include "engine/anim/animator.h"
@@ -8,7 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "match/match_fixture.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 
 namespace coil::test {
 

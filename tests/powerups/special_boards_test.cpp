@@ -2,10 +2,10 @@
 
 #include "engine/anim/animator.h"
 #include "engine/render/sprite_renderer.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "match/match_fixture.h"
 #include "powerups/board_mode.h"
-#include "powerups/camera_shake.h"
+#include "match/camera_shake.h"
 #include "powerups/cobra_controller.h"
 
 namespace coil::test {
@@ -34,15 +34,15 @@ TEST_F(SpecialBoards, FirstAttackWaitsUntilEveryPieceHasEndedAMoveOnSquare21OrBe
     for (const End& e : ends) {
       SCOPED_TRACE(testing::Message() << "player " << e.player << " from " << e.from);
       WaitForTurn(e.player);
-      ASSERT_FALSE(Board().isAbove2ndRow);
+      ASSERT_FALSE(Board().IsAbove2ndRow());
       PlaceAt(e.player, e.from);
       Faces({static_cast<double>(e.pips - 1)});
       int before = Attacks();
       ASSERT_TRUE(Step([&] { return Turn() != e.player; }));
       EXPECT_EQ(Attacks() - before, e.attack ? 1 : 0);
-      EXPECT_EQ(Board().isAbove2ndRow, e.attack);
+      EXPECT_EQ(Board().IsAbove2ndRow(), e.attack);
     }
-    EXPECT_EQ(Board().boardTurn, 0) << "the end that began the attacks is not counted";
+    EXPECT_EQ(Board().BoardTurn(), 0) << "the end that began the attacks is not counted";
   }
 }
 
@@ -219,7 +219,7 @@ TEST_F(SpecialBoards, OnlyTheRainforestHasPuddlesAndOnlyTheAttackBoardsAttack) {
     ASSERT_TRUE(Step([&] { return Turn() == 1; }));
     ASSERT_TRUE(Step([&] { return Turn() == 0; }));
     EXPECT_EQ(Attacks(), before);
-    EXPECT_FALSE(Board().isAbove2ndRow);
+    EXPECT_FALSE(Board().IsAbove2ndRow());
   }
 }
 

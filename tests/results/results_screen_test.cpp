@@ -7,7 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "match/match_fixture.h"
 #include "match/sound_manager.h"
 #include "match/ui_manager.h"

@@ -168,6 +168,10 @@ TEST(MatchRules, EventsTakeTheMatchFromStateToState) {
        },
        {AttackEvent{2, 3}, HitEvent{1}, SweepEndEvent{}, Roll(0, 1), Move(0)}, {41, 1}, 1},
 
+      // Pieces put by hand.
+      {"a piece put by hand moves on from its square", classic4, none,
+       {PlaceEvent{1, 95}, PlaceEvent{2, 60}, Roll(0, 1), Move(0), Roll(1, 5), Move(1)}, {2, 100, 60, 1}, 2, {1}},
+
       // Departures.
       {"a departure that leaves one player ends the match", classic2, none, {LeaveEvent{1}, GameOverEvent{}},
        {1, 1}, 0, {0, 1}, true},
@@ -199,6 +203,8 @@ TEST(MatchRules, EventsTakeTheMatchFromStateToState) {
        {AttackEvent{}, HitEvent{1}}, {48, 30}, 0, {}, false, nullptr, "no cobra strike"},
       {"a touch with no sweep", Board(BoardKind::Rattlesnake), none, {HitEvent{1}}, {1, 1}, 0, {}, false, nullptr,
        "no rattlesnake sweep"},
+      {"a piece put off the board", classic2, none, {PlaceEvent{1, 101}}, {1, 1}, 0, {}, false, nullptr,
+       "not 1..100"},
       {"a roll after the match", classic2, [](MatchState& s) { s.gameOver = true; }, {Roll(0, 3)}, {1, 1}, 0, {},
        true, nullptr, "over"},
   };
@@ -222,6 +228,88 @@ TEST(MatchRules, EventsTakeTheMatchFromStateToState) {
     EXPECT_EQ(state.ranking, row.ranking);
     EXPECT_EQ(state.gameOver, row.gameOver);
     if (row.also) row.also(state);
+  }
+}
+
+// The components show the turn passing (the human's panel) from what the move step says.
+TEST(MatchRules, AMoveSaysWhomTheTurnPassedToBeforeAnExtraTurn) {
+  struct Case {
+    const char* name;
+    bool online;
+    std::function<void(MatchState&)> given;
+    int passedTo;
+    int whosTurn;
+  };
+  const Case cases[] = {
+      {"to the next player", false, [](MatchState&) {}, 1, 1},
+      {"past a finished player", false,
+       [](MatchState& s) {
+         s.pieces[1].finished = true;
+         s.ranking = {1};
+       },
+       2, 2},
+      {"round to the human, then its extra turn", false, [](MatchState& s) { s.reroll = true; }, 1, 0},
+      {"online the turn waits for its message", true, [](MatchState&) {}, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatchSetup setup = Board(BoardKind::Classic, 3);
+    setup.online = c.online;
+    MatchState state = StartOfMatch(setup);
+    c.given(state);
+    MatchStep step = Apply(Apply(state, Roll(0, 2)).state, Move(0));
+    ASSERT_EQ(step.refused, "");
+    EXPECT_EQ(step.turnPassedTo, c.passedTo);
+    EXPECT_EQ(step.state.whosTurn, c.whosTurn);
+  }
+}
+
+// The board starts (offline) or sends (online, the master) the attack a move's end makes due.
+TEST(MatchRules, AMoveSaysWhenItsEndMakesAnAttackDue) {
+  struct Case {
+    const char* name;
+    bool online;
+    std::function<void(MatchState&)> given;
+    bool attack, first;
+  };
+  const Case cases[] = {
+      {"every piece past square 20 begins the attacks", false,
+       [](MatchState& s) {
+         Put(s, {30, 19});
+         s.above2ndRow = {1};
+       },
+       true, true},
+      {"a piece short of square 21 keeps them waiting", false, [](MatchState& s) { Put(s, {10, 30}); }, false, false},
+      {"the tenth end after an attack", false,
+       [](MatchState& s) {
+         s.attacksBegun = true;
+         s.boardTurn = 9;
+       },
+       true, false},
+      {"the tenth end online", true,
+       [](MatchState& s) {
+         s.attacksBegun = true;
+         s.boardTurn = 9;
+       },
+       true, false},
+      {"an end between attacks", false,
+       [](MatchState& s) {
+         s.attacksBegun = true;
+         s.boardTurn = 4;
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MatchSetup setup = Board(BoardKind::Rattlesnake, 2);
+    setup.online = c.online;
+    MatchState state = StartOfMatch(setup);
+    c.given(state);
+    MatchStep step = Apply(Apply(state, Roll(0, 2)).state, Move(0));
+    ASSERT_EQ(step.refused, "");
+    EXPECT_EQ(step.attackStarts, c.attack);
+    EXPECT_EQ(step.firstAttack, c.first);
+    EXPECT_EQ(step.state.attackDue, c.attack);
   }
 }
 

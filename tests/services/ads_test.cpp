@@ -1,7 +1,7 @@
 // The ad manager and the ladder of rewarded videos, with house ads.
 #include "services/ads_manager.h"
 
-#include "services/ads_click_button.h"
+#include "frontend/ads_click_button.h"
 #include "support/menu_phone.h"
 
 namespace coil::test {

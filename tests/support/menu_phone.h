@@ -12,7 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "scenes/scenes.h"
 #include "support/recording_analytics.h"
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,8 +29,17 @@ struct Probe final : TimerWheel::Entry {
 // A small wheel (a lap of 40 ms), so that anything left to wait a lap shows in the order.
 class TimerWheelTest : public ::testing::Test {
  protected:
-  asio::io_context io;
-  TimerWheel wheel{io, 10ms, 4};
+  // The I/O thread's part: sleep until the wheel asks, turn it. Returns the wake-ups.
+  int Run() {
+    int wakes = 0;
+    while (const auto at = wheel.WakeAt()) {
+      std::this_thread::sleep_until(*at);
+      wheel.Turn();
+      ++wakes;
+    }
+    return wakes;
+  }
+  TimerWheel wheel{10ms, 4};
   std::vector<std::string> fired;
 };
 
@@ -42,7 +52,7 @@ TEST_F(TimerWheelTest, EntriesFireInDueOrderNeverEarlyAndNoneWaitsAnExtraLap) {
   wheel.Schedule(mid, start + 27ms);
   // Scheduled for "now" from inside a firing: must come next, not a lap later.
   soon.then = [&] { wheel.Schedule(rescheduled, Clock::now()); };
-  io.run();
+  Run();
   EXPECT_EQ(fired, (std::vector<std::string>{"soon", "rescheduled", "mid", "late"}));
   for (Probe* p : {&late, &soon, &mid}) EXPECT_GE(p->firedAt, start) << p->name;
   EXPECT_GE(late.firedAt, start + 55ms);
@@ -62,7 +72,7 @@ TEST_F(TimerWheelTest, CancelledAndDestroyedEntriesNeverFire) {
   wheel.Schedule(first, due - 5ms);
   first.then = [&] { destroyed.reset(); };
   wheel.Cancel(cancelled);
-  io.run();
+  Run();
   EXPECT_EQ(fired, (std::vector<std::string>{"first", "kept"}));
 }
 
@@ -73,23 +83,19 @@ TEST_F(TimerWheelTest, SleepsUntilItsEarliestEntryInsteadOfWakingEveryTick) {
   Probe late("late", fired), early("early", fired);
   wheel.Schedule(late, start + 130ms);  // three laps away: 13 ticks
   wheel.Schedule(early, start + 25ms);
-  int handlers = 0;
-  while (io.run_one()) ++handlers;
+  const int wakes = Run();
   EXPECT_EQ(fired, (std::vector<std::string>{"early", "late"}));
   EXPECT_GE(early.firedAt, start + 25ms);
   EXPECT_GE(late.firedAt, start + 130ms);
-  // One expiry per entry, and the wait the earlier entry replaced (aborted, not a sleep).
-  EXPECT_LE(handlers, 3);
+  EXPECT_EQ(wakes, 2);  // one per entry
 }
 
-// A stopping server cancels every entry; a wait left for a far one would keep its loop running.
+// A stopping server cancels every entry; a wake-up left for a far one would keep its loop running.
 TEST_F(TimerWheelTest, WithItsLastEntryCancelledTheWheelHoldsNoWait) {
-  const auto start = Clock::now();
   Probe far("far", fired);
-  wheel.Schedule(far, start + 5s);
+  wheel.Schedule(far, Clock::now() + 5s);
   wheel.Cancel(far);
-  io.run();
-  EXPECT_LT(Clock::now() - start, 4s);
+  EXPECT_FALSE(wheel.WakeAt());
   EXPECT_TRUE(fired.empty());
 }
 

@@ -9,7 +9,7 @@
 #include "engine/world/transform.h"
 #include "engine/ui/text.h"
 #include "app/scenario/shop_probe.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "match/dice_controller.h"
 #include "match/game_manager.h"
 #include "match/ludo_controller.h"

@@ -7,7 +7,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "powerups/board_mode.h"
-#include "powerups/camera_shake.h"
+#include "match/camera_shake.h"
 #include "powerups/cobra_controller.h"
 
 namespace coil::probe {
@@ -54,9 +54,9 @@ Json HazardState(App& app) {
   const CameraShake* shake = app.world().FindObjectOfType<CameraShake>();
   return {
       {"board", BoardName(board->currentBoard)},
-      {"boardTurn", board->boardTurn},
-      {"isAbove2ndRow", board->isAbove2ndRow},
-      {"above2ndRow", PlayerIds(board->above2ndRow)},
+      {"boardTurn", board->BoardTurn()},
+      {"isAbove2ndRow", board->IsAbove2ndRow()},
+      {"above2ndRow", board->Above2ndRow()},
       {"startRattle", board->startRattle},
       {"cobraEffecting", board->cobraEffecting},
       {"puddlePos", board->puddlePos},

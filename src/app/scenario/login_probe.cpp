@@ -9,7 +9,7 @@
 #include "frontend/reward_manager.h"
 #include "frontend/reward_timer.h"
 #include "match/player_profile.h"
-#include "online/facebook_service.h"
+#include "platform/facebook_service.h"
 #include "services/service_hub.h"
 
 namespace coil::probe {

@@ -8,7 +8,7 @@
 #include "frontend/menu_manager.h"
 #include "match/ludo_controller.h"
 #include "online/launcher.h"
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 #include "online/private.h"
 
 namespace coil::probe {

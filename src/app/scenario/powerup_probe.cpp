@@ -7,12 +7,12 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/world/game_object.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "match/dice_controller.h"
 #include "match/manager_of_game.h"
 #include "match/player_controller.h"
 #include "match/player_movement.h"
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 
 namespace coil::probe {
 

@@ -1,7 +1,7 @@
 #include "backends/local/social_install.h"
 
 #include "engine/app/app.h"
-#include "online/facebook_service.h"
+#include "platform/facebook_service.h"
 #include "services/service_hub.h"
 
 namespace coil::local {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/app/app.h"
-#include "scenes/toast.h"
+#include "frontend/toast.h"
 
 namespace coil {
 

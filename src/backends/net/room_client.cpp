@@ -136,6 +136,12 @@ bool RoomClient::JoinRoom(std::string_view name) {
   return true;
 }
 
+bool RoomClient::WatchRoom(std::string_view name) {
+  if (!StartJoin()) return false;
+  Queue(Watch{std::string(name)});
+  return true;
+}
+
 bool RoomClient::LeaveRoom() {
   if (state != ClientState::Joined) return false;
   state = ClientState::Leaving;
@@ -197,6 +203,7 @@ void RoomClient::ResetRoom() {
   players.clear();
   master = 0;
   local.actorNumber = 0;
+  watching = false;
   endpoints.ClearHeld();
 }
 
@@ -234,7 +241,7 @@ bool RoomClient::CloseConnection(int actorNumber) {
 
 void RoomClient::SetLocalPlayerProperties(const platform::Properties& changed) {
   for (const auto& [key, value] : changed) local.customProperties[key] = value;
-  if (!InRoom()) return;  // sent on entry
+  if (!InRoom() || watching) return;  // sent on entry; a watcher has no player to set them on
   players[local.actorNumber] = local;
   Queue(SetPlayerProperties{changed});
   localNotices.push_back([this, changed] {
@@ -312,14 +319,16 @@ void RoomClient::Apply(const Joined& m) {
   room = platform::RoomInfo{m.name, m.isOpen, m.isVisible, m.maxPlayers, m.properties, m.lobbyProperties,
                             static_cast<int>(m.players.size())};
   players.clear();
+  // A watcher is actor 0: in no player's seat, and not in the list.
+  watching = m.actor == 0;
   for (const PlayerState& p : m.players) players[p.actor] = Player{p.actor, p.actor == m.actor, p.properties};
   local.actorNumber = m.actor;
-  players[m.actor] = local;
+  if (!watching) players[m.actor] = local;
   draws = {};
   roomFrames = 1;  // this one
   seatToken.clear();
   master = m.master;
-  if (!local.customProperties.empty()) Queue(SetPlayerProperties{local.customProperties});
+  if (!watching && !local.customProperties.empty()) Queue(SetPlayerProperties{local.customProperties});
   Notify([](auto& t) { t.OnJoinedRoom(); });
   if (automaticallySyncScene && m.level >= 0 && InRoom()) FollowLevel(m.level);
 }
@@ -337,6 +346,11 @@ void RoomClient::Apply(const OperationFailed& m) {
       if (m.op == Operation::JoinRandom) Notify([&](auto& t) { t.OnJoinRandomFailed(code, m.message); });
       if (m.op == Operation::CreateRoom) Notify([&](auto& t) { t.OnCreateRoomFailed(code, m.message); });
       if (m.op == Operation::JoinByName) Notify([&](auto& t) { t.OnJoinRoomFailed(code, m.message); });
+      return;
+    case Operation::Watch:
+      if (!joining) return;
+      state = ClientState::ConnectedToMaster;
+      Notify([&](auto& t) { t.OnWatchRoomFailed(code, m.message); });
       return;
     case Operation::Leave:
       return;
@@ -458,7 +472,8 @@ void RoomClient::Apply(const LevelChanged& m) {
 
 template <>
 void RoomClient::Apply(const LeftRoom&) {
-  if (state != ClientState::Leaving) return;
+  // A watcher is also let out when the room's last player leaves.
+  if (state != ClientState::Leaving && !(watching && state == ClientState::Joined)) return;
   state = ClientState::ConnectedToMaster;
   ResetRoom();
   Notify([](auto& t) { t.OnLeftRoom(); });

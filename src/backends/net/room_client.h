@@ -71,7 +71,9 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   bool JoinRandomRoom(const platform::Properties& expectedProperties, int maxPlayers) override;
   bool CreateRoom(std::string_view name, const platform::RoomOptions& options) override;
   bool JoinRoom(std::string_view name) override;
+  bool WatchRoom(std::string_view name) override;
   bool LeaveRoom() override;
+  bool Watching() const override { return watching; }
 
   const platform::RoomInfo* CurrentRoom() const override { return room ? &*room : nullptr; }
   std::vector<platform::Player> PlayerList() const override;
@@ -135,6 +137,7 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
   std::optional<platform::RoomInfo> room;
   std::map<int, platform::Player> players;
   platform::Player local{0, true, {}};
+  bool watching = false;
   int master = 0;
   bool enableCloseConnection = false;
   bool automaticallySyncScene = false;

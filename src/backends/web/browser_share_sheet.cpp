@@ -6,7 +6,7 @@
 
 #include "backends/local/toast_share_sheet.h"
 #include "engine/app/app.h"
-#include "scenes/toast.h"
+#include "frontend/toast.h"
 
 namespace coil::web {
 

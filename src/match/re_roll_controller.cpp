@@ -1,10 +1,10 @@
-#include "powerups/re_roll_controller.h"
+#include "match/re_roll_controller.h"
 
 #include "engine/app/app.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "match/dice_controller.h"
 #include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
@@ -13,8 +13,8 @@
 #include "match/sound_manager.h"
 #include "rules/move_rules.h"
 #include "match/ui_manager.h"
-#include "online/network_manager.h"
-#include "powerups/powerup_catalogue.h"
+#include "match/match_sender.h"
+#include "match/powerup_catalogue.h"
 #include "services/game_analytics.h"
 
 namespace coil {
@@ -28,7 +28,7 @@ void ReRollController::Start() {
   if (gemsCount) gemsCount->text = std::to_string(gemIncrementer);
 }
 
-Routine ReRollController::ReRollCountActivated(bool isFreezeActive) {
+Routine ReRollController::ReRollCountActivated() {
   pressed = false;
   double t = 0;
   if (rollButton) rollButton->interactable = true;
@@ -53,19 +53,16 @@ Routine ReRollController::ReRollCountActivated(bool isFreezeActive) {
     canStart = false;
     co_return;
   }
-  ReportMove(isFreezeActive);
+  ReportMove();
 }
 
-void ReRollController::ReportMove(bool isFreezeActive) {
+void ReRollController::ReportMove() {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
-  NetworkManager* network = app().Instance<NetworkManager>();
+  MatchSender* network = app().Instance<MatchSender>();
   if (!manager || !playerController || !diceController) return;
   PlayerMovement& piece = *playerController;
-  // The face's pips, as the dice result reads them: the move is the one an offline roll of the
-  // same face makes.
-  RollState roll{piece.currentBoardIndex, piece.totalWayPoint, manager->isCatapultActive, isFreezeActive};
-  RollSteps steps = StepsOfRoll(roll, diceController->dicetemp + 1);
-  if (roll.catapult) {
+  const RollSteps& steps = diceController->RolledSteps();
+  if (manager->isCatapultActive) {
     piece.movingSpeed = steps.speed;
     manager->CatapultRollRead();
   }
@@ -114,7 +111,7 @@ void ReRollController::ReRollDice() {
   if (offline) {
     FeedMatch(app(), RerollEvent{playerController->playerId});
     diceController->RollDice("ReRoll");
-  } else if (NetworkManager* network = app().Instance<NetworkManager>()) {
+  } else if (MatchSender* network = app().Instance<MatchSender>()) {
     network->Draw("RollDice", {{0, 6, "dice"}}, int32_t{local->playerId});
   }
 }

@@ -1,10 +1,10 @@
-#include "frontend/currency.h"
+#include "match/currency.h"
 
 #include <cstdint>
 #include <limits>
 
 #include "engine/app/app.h"
-#include "frontend/cloud_save_hook.h"
+#include "match/cloud_save_hook.h"
 
 namespace coil {
 

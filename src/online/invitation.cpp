@@ -1,4 +1,4 @@
-#include "frontend/invitation.h"
+#include "online/invitation.h"
 
 namespace coil {
 

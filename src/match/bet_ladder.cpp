@@ -1,4 +1,4 @@
-#include "frontend/bet_ladder.h"
+#include "match/bet_ladder.h"
 
 #include <algorithm>
 

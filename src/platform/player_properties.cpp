@@ -1,4 +1,4 @@
-#include "online/player_properties.h"
+#include "platform/player_properties.h"
 
 #include <charconv>
 

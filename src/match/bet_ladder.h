@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "powerups/board_mode.h"
+#include "match/boards.h"
 
 namespace coil {
 

@@ -1,4 +1,4 @@
-#include "online/social_pictures.h"
+#include "platform/social_pictures.h"
 
 #include "engine/app/app.h"
 #include "engine/ui/image.h"

@@ -1,8 +1,8 @@
-#include "services/ads_click_button.h"
+#include "frontend/ads_click_button.h"
 
 #include "engine/app/app.h"
 #include "engine/ui/button.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "services/ads_manager.h"
 #include "services/game_analytics.h"
 

@@ -1,4 +1,4 @@
-#include "online/facebook_service.h"
+#include "platform/facebook_service.h"
 
 namespace coil {
 

@@ -28,17 +28,13 @@ class ReRollController : public Component {
   int gemIncrementer = 1;  // gems the next re-roll costs; doubles with each purchase
   bool pressed = false;
   bool canStart = false;
-  // The roll now showing is the player's and opens no window (online: this seat may not open
-  // one), so its move starts at once. Set by the dice result that decides it, cleared when read.
-  bool reRollDone = false;
 
-  Routine ReRollCountActivated(bool isFreezeActive);
+  Routine ReRollCountActivated();
   // The re-roll button: buys a roll of this seat's dice again at the price shown.
   void ReRollDice();
-  // Online, the player's phone: the steps of the face showing go to every phone
-  // ("RerollTimerFinished"), which then moves the piece. `isFreezeActive`: the freeze was in
-  // force when the face was read.
-  void ReportMove(bool isFreezeActive);
+  // Online, the player's phone: the steps the rules made of the face showing go to every phone
+  // ("RerollTimerFinished"), which then moves the piece.
+  void ReportMove();
 
  protected:
   void Start() override;

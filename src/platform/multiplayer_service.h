@@ -44,8 +44,11 @@ class MultiplayerService {
 
 // The phone's multiplayer service, or null when it has none.
 platform::Multiplayer* MultiplayerOf(App& app);
-// The phone is taking its lost connection up again: its player's taps on the match do nothing
-// meanwhile, since nothing they start could reach the others in the room's order.
+// The phone is taking its lost connection up again, or only watches the room's match: its
+// player's taps on the match do nothing, since nothing they start could reach the others in the
+// room's order (a watcher has no seat to play from).
 bool TapsHeldOnline(App& app);
+// The phone follows the room's match as a watcher.
+bool WatchingOnline(App& app);
 
 }  // namespace coil

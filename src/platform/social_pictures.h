@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/life_token.h"
-#include "online/facebook_service.h"
+#include "platform/facebook_service.h"
 
 namespace coil {
 

@@ -1,4 +1,4 @@
-#include "powerups/camera_shake.h"
+#include "match/camera_shake.h"
 
 #include "engine/app/app.h"
 

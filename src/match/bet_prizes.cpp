@@ -1,4 +1,4 @@
-#include "frontend/bet_prizes.h"
+#include "match/bet_prizes.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "online/multiplayer_service.h"
+#include "platform/multiplayer_service.h"
 
 #include "engine/app/app.h"
 #include "engine/app/frame_service.h"
@@ -15,7 +15,12 @@ void MultiplayerService::Attach(App& app, platform::Multiplayer& service, FrameS
 
 bool TapsHeldOnline(App& app) {
   platform::Multiplayer* service = MultiplayerOf(app);
-  return service && service->Reconnecting();
+  return service && (service->Reconnecting() || service->Watching());
+}
+
+bool WatchingOnline(App& app) {
+  platform::Multiplayer* service = MultiplayerOf(app);
+  return service && service->InRoom() && service->Watching();
 }
 
 platform::Multiplayer* MultiplayerOf(App& app) { return app.Shared<MultiplayerService>().Get(); }

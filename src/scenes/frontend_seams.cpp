@@ -1,7 +1,7 @@
 #include "match/frontend_seams.h"
 
 #include "engine/app/app.h"
-#include "frontend/currency.h"
+#include "match/currency.h"
 #include "frontend/menu_manager.h"
 #include "match/ludo_controller.h"
 #include "match/ui_manager.h"

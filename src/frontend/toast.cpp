@@ -1,4 +1,4 @@
-#include "scenes/toast.h"
+#include "frontend/toast.h"
 
 #include "engine/app/app.h"
 #include "engine/ui/image.h"

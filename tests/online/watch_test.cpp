@@ -1,0 +1,147 @@
+// A phone that watches a running room's match: it catches up from the room's buffered calls and
+// draws, then follows live, sees the squares the players see, and touches nothing of theirs.
+#include "app/online_agreement.h"
+#include "engine/ui/text.h"
+#include "online/launcher.h"
+#include "online/network_manager.h"
+#include "online_fixture.h"
+#include "scenes/scenes.h"
+
+namespace coil::test {
+namespace {
+
+// What the server refuses a watcher.
+struct Refusals : platform::MultiplayerCallbacks {
+  void OnOperationRefused(int code, std::string_view) override { codes.push_back(code); }
+  std::vector<int> codes;
+};
+
+class Watching : public OnlineFixture {
+ protected:
+  // A phone on the home screen, connected, watching the match's room by its name.
+  void Watch() {
+    AppOptions options;
+    options.seed = 4242;
+    watcher = &phones.Add(options);
+    StartApp(*watcher->app);
+    watcher->runner->Step();
+    refusals = watcher->client->AddCallbackTarget(refused);
+    watcher->client->ConnectUsingSettings();
+    phones.AwaitServer(phones.size() - 1);
+    match->Frame();
+    ASSERT_TRUE(watcher->client->IsConnectedAndReady());
+    watcher->app->Instance<Launcher>()->WatchMatch(match->phone(0).client->CurrentRoom()->name);
+    // Joins by name are answered after the server's delay, in real time.
+    ASSERT_TRUE(phones.SettleUntil([&] { return watcher->client->InRoom(); }));
+    ASSERT_TRUE(Frames([&] {
+      GameManager* gm = watcher->app->Instance<GameManager>();
+      return gm && gm->PlayersInitialized && watcher->app->world().activeSceneBuildIndex() == GameManager::MATCH_SCENE;
+    }, 60));
+  }
+  ManagerOfGame& Watched() { return *watcher->app->Instance<ManagerOfGame>(); }
+
+  // Frames to the end of the match. Every turn the watcher takes in the frame the players take
+  // it, one turn in that frame (it follows live, caught up), its shared state is the first
+  // phone's. Returns the turns compared.
+  int FollowToTheEnd() {
+    int compared = 0;
+    int watcherTurns = Watched().turnsChanged, playerTurns = Manager(0).turnsChanged;
+    for (std::int64_t f = 0; f < OnlineMatch::STUCK_FRAMES && !match->Over(); ++f) {
+      match->Frame();
+      const int w = Watched().turnsChanged, p = Manager(0).turnsChanged;
+      if (w == p && w == watcherTurns + 1 && p == playerTurns + 1) {
+        if (auto field = FirstDifference(SharedMatchState(*watcher->app), SharedMatchState(AppOf(0)))) {
+          ADD_FAILURE() << "the watcher disagrees at turn " << w << " on " << *field;
+          return compared;
+        }
+        ++compared;
+      }
+      watcherTurns = w;
+      playerTurns = p;
+    }
+    return compared;
+  }
+
+  OnlinePhone* watcher = nullptr;
+  Refusals refused;
+  platform::CallbackRegistration refusals;
+};
+
+struct WatchCase {
+  const char* what;
+  int players;
+  Boards board;
+};
+
+class WatchingBoards : public Watching, public ::testing::WithParamInterface<WatchCase> {};
+
+TEST_P(WatchingBoards, AWatcherEnteringMidMatchSeesThePlayersSquaresToTheEnd) {
+  const WatchCase& c = GetParam();
+  OnlineMatchSetup setup;
+  setup.players = c.players;
+  setup.board = c.board;
+  setup.powerups = {2, 4, 5};
+  setup.stock = 20;
+  Begin(setup);
+  ASSERT_TRUE(Frames([&] { return Manager(0).turnsChanged >= 6; }));
+  Watch();
+  EXPECT_EQ(match->phone(0).client->CurrentRoom()->playerCount, c.players) << "the watcher counts as a player";
+  EXPECT_GT(FollowToTheEnd(), 3);
+  ASSERT_TRUE(Frames([&] { return Watched().isGameOver; }, 600));
+  EXPECT_EQ(Watched().playerRanking, Manager(0).playerRanking);
+  EXPECT_FALSE(match->divergence());
+  for (int p = 0; p < c.players; ++p) EXPECT_EQ(Watched().dicePlayers[p]->Square(), Piece(0, p).Square()) << "player " << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Matches, WatchingBoards,
+                         ::testing::Values(WatchCase{"classic3", 3, Boards::Classic},
+                                           WatchCase{"cobra4", 4, Boards::Cobra},
+                                           WatchCase{"rattlesnake3", 3, Boards::Rattlesnake},
+                                           WatchCase{"rainforest2", 2, Boards::Rainforest}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Watching, AWatchersCallIsRefusedAndReachesNoPlayer) {
+  OnlineMatchSetup setup;
+  setup.players = 2;
+  Begin(setup);
+  ASSERT_TRUE(Frames([&] { return Manager(0).turnsChanged >= 2; }));
+  Watch();
+  const int player2 = match->phone(1).client->LocalPlayer().actorNumber;
+  // Were it relayed, every phone would take player 2 for removed by the master.
+  watcher->client->Rpc(NetworkManager::VIEW_ID, "PlayerKickedByMaster", platform::RpcTarget::AllBufferedViaServer,
+                       {int32_t{player2}});
+  watcher->client->Draw(NetworkManager::VIEW_ID, "StartDiceCountdown", {{0, 6, "dice"}}, {int32_t{Turn(0)}});
+  ASSERT_TRUE(Frames([&] { return refused.codes.size() == 2; }, 10));
+  for (int code : refused.codes) EXPECT_EQ(code, static_cast<int>(net::FailCode::Watching));
+  EXPECT_TRUE(match->RunToEnd(OnlineMatch::STUCK_FRAMES));
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_FALSE(DiceOf(i, 1).hasLeft) << "phone " << i + 1;
+    EXPECT_EQ(Manager(i).playerRanking.size(), 2u) << "phone " << i + 1;
+  }
+}
+
+TEST_F(Watching, AWatcherLeavingByTheDialogLeavesTheMatchAsItWas) {
+  OnlineMatchSetup setup;
+  setup.players = 3;
+  Begin(setup);
+  ASSERT_TRUE(Frames([&] { return Manager(0).turnsChanged >= 3; }));
+  Watch();
+  App& app = *watcher->app;
+  app.TapObject("LeaveButton");
+  match->Frame();
+  EXPECT_EQ(app.world().FindObject("LeaveQuestion")->GetComponent<Text>()->text, "Leave the match?");
+  app.TapObject("LeaveYesButton");
+  ASSERT_TRUE(Frames([&] { return app.world().activeSceneBuildIndex() == GameManager::MENU_SCENE; }, 60));
+  EXPECT_FALSE(watcher->client->InRoom());
+  for (int f = 0; f < 60; ++f) match->Frame();
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(match->phone(i).client->CurrentRoom()->playerCount, 3) << "phone " << i + 1;
+    for (int p = 0; p < 3; ++p) EXPECT_FALSE(DiceOf(i, p).hasLeft) << "phone " << i + 1 << ", player " << p;
+  }
+  EXPECT_TRUE(match->RunToEnd(OnlineMatch::STUCK_FRAMES));
+  if (match->divergence()) Describe(*match->divergence());
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(Manager(i).playerRanking.size(), 3u) << "phone " << i + 1;
+}
+
+}  // namespace
+}  // namespace coil::test
