@@ -3,9 +3,10 @@ if(TARGET coilrush_game)
   # The shared match flags; coilrush and coilrush-headless both start matches from them.
   add_library(coilrush_match_flags STATIC ${CMAKE_SOURCE_DIR}/src/app/match_flags.cpp
     ${CMAKE_SOURCE_DIR}/src/app/online_lobby.cpp ${CMAKE_SOURCE_DIR}/src/app/match_log_file.cpp
-    ${CMAKE_SOURCE_DIR}/src/app/match_watch.cpp)
+    ${CMAKE_SOURCE_DIR}/src/app/match_watch.cpp ${CMAKE_SOURCE_DIR}/src/app/draw_log.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/match_files.cpp)
   target_include_directories(coilrush_match_flags PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(coilrush_match_flags PUBLIC coilrush_game CLI11::CLI11)
+  target_link_libraries(coilrush_match_flags PUBLIC coilrush_game coilrush_draws CLI11::CLI11)
 
   # Where the programs' phones go online: the client settings, or a server hosted in-process.
   add_library(coilrush_online_setup STATIC ${CMAKE_SOURCE_DIR}/src/app/online_setup.cpp)
@@ -29,7 +30,6 @@ if(TARGET coilrush_game)
     ${CMAKE_SOURCE_DIR}/src/app/online_agreement.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_online_sim.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_analytics.cpp
-    ${CMAKE_SOURCE_DIR}/src/app/draw_log.cpp
     ${CMAKE_SOURCE_DIR}/src/app/headless_verify.cpp)
   target_link_libraries(coilrush_headless_tools PUBLIC
     coilrush_match_flags coilrush_online_setup coilrush_game coilrush_local coilrush_headless coilrush_net coilrush_draws CLI11::CLI11

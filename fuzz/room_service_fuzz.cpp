@@ -3,8 +3,8 @@
 // as phones too slow to read do, leaving and letting time pass. Two room services share one
 // directory, as two I/O threads do, and phones move between them when they join or create a
 // room. After every step it checks what the phones got against what they sent: no relayed call
-// lost, doubled, reordered or stamped with the wrong sender, a joiner's replay exactly the room's
-// buffered calls, and no room over its size.
+// lost, doubled, reordered or stamped with the wrong sender, a joiner's (or watcher's) replay
+// exactly the room's buffered calls, no room over its size, and no watcher's call relayed.
 
 #include <cstddef>
 #include <cstdint>
@@ -84,6 +84,7 @@ struct Phone final : server::Participant {
   int service = 0;  // the service (thread) it is on
   int room = 0;     // instance of the room it is in; 0: none
   int32_t actor = 0;
+  bool watching = false;  // in `room` as a watcher: it gets the calls and may send none
   int32_t lastCall = -1;  // the last call number of this stay in a room
 };
 
@@ -169,7 +170,7 @@ class Harness {
 
   std::optional<net::ClientMessage> MessageFrom(Bytes& in) {
     const uint8_t kind = in.Next();
-    switch (kind % 13) {
+    switch (kind % 14) {
       case 0: return net::Hello{in.Next() % 8 == 0 ? 9 : net::PROTOCOL_VERSION, ""};
       case 1: return net::Ping{};
       case 2: return net::JoinRandom{in.Next() % 5, PropertiesFrom(in)};
@@ -189,6 +190,7 @@ class Harness {
         return net::CallRequest{7, flags & 8 ? std::string(70, 'm') : "Move", args,
                                 flags & 1 ? net::Recipients::All : net::Recipients::Others, (flags & 2) != 0};
       }
+      case 12: return net::Watch{NAMES[in.Next() % 5]};
       default: {
         // As the transport would hand it over: whatever decodes.
         return net::DecodeClientMessage(in.Take(in.Next()));
@@ -259,7 +261,7 @@ class Harness {
       args.emplace_back(std::in_place_type<int32_t>, *number);
       if (!call->args.empty()) args.push_back(std::move(call->args.front()));
       call->args = std::move(args);
-      calls[*number] = {IndexOf(p), p.actor, p.room};
+      calls[*number] = {IndexOf(p), p.actor, p.watching ? 0 : p.room};  // a watcher's call is refused
       sent = *call;
     }
     if (trace) std::fprintf(stderr, "  phone %d sends kind %zu%s\n", IndexOf(p), message.index(), number ? (" call " + std::to_string(*number)).c_str() : "");
@@ -301,7 +303,11 @@ class Harness {
         if (auto* joined = std::get_if<net::Joined>(&message)) {
           Check(p.room == 0, "joined a room while in one");
           Check(static_cast<int32_t>(joined->players.size()) <= joined->maxPlayers, "a room over its size");
-          p.room = InstanceFor(joined->name, joined->players.size());
+          // A watcher is in no player list: the room it watches is the latest of its name.
+          p.watching = joined->actor == 0;
+          auto latest = latestRoom.find(joined->name);
+          p.room = p.watching && latest != latestRoom.end() ? latest->second
+                                                            : InstanceFor(joined->name, joined->players.size());
           p.actor = joined->actor;
           p.lastCall = -1;
           CheckReplay(p, m + 1);

@@ -56,6 +56,16 @@ if(TARGET coilrush_headless_tools)
   add_test(NAME verify.recorded_match COMMAND coilrush-headless verify ${CMAKE_CURRENT_BINARY_DIR}/online_draws.jsonl)
   set_tests_properties(verify.recorded_match PROPERTIES FIXTURES_REQUIRED online_draws
     PASS_REGULAR_EXPRESSION "verified: [0-9]+ draws in 2 rooms")
+  # Every phone of a script records the match, and the two phones' logs are the same.
+  add_test(NAME run.record_clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_CURRENT_BINARY_DIR}/run_record)
+  add_test(NAME run.record_two_phones COMMAND coilrush-headless run ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/online_magnet.scn
+           --record ${CMAKE_CURRENT_BINARY_DIR}/run_record)
+  add_test(NAME run.record_logs_the_same COMMAND ${CMAKE_COMMAND} -E compare_files
+           ${CMAKE_CURRENT_BINARY_DIR}/run_record/match-1-Ada.jsonl ${CMAKE_CURRENT_BINARY_DIR}/run_record/match-2-Bob.jsonl)
+  add_test(NAME run.record_log_replays COMMAND coilrush-headless replay ${CMAKE_CURRENT_BINARY_DIR}/run_record/match-2-Bob.jsonl)
+  set_tests_properties(run.record_clean PROPERTIES FIXTURES_SETUP run_record_clean)
+  set_tests_properties(run.record_two_phones PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED run_record_clean FIXTURES_SETUP run_record)
+  set_tests_properties(run.record_logs_the_same run.record_log_replays PROPERTIES FIXTURES_REQUIRED run_record)
   add_test(NAME headless.help COMMAND coilrush-headless --help)
   # An analytics file summed up: counts per event, coins in and out.
   add_test(NAME headless.analytics_summary COMMAND coilrush-headless analytics ${CMAKE_CURRENT_SOURCE_DIR}/analytics/sample.jsonl)

@@ -9,7 +9,7 @@
 
 #include "app/login_setup.h"
 #include "app/match_flags.h"
-#include "app/match_log_file.h"
+#include "app/match_files.h"
 #include "app/match_watch.h"
 #include "app/online_lobby.h"
 #include "app/online_setup.h"
@@ -112,13 +112,20 @@ int main(int argc, char** argv) {
   std::string record;
   std::string watchPath;
   int watchSpeed = 1;
-  cli.add_option("--watch", watchPath, "play the match of this log (an offline one) again in the window; keys 1 to 4 "
-                                       "watch at 1x, 2x, 4x, 8x, + and - double and halve the speed")
+  cli.add_option("--watch", watchPath, "play the match of this log (an offline one) again in the window, the "
+                                       "player's power-up taps and re-rolls included, on a profile of its own; keys "
+                                       "1 to 4 watch at 1x, 2x, 4x, 8x, + and - double and halve the speed")
       ->check(CLI::ExistingFile);
   cli.add_option("--watch-speed", watchSpeed, "with --watch: frames of play per frame shown (default 1)")
       ->check(CLI::Range(1, 64));
   cli.add_option("--record", record, "write the log of the match played into this file (JSON lines; "
-                                     "coilrush-headless replay reads it), at game over and when the window closes");
+                                     "coilrush-headless replay reads it), at game over, again when an online room "
+                                     "reveals its seed, and when the window closes");
+  std::string drawLog;
+  cli.add_option("--draw-log", drawLog, "online: write the room's draws of the match played into this file "
+                                        "(JSON lines; coilrush-headless verify checks them against the seed the room "
+                                        "reveals), at game over, again when the room reveals its seed, and when the "
+                                        "window closes");
   cli.add_option("--screenshot", screenshot, "save what the window shows as this PNG file, then keep playing");
   cli.add_option("--screenshot-after", screenshotAfter, "seconds of play before the screenshot (default 3)")
       ->check(coil::FiniteRange(0.0, 3600.0));
@@ -144,10 +151,13 @@ int main(int argc, char** argv) {
       matchNow = false;
       online = false;
     }
+    coil::MatchFiles files(record, drawLog);
     PrepareProfile(profile);
     coil::AppOptions options;
     options.seed = watch ? watch->seed() : cli.count("--seed") > 0 ? flags.seed : coil::OsEntropySeed();
-    options.settingsPath = profile;
+    // A watch plays on a profile of its own: the match's power-ups and re-rolls spend nothing of
+    // the player's.
+    options.settingsPath = watch ? ":memory:" : profile;
     options.echoLog = !quiet;
     options.device = coil::DesktopDevice(profile);
     PrepareProfile(login.documents);
@@ -229,19 +239,7 @@ int main(int argc, char** argv) {
         return 0;
       }, nullptr);
     }
-    // The log is written when the match ends, and again at the close for a match left unfinished.
-    bool recorded = false;
-    auto writeRecord = [&app, &record, &recorded] {
-      if (record.empty() || !app.Shared<coil::MatchRecorder>().recording()) return;
-      try {
-        coil::WriteMatchLogFile(app, record);
-        recorded = true;
-      } catch (const std::exception& error) {
-        app.log().LogError(error.what());
-      }
-    };
-    loop.afterFrame = [&app, &window, &screenshot, screenshotAfter, search, guest, &recorded, writeRecord,
-                       &watch]() mutable {
+    loop.afterFrame = [&app, &window, &screenshot, screenshotAfter, search, guest, &files, &watch]() mutable {
       search();
       if (watch) {
         if (std::optional<std::string> told = watch->Follow(app)) {
@@ -249,7 +247,7 @@ int main(int argc, char** argv) {
           std::cout << *told << std::endl;
         }
       }
-      if (!recorded && app.Shared<coil::MatchRecorder>().State().gameOver) writeRecord();
+      files.AfterFrame(app);
       // The login screen shows its guest button a few frames in.
       if (guest) {
         if (coil::GameObject* button = app.world().FindObject("GuestButton"); button && button->activeInHierarchy()) {
@@ -268,7 +266,7 @@ int main(int argc, char** argv) {
       }
     };
     loop.Run();
-    writeRecord();
+    files.AtClose(app);
     app.SetRenderer(nullptr);
   } catch (const coil::net::ClientConfigError& error) {
     // A setting to fix, like a bad flag.

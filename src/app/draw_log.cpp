@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "draws/room_seed.h"
+#include "rules/match_log.h"
 
 namespace coil {
 
@@ -27,7 +28,7 @@ void WriteDrawLog(const platform::RoomDraws& draws, std::ostream& out) {
 namespace {
 
 struct LoggedDraw {
-  int line = 0;
+  std::string where;  // "line 14", "event 12"
   std::uint64_t index = 0;
   std::string method;
   std::vector<draws::Range> ranges;
@@ -35,7 +36,7 @@ struct LoggedDraw {
 };
 
 struct LoggedRoom {
-  int line = 0;
+  std::string where;  // of its commitment
   std::string commitment;
   std::vector<LoggedDraw> draws;
   std::string seed;
@@ -45,15 +46,15 @@ std::string Where(int line) { return "line " + std::to_string(line); }
 
 // Empty when every draw of the room follows from its revealed seed.
 std::string CheckRoom(const LoggedRoom& room) {
-  if (room.seed.empty()) return Where(room.line) + ": the room's seed was never revealed, so its draws cannot be checked";
+  if (room.seed.empty()) return room.where + ": the room's seed was never revealed, so its draws cannot be checked";
   const auto seed = draws::SeedFromHex(room.seed);
-  if (!seed) return "the revealed seed of the room at " + Where(room.line) + " is not 64 hex digits";
+  if (!seed) return "the revealed seed of the room at " + room.where + " is not 64 hex digits";
   if (draws::Commitment(*seed) != room.commitment) {
-    return "the revealed seed of the room at " + Where(room.line) + " does not match the commitment given at entry";
+    return "the revealed seed of the room at " + room.where + " does not match the commitment given at entry";
   }
   std::uint64_t expected = room.draws.empty() ? 0 : room.draws.front().index;
   for (const LoggedDraw& d : room.draws) {
-    const std::string name = "draw " + std::to_string(d.index) + " (" + d.method + ", " + Where(d.line) + ")";
+    const std::string name = "draw " + std::to_string(d.index) + " (" + d.method + ", " + d.where + ")";
     if (d.index != expected) return name + ": expected draw " + std::to_string(expected) + " here, a draw is missing";
     ++expected;
     const std::vector<int32_t> values = draws::Values(*seed, d.index, d.ranges);
@@ -67,7 +68,7 @@ std::string CheckRoom(const LoggedRoom& room) {
 
 std::optional<LoggedDraw> ReadDraw(const Json& j, int line, std::string& error) {
   LoggedDraw d;
-  d.line = line;
+  d.where = Where(line);
   try {
     d.index = j.at("draw").get<std::uint64_t>();
     d.method = j.value("method", "");
@@ -111,7 +112,7 @@ DrawCheck VerifyDrawLog(std::istream& in) {
     if (!j.is_object()) continue;  // not ours
     if (j.contains("commitment")) {
       if (!finish()) return check;
-      room = LoggedRoom{line, j["commitment"].is_string() ? j["commitment"].get<std::string>() : "", {}, {}};
+      room = LoggedRoom{Where(line), j["commitment"].is_string() ? j["commitment"].get<std::string>() : "", {}, {}};
     } else if (j.contains("draw")) {
       if (!room) {
         check.error = Where(line) + ": a draw before any room's commitment";
@@ -130,6 +131,29 @@ DrawCheck VerifyDrawLog(std::istream& in) {
     return check;
   }
   check.ok = true;
+  return check;
+}
+
+DrawCheck VerifyMatchLogDraws(const MatchLog& log) {
+  DrawCheck check;
+  if (log.commitment.empty()) {
+    check.error = "the log holds no room's commitment: it is offline, or was recorded before logs kept the room's draws";
+    return check;
+  }
+  LoggedRoom room{"the setup record", log.commitment, {}, log.reveal};
+  for (std::size_t i = 0; i < log.events.size(); ++i) {
+    const auto* d = std::get_if<RoomDrawEvent>(&log.events[i].event);
+    if (!d) continue;
+    LoggedDraw draw{"event " + std::to_string(i + 1), static_cast<std::uint64_t>(d->index), d->method, {}, {}};
+    for (auto [min, max] : d->ranges) draw.ranges.push_back({min, max});
+    draw.values.assign(d->values.begin(), d->values.end());
+    room.draws.push_back(std::move(draw));
+  }
+  check.error = CheckRoom(room);
+  if (!check.error.empty()) return check;
+  check.ok = true;
+  check.rooms = 1;
+  check.draws = static_cast<int>(room.draws.size());
   return check;
 }
 

@@ -7,6 +7,8 @@
 
 namespace coil {
 
+struct MatchLog;
+
 // The draw log of an online match: JSON lines, one per room commitment, per draw and per
 // revealed seed, in the room's order. Other lines (a match log's events) may stand between them
 // and are skipped, so a recorded match log can carry them:
@@ -26,5 +28,8 @@ struct DrawCheck {
 // Checks every room of the log: its revealed seed against its commitment, and every draw, in
 // order, against the values the seed gives.
 DrawCheck VerifyDrawLog(std::istream& in);
+// The same for the one room of an online match's log: its commitment, its `room_draw` events
+// and the seed its end record reveals. The errors name the events.
+DrawCheck VerifyMatchLogDraws(const MatchLog& log);
 
 }  // namespace coil

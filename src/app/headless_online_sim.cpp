@@ -111,8 +111,9 @@ int RunOnlineSim(const OnlineSimOptions& options, std::ostream& out, std::ostrea
       OnlineMatch match(phones, setup);
       match.Start();
       const bool ended = match.RunToEnd(options.maxFrames);
+      // The logs hold the seed, for a replay to check the draws against.
+      if (ended && (drawLog.is_open() || !options.recordDir.empty())) match.AwaitSeed();
       if (drawLog.is_open()) {
-        if (ended) match.AwaitSeed();
         WriteDrawLog(match.phone(0).client->Draws(), drawLog);
         drawLog.flush();
       }

@@ -25,7 +25,8 @@ void RegisterRunCommand(CLI::App& program, int& exitCode) {
   run->add_flag("--trace", args->options.trace, "print each line to stderr before it runs");
   run->add_flag("--echo-log", args->options.echoLog, "the phone's debug log to stderr as it is written");
   run->add_option("--record", args->options.recordDir,
-                  "write the driven phone's match log into this folder as match-SEED.jsonl at the end");
+                  "write every phone's match log into this folder at the end: match-SEED.jsonl, or "
+                  "match-SEED-NAME.jsonl for each phone NAME of a script with phone lines (SEED: the phone's own)");
   run->callback([args, &exitCode] {
     exitCode = scenario::RunScenarioFile(args->script, args->options, std::cout, std::cerr);
   });

@@ -12,6 +12,7 @@
 #include "match/manager_of_game.h"
 #include "match/player_movement.h"
 #include "app/online_lobby.h"
+#include "rules/match_recorder.h"
 #include "scenes/match_launch.h"
 #include "scenes/scenes.h"
 
@@ -239,7 +240,15 @@ bool OnlineMatch::Over() const {
 }
 
 bool OnlineMatch::AwaitSeed() {
-  return phones_.RunUntil([&] { return !phone(0).client->Draws().revealedSeed.empty(); }, 60);
+  // Until every phone's log holds it too (each takes it in the frame after it arrives).
+  return phones_.RunUntil(
+      [&] {
+        for (const OnlinePhone& p : phones_.phones()) {
+          if (p.client->Draws().revealedSeed.empty() || p.app->Shared<MatchRecorder>().Revealed().empty()) return false;
+        }
+        return true;
+      },
+      60);
 }
 
 bool OnlineMatch::RunToEnd(std::int64_t maxFrames) {

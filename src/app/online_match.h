@@ -60,8 +60,9 @@ class OnlineMatch {
   void Frame();
   // Frames until every phone still in the match shows its results, a divergence, or the bound.
   bool RunToEnd(std::int64_t maxFrames);
-  // After the end: frames until the first phone has heard the room's seed (the master ends the
-  // room's draws at its game over), at most a second's worth. False when it never came.
+  // After the end: frames until every phone has heard the room's seed and put it in its log
+  // (the master ends the room's draws at its game over), at most a second's worth. False when
+  // it never came.
   bool AwaitSeed();
 
   OnlinePhone& phone(std::size_t i) { return phones_[first_ + i]; }

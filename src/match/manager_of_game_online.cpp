@@ -73,6 +73,15 @@ void ManagerOfGame::SeatPlayers() {
   seated_ = true;
   socialPictureContainers = std::make_unique<SocialPictureRequests>(app(), Watcher());
   photonPlayers = service->PlayerList();
+  if (service->Watching()) {
+    // By the roster: players who left before this phone came are in it, not in the room.
+    photonPlayers.clear();
+    for (int i : activePlayers) {
+      const int actor = dicePlayers[i] ? dicePlayers[i]->multiplayerId : 0;
+      const platform::Player* player = service->FindPlayer(actor);
+      if (actor != 0) photonPlayers.push_back(player ? *player : platform::Player{actor, false, {}});
+    }
+  }
   std::sort(photonPlayers.begin(), photonPlayers.end(),
             [](const platform::Player& a, const platform::Player& b) { return a.actorNumber < b.actorNumber; });
   if (photonPlayers.size() > MAX_PLAYERS) photonPlayers.resize(MAX_PLAYERS);

@@ -1,5 +1,7 @@
 // Power-up selection on the panel, the offer of target seats and the hand-off at the roll.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/app/app.h"
@@ -81,6 +83,7 @@ void ManagerOfGame::InitPowers() {
   shieldCount = boostCount = magnetCount = freezeCount = swapCount = 1;
   int* counts[LOADOUT_SIZE] = {&shieldCount, &magnetCount, &boostCount, &swapCount, &freezeCount};
   Currency currency(app());
+  std::vector<int> offered;
   for (int id : addedPowerups) {
     if (id < 1 || id > LOADOUT_SIZE) continue;
     // The loadout outlives a match (Restart keeps it): a kind whose stock ran out is not offered.
@@ -88,8 +91,11 @@ void ManagerOfGame::InitPowers() {
       *counts[id - 1] = 0;
       continue;
     }
+    offered.push_back(id);
     if (allPowerups[id - 1]) allPowerups[id - 1]->SetActive(true);
   }
+  // Offline only: online each phone has its own, and the logs of one match are the same.
+  if (IsOfflineMatch()) app().Shared<MatchRecorder>().SetLoadout(std::move(offered));
   for (int id = 1; id <= LOADOUT_SIZE; ++id) ShowCount(*this, id, *counts[id - 1]);
 }
 

@@ -42,6 +42,12 @@ void BeginMatch(App& app, std::uint64_t seed, const MatchSetup& setup) {
 
 void LeaveMatchView(App& app) { app.Shared<LudoController>().whosTurn = 0; }
 
+void FeedChoice(App& app, const std::string& tap, int target) {
+  const MatchRecorder& recorder = app.Shared<MatchRecorder>();
+  if (!recorder.recording() || recorder.State().setup.online) return;
+  FeedMatch(app, ChoiceEvent{recorder.State().setup.human, tap, target});
+}
+
 void CheckMoveEnd(App& app, int player, int square) {
   MatchRecorder& recorder = app.Shared<MatchRecorder>();
   if (!recorder.CheckSquare(player, square)) {

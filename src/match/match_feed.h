@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/signal.h"
 #include "rules/match_recorder.h"
@@ -18,6 +19,10 @@ const MatchStep& FeedMatch(App& app, const MatchEvent& event);
 void BeginMatch(App& app, std::uint64_t seed, const MatchSetup& setup);
 // The phone has left its match (home): no turn is shown but the first; the log is kept.
 void LeaveMatchView(App& app);
+
+// Offline, a tap of the player's on the power-up panel or on a seat offered as a target
+// (ChoiceEvent); online the taps become the room's messages, which every phone logs alike.
+void FeedChoice(App& app, const std::string& tap, int target = -1);
 
 // Every event the rules applied, with what they made of it, for the views that give it a cue:
 // app.Shared<MatchFeedSignal>().applied.

@@ -32,6 +32,7 @@ void NetworkManager::Awake() {
   if (!managerOfGame) managerOfGame = app().Instance<ManagerOfGame>();
   if (platform::Multiplayer* service = MultiplayerOf(app())) {
     endpoint_ = std::make_unique<platform::MessageEndpoint>(*service, VIEW_ID);
+    endpoint_->OnEveryDraw([this](const platform::RemoteCall& call) { LogDraw(call); });
     callbacks_ = service->AddCallbackTarget(*this);
     if (service->InRoom() && service->Watching()) {
       endpoint_->SetGate([this](const platform::RemoteCall& call) { return WatcherMayRun(call); });
@@ -45,10 +46,40 @@ std::int64_t NetworkManager::IdleFrames(const FrameStep&, std::int64_t limit) co
 }
 
 void NetworkManager::Update() {
+  if (goneToShow_) goneToShow_ = !MarkGoneToWatcher();
+  LogRevealedSeed();
   // The match is over: the master tells the server so, and the room's seed is shown to everyone
   // (a recorded match can then be checked against it).
   if (drawsEnded_ || !managerOfGame || !managerOfGame->isGameOver || !IsMasterClient()) return;
   if (platform::Multiplayer* service = MultiplayerOf(app())) drawsEnded_ = service->EndDraws();
+}
+
+// The log holds every draw of the room and its commitment, so that a replay can check each
+// face and hazard value against the seed the room reveals. A draw for a player's dice names
+// that player when it came from the player's own phone, as the handlers take it.
+void NetworkManager::LogDraw(const platform::RemoteCall& call) {
+  const platform::DrawRecord& draw = call.draw;
+  MatchRecorder& recorder = app().Shared<MatchRecorder>();
+  platform::Multiplayer* service = MultiplayerOf(app());
+  if (service && recorder.Commitment().empty()) recorder.SetCommitment(service->Draws().commitment);
+  int player = -1;
+  if (call.args.size() > draw.values.size() && std::holds_alternative<int32_t>(call.args.front())) {
+    const int named = std::get<int32_t>(call.args.front());
+    PlayerMovement* piece = PieceOf(named);
+    if (piece && piece->multiplayerId != 0 && piece->multiplayerId == draw.sender) player = named;
+  }
+  RoomDrawEvent event{draw.index, draw.sender, player, draw.method, {}, draw.values};
+  for (const platform::DrawRange& r : draw.ranges) event.ranges.emplace_back(r.min, r.max);
+  FeedMatch(app(), event);
+}
+
+void NetworkManager::LogRevealedSeed() {
+  MatchRecorder& recorder = app().Shared<MatchRecorder>();
+  if (!recorder.Revealed().empty() || recorder.Commitment().empty()) return;
+  platform::Multiplayer* service = MultiplayerOf(app());
+  if (!service) return;
+  const platform::RoomDraws& draws = service->Draws();
+  if (!draws.revealedSeed.empty() && draws.commitment == recorder.Commitment()) recorder.Reveal(draws.revealedSeed);
 }
 
 void NetworkManager::OnDestroy() {
@@ -119,6 +150,10 @@ PlayerMovement* NetworkManager::PieceOf(int playerIndex) const {
 void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
   GameManager* gm = app().Instance<GameManager>();
   if (!managerOfGame || !gm) return;
+  if (WatchingOnline(app())) {
+    ShowRosterToWatcher(ids);
+    TakeTargetsFromWatcher();
+  }
   for (int i = 0; i < ManagerOfGame::MAX_PLAYERS; ++i) {
     PlayerMovement* piece = managerOfGame->dicePlayers[i];
     if (!piece) continue;
@@ -141,6 +176,7 @@ void NetworkManager::SetPlayersId(const std::vector<int32_t>& ids) {
   }
   gm->PlayersInitialized = true;
   managerOfGame->SeatPlayers();
+  goneToShow_ = WatchingOnline(app());
 }
 
 void NetworkManager::InitBoard(int _randomBoard, int _randomPos, int _randomRow, int _randomColumn) {

@@ -70,6 +70,8 @@ class NetworkManager : public MatchSender, public platform::MultiplayerCallbacks
 
  private:
   void Listen();
+  void LogDraw(const platform::RemoteCall& call);
+  void LogRevealedSeed();
   DiceController* DiceOf(int playerIndex) const;
   PlayerMovement* PieceOf(int playerIndex) const;
   Routine WaitingForPlayerCoroutine(int networkPlayerId);
@@ -78,9 +80,17 @@ class NetworkManager : public MatchSender, public platform::MultiplayerCallbacks
   // network_manager_watch.cpp: a watcher's call waits until what the calls before it set going
   // has played out here as it had for the call's sender.
   bool WatcherMayRun(const platform::RemoteCall& call) const;
+  // A watcher counted the players from the room it entered: players who left before it came
+  // are in the roster only. They get their pieces and seats here, and are shown as gone.
+  void ShowRosterToWatcher(const std::vector<int32_t>& ids);
+  // Each one once its own calls have all run here; true when none is left to show.
+  bool MarkGoneToWatcher();
+  // A watcher's avatars are no power-up targets: it has no power-ups.
+  void TakeTargetsFromWatcher();
 
   platform::CallbackRegistration callbacks_;
   bool drawsEnded_ = false;
+  bool goneToShow_ = false;  // a watcher has players who left before it came still to show gone
 };
 
 }  // namespace coil

@@ -2,10 +2,16 @@
 // to back they would skip what each one sets going here (a roll, a walk, a hazard), which the
 // sender of the next one had seen end: so each waits, here, for what its sender waited for.
 #include "engine/app/app.h"
+#include "engine/ui/button.h"
+#include "match/game_manager.h"
+#include "match/ludo_controller.h"
 #include "match/manager_of_game.h"
+#include "match/player_controller.h"
 #include "match/player_movement.h"
 #include "online/network_manager.h"
+#include "platform/multiplayer_service.h"
 #include "powerups/board_mode.h"
+#include "rules/match_recorder.h"
 
 namespace coil {
 
@@ -32,6 +38,50 @@ bool NetworkManager::WatcherMayRun(const platform::RemoteCall& call) const {
   // A turn starts only once the board's hazards are still.
   const BoardMode* board = app().Instance<BoardMode>();
   return !(turnStart && board && board->HazardRunning());
+}
+
+void NetworkManager::ShowRosterToWatcher(const std::vector<int32_t>& ids) {
+  const int shown = static_cast<int>(managerOfGame->activePlayers.size());
+  int roster = 0;
+  while (roster < ManagerOfGame::MAX_PLAYERS && roster < static_cast<int>(ids.size()) && ids[roster] != 0) ++roster;
+  if (roster <= shown) return;
+  app().Shared<LudoController>().numberOfPlayers = roster;
+  // The rules start from the set-up at the first move, which comes after the roster.
+  app().Shared<MatchRecorder>().Setup().players = roster;
+  for (int i = shown; i < roster; ++i) {
+    managerOfGame->activePlayers.push_back(i);
+    if (GameObject* panel = managerOfGame->playersDiceUI[i]) panel->SetActive(true);
+    if (PlayerMovement* piece = managerOfGame->dicePlayers[i]) piece->gameObject().SetActive(true);
+  }
+  // The pieces shown now start (on square 1) at the next update, before the moves that follow.
+  if (endpoint_) endpoint_->HoldUntilNextDispatch();
+}
+
+void NetworkManager::TakeTargetsFromWatcher() {
+  for (GameObject* panel : managerOfGame->playersDiceUI) {
+    auto* controller = panel ? panel->GetComponent<PlayerController>() : nullptr;
+    auto* avatar = controller && controller->avatarObj ? controller->avatarObj->GetComponent<Button>() : nullptr;
+    if (avatar) avatar->interactable = false;
+  }
+}
+
+bool NetworkManager::MarkGoneToWatcher() {
+  platform::Multiplayer* service = MultiplayerOf(app());
+  GameManager* gm = app().Instance<GameManager>();
+  if (!service || !gm || !managerOfGame) return true;
+  bool done = true;
+  for (int i : managerOfGame->activePlayers) {
+    const PlayerMovement* piece = managerOfGame->dicePlayers[i];
+    const int actor = piece ? piece->multiplayerId : 0;
+    if (actor == 0 || service->FindPlayer(actor)) continue;
+    // Not earlier: the players saw it leave after its last call. Marked twice is marked once.
+    if (service->CallsWaitingFrom(actor)) {
+      done = false;
+    } else {
+      gm->OnPlayerLeftRoom(platform::Player{actor, false, {}});
+    }
+  }
+  return done;
 }
 
 }  // namespace coil

@@ -24,6 +24,7 @@ void MessageEndpoint::HoldUntilNextDispatch() {
 }
 
 bool MessageEndpoint::Receive(const RemoteCall& call) {
+  if (call.drawn && drawHook) drawHook(call);
   auto& table = call.drawn ? drawnHandlers : handlers;
   auto it = table.find(call.method);
   if (it == table.end()) return false;

@@ -3,6 +3,7 @@
 // A networked view: the endpoint of remote calls with one view id on every phone of a room.
 // Game components own one and register handlers by method name.
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -24,6 +25,7 @@ struct RemoteCall {
   std::string method;
   std::vector<RpcArg> args;
   bool drawn = false;  // a server draw: args end with the values the server drew
+  DrawRecord draw;     // ... and the draw as the room made it
 };
 
 namespace detail {
@@ -103,6 +105,10 @@ class MessageEndpoint {
     return service.Rpc(viewId, method, target, std::vector<RpcArg>{RpcArg(std::forward<A>(args))...});
   }
 
+  // Told of every server draw that reaches this endpoint, before its handler runs (whether
+  // there is one or not): a match log keeps them all, in the room's order.
+  void OnEveryDraw(Handler hook) { drawHook = std::move(hook); }
+
   // Runs the call's handler; false when there is none or the arguments do not match.
   bool Receive(const RemoteCall& call);
   // Decides, call by call, whether a call for this view may run now; a call it refuses waits,
@@ -122,6 +128,7 @@ class MessageEndpoint {
   int viewId;
   std::map<std::string, std::function<bool(const RemoteCall&)>, std::less<>> handlers;
   std::map<std::string, std::function<bool(const RemoteCall&)>, std::less<>> drawnHandlers;
+  Handler drawHook;
   int currentSender = 0;
   Gate gate_;
 };
@@ -148,6 +155,9 @@ class EndpointTable {
   // their view ids are held for the next scene's endpoints.
   void RetireAll();
   void ClearHeld() { held.clear(); }
+  bool HoldsFrom(int senderActor) const {
+    return std::any_of(held.begin(), held.end(), [&](const RemoteCall& c) { return c.senderActor == senderActor; });
+  }
   size_t HeldCount() const { return held.size(); }
 
  private:

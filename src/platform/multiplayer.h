@@ -254,6 +254,8 @@ class Multiplayer {
   // become deliverable at the next dispatch. MessageEndpoint does this itself.
   virtual void RegisterEndpoint(MessageEndpoint& endpoint) = 0;
   virtual void UnregisterEndpoint(MessageEndpoint& endpoint) = 0;
+  // Calls from the actor have arrived that have not run yet.
+  virtual bool CallsWaitingFrom(int senderActor) const = 0;
 
   [[nodiscard]] CallbackRegistration AddCallbackTarget(MultiplayerCallbacks& target) {
     AddTarget(target);

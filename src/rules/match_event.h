@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace coil {
 
@@ -16,6 +18,29 @@ namespace coil {
 struct DrawEvent {
   std::string purpose;
   double value = 0;
+};
+
+// Online: a value the room's server drew, as every phone of the room received it: draw `index`
+// of the room, asked for by actor `sender`; `player` is the player whose dice it is for, when
+// that player's own phone asked (-1 for the board's draws, and for a draw the phones ignore).
+// The rules take the values inside the other events; a replay checks those against these, and
+// these against the seed the room reveals.
+struct RoomDrawEvent {
+  int index = 0;
+  int sender = 0;
+  int player = -1;
+  std::string method;
+  std::vector<std::pair<int, int>> ranges;  // min included, max excluded
+  std::vector<int> values;
+};
+
+// Offline: the player's tap on the power-up panel ("shield", "magnet", "catapult", "swap",
+// "freeze", "reroll", "cancel") or on a seat offered as the target ("target"). What it does
+// comes as power events; a watch taps the same.
+struct ChoiceEvent {
+  int player = 0;
+  std::string tap;
+  int target = -1;
 };
 
 // A face read from player's dice (a tap, a countdown that ran out, a bought re-roll).
@@ -111,7 +136,7 @@ struct GameOverEvent {};
 
 using MatchEvent = std::variant<RollEvent, RerollEvent, WalkEvent, MoveEvent, PowerEvent, AttackEvent, HitEvent,
                                 SweepEndEvent, LeaveEvent, TurnEvent, FinishEvent, GameOverEvent, DrawEvent,
-                                PlaceEvent>;
+                                RoomDrawEvent, ChoiceEvent, PlaceEvent>;
 
 // The event's name in logs and errors: "roll", "move", ...
 std::string_view EventName(const MatchEvent& event);

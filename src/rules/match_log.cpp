@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 
+#include "rules/match_log_draws.h"
 #include "rules/match_rules.h"
 
 namespace coil {
@@ -12,10 +13,19 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 constexpr const char* FORMAT = "coilrush-match";
-constexpr int VERSION = 1;
+// 2: online logs carry the room's draws, commitment and seed. Version 1 logs still replay.
+constexpr int VERSION = 2;
 constexpr const char* BOARD_NAMES[] = {"Classic", "Cobra", "Rattlesnake", "Rainforest"};
 
 Json PlayerEvent(std::string_view name, int player) { return Json{{"e", name}, {"p", player}}; }
+
+int IntField(const Json& j, const char* key) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number_integer()) throw MatchLogError(std::string("no whole number \"") + key + "\"");
+  return it->get<int>();
+}
+
+int PlayerOf(const Json& j) { return IntField(j, "p"); }
 
 struct ToJson {
   Json operator()(const RollEvent& e) const {
@@ -45,6 +55,19 @@ struct ToJson {
   Json operator()(const FinishEvent& e) const { return PlayerEvent("finish", e.player); }
   Json operator()(const GameOverEvent&) const { return Json{{"e", "game_over"}}; }
   Json operator()(const DrawEvent& e) const { return Json{{"e", "draw"}, {"purpose", e.purpose}, {"value", e.value}}; }
+  // The keys of a draw log's line (app/draw_log.h), so that `verify` reads a match log too.
+  Json operator()(const RoomDrawEvent& e) const {
+    Json ranges = Json::array();
+    for (auto [min, max] : e.ranges) ranges.push_back({min, max});
+    return Json{{"e", "room_draw"}, {"draw", e.index},   {"sender", e.sender}, {"p", e.player},
+                {"method", e.method}, {"ranges", ranges}, {"values", e.values}};
+  }
+  Json operator()(const ChoiceEvent& e) const {
+    Json j = PlayerEvent("choice", e.player);
+    j["tap"] = e.tap;
+    if (e.target >= 0) j["target"] = e.target;
+    return j;
+  }
   Json operator()(const PlaceEvent& e) const {
     Json j = PlayerEvent("place", e.player);
     j["square"] = e.square;
@@ -52,13 +75,32 @@ struct ToJson {
   }
 };
 
-int IntField(const Json& j, const char* key) {
+std::string StringField(const Json& j, const char* key) {
   auto it = j.find(key);
-  if (it == j.end() || !it->is_number_integer()) throw MatchLogError(std::string("no whole number \"") + key + "\"");
-  return it->get<int>();
+  if (it == j.end() || !it->is_string()) throw MatchLogError(std::string("no text \"") + key + "\"");
+  return it->get<std::string>();
 }
 
-int PlayerOf(const Json& j) { return IntField(j, "p"); }
+RoomDrawEvent RoomDrawOf(const Json& j) {
+  RoomDrawEvent draw{IntField(j, "draw"), IntField(j, "sender"), PlayerOf(j), StringField(j, "method"), {}, {}};
+  auto ranges = j.find("ranges");
+  auto values = j.find("values");
+  if (ranges == j.end() || !ranges->is_array() || values == j.end() || !values->is_array()) {
+    throw MatchLogError("a room draw needs \"ranges\" and \"values\"");
+  }
+  for (const Json& r : *ranges) {
+    if (!r.is_array() || r.size() != 2 || !r[0].is_number_integer() || !r[1].is_number_integer() || r[0] >= r[1]) {
+      throw MatchLogError("a room draw's range is not [min, max] with min below max");
+    }
+    draw.ranges.emplace_back(r[0].get<int>(), r[1].get<int>());
+  }
+  for (const Json& v : *values) {
+    if (!v.is_number_integer()) throw MatchLogError("a room draw's value is not a whole number");
+    draw.values.push_back(v.get<int>());
+  }
+  if (draw.values.size() != draw.ranges.size()) throw MatchLogError("a room draw needs one value per range");
+  return draw;
+}
 
 MatchEvent EventOf(const Json& j) {
   auto name = j.find("e");
@@ -93,6 +135,8 @@ MatchEvent EventOf(const Json& j) {
     if (value == j.end() || !value->is_number()) throw MatchLogError("no drawn \"value\"");
     return DrawEvent{purpose->get<std::string>(), value->get<double>()};
   }
+  if (e == "room_draw") return RoomDrawOf(j);
+  if (e == "choice") return ChoiceEvent{PlayerOf(j), StringField(j, "tap"), j.contains("target") ? IntField(j, "target") : -1};
   throw MatchLogError("unknown event \"" + e + "\"");
 }
 
@@ -121,11 +165,13 @@ MatchSetup SetupOf(const Json& j) {
 
 }  // namespace
 
-Json SetupJson(const MatchSetup& setup, std::uint64_t seed) {
+Json SetupJson(const MatchSetup& setup, std::uint64_t seed, const std::string& commitment) {
   Json j;
   j["log"] = FORMAT;
   j["version"] = VERSION;
   j["seed"] = seed;
+  // The key of a draw log's commitment line, so that `verify` reads a match log too.
+  if (!commitment.empty()) j["commitment"] = commitment;
   j["setup"] = {{"players", setup.players},
                 {"board", BOARD_NAMES[static_cast<int>(setup.board)]},
                 {"layout", setup.layout},
@@ -168,9 +214,15 @@ Json StateJson(const MatchState& s) {
 }
 
 void WriteLog(const MatchLog& log, std::ostream& out) {
-  out << SetupJson(log.setup, log.seed).dump() << "\n";
+  Json setup = SetupJson(log.setup, log.seed, log.commitment);
+  if (!log.loadout.empty()) setup["loadout"] = log.loadout;
+  out << setup.dump() << "\n";
   for (std::size_t i = 0; i < log.events.size(); ++i) out << EventJson(log.events[i], i + 1).dump() << "\n";
-  if (log.end) out << Json{{"end", true}, {"events", log.events.size()}, {"state", *log.end}}.dump() << "\n";
+  if (log.end) {
+    Json end{{"end", true}, {"events", log.events.size()}, {"state", *log.end}};
+    if (!log.reveal.empty()) end["reveal"] = log.reveal;
+    out << end.dump() << "\n";
+  }
 }
 
 MatchLog ReadLog(std::istream& in) {
@@ -188,7 +240,20 @@ MatchLog ReadLog(std::istream& in) {
     try {
       if (!setupRead) {
         if (j.value("log", "") != FORMAT) fail("not a Coil Rush match log (no \"log\": \"coilrush-match\")");
-        if (j.value("version", 0) != VERSION) fail("log version " + j.value("version", Json()).dump() + " is not 1");
+        log.version = j.value("version", 0);
+        if (log.version != 1 && log.version != VERSION) {
+          fail("log version " + j.value("version", Json()).dump() + " is not 1 or 2");
+        }
+        if (j.contains("commitment")) log.commitment = StringField(j, "commitment");
+        if (j.contains("loadout")) {
+          if (!j["loadout"].is_array()) fail("\"loadout\" is not a list of power-up kinds");
+          for (const Json& kind : j["loadout"]) {
+            if (!kind.is_number_integer() || kind.get<int>() < 1 || kind.get<int>() > 5) {
+              fail("\"loadout\" holds " + kind.dump() + ", not a power-up kind 1..5");
+            }
+            log.loadout.push_back(kind.get<int>());
+          }
+        }
         if (!j.contains("seed") || !j["seed"].is_number_unsigned()) fail("no seed");
         log.seed = j["seed"].get<std::uint64_t>();
         if (!j.contains("setup") || !j["setup"].is_object()) fail("no setup record");
@@ -202,6 +267,7 @@ MatchLog ReadLog(std::istream& in) {
                std::to_string(log.events.size()));
         }
         if (!j.contains("state") || !j["state"].is_object()) fail("the end record has no state");
+        if (j.contains("reveal")) log.reveal = StringField(j, "reveal");
         log.end = j["state"];
         continue;
       }
@@ -227,11 +293,17 @@ MatchLog ReadLog(std::istream& in) {
 
 MatchState Replay(const MatchLog& log) {
   MatchState state = StartOfMatch(log.setup);
+  // Version 1 online logs hold no draws to check their values against.
+  const bool checkDraws = log.version >= 2 || !log.setup.online;
+  DrawTrail trail(log.setup);
   for (std::size_t i = 0; i < log.events.size(); ++i) {
     const LoggedEvent& logged = log.events[i];
     const std::string name = "event " + std::to_string(i + 1) + " (" + std::string(EventName(logged.event)) + ")";
     MatchStep step = Apply(state, logged.event);
     if (!step.refused.empty()) throw MatchLogError(name + " does not apply: " + step.refused);
+    if (std::string wrong = checkDraws ? trail.Check(logged.event, i + 1) : ""; !wrong.empty()) {
+      throw MatchLogError(name + ": " + wrong);
+    }
     state = std::move(step.state);
     if (const MoveEvent* move = std::get_if<MoveEvent>(&logged.event); move && logged.square) {
       int square = state.pieces[move->player].at + 1;

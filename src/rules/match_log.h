@@ -24,8 +24,15 @@ struct LoggedEvent {
 // A match as JSON lines: the setup record with the seed, every event in order, and the end
 // record with the state the match ended in.
 struct MatchLog {
+  int version = 2;
   std::uint64_t seed = 0;
   MatchSetup setup;
+  // Online: the room's commitment to its seed (SHA-256, hex), in the setup record, and the seed
+  // once the room revealed it, in the end record; empty when unknown.
+  std::string commitment;
+  std::string reveal;
+  // Offline: the power-up kinds the player's panel offered (1..5), for a watch to offer the same.
+  std::vector<int> loadout;
   std::vector<LoggedEvent> events;
   // The state the match ended in, as StateJson wrote it; absent while the match runs, and in
   // a truncated log.
@@ -38,7 +45,7 @@ class MatchLogError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-nlohmann::ordered_json SetupJson(const MatchSetup& setup, std::uint64_t seed);
+nlohmann::ordered_json SetupJson(const MatchSetup& setup, std::uint64_t seed, const std::string& commitment = "");
 nlohmann::ordered_json EventJson(const LoggedEvent& logged, std::size_t number);
 nlohmann::ordered_json StateJson(const MatchState& state);
 
@@ -47,7 +54,8 @@ void WriteLog(const MatchLog& log, std::ostream& out);
 MatchLog ReadLog(std::istream& in);
 
 // Rebuilds the match from its log alone. Throws MatchLogError naming the event that does not
-// apply or does not end as the log says, and for a log with no end record.
+// apply, does not end as the log says or holds a value no draw before it gave (DrawTrail), and
+// for a log with no end record.
 MatchState Replay(const MatchLog& log);
 
 }  // namespace coil

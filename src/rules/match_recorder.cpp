@@ -27,7 +27,7 @@ void MatchRecorder::StartIfFirst() {
 
 const MatchStep& MatchRecorder::Feed(const MatchEvent& event) {
   // The board's own draws (its layout) come before the set-up is complete; they change nothing.
-  if (!std::holds_alternative<DrawEvent>(event)) StartIfFirst();
+  if (!std::holds_alternative<DrawEvent>(event) && !std::holds_alternative<RoomDrawEvent>(event)) StartIfFirst();
   log_.events.push_back({event});
   if (std::holds_alternative<MoveEvent>(event)) lastMove_ = log_.events.size();
   last_ = Apply(state_, event);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/match_log.h"
@@ -19,6 +20,13 @@ class MatchRecorder {
   // The set-up, which the board fills in (layout, puddles, cobras) before the first event.
   MatchSetup& Setup() { return log_.setup; }
   bool recording() const { return begun_; }
+  // Online: the room's commitment to its seed, and the seed when the room reveals it.
+  void SetCommitment(const std::string& commitment) { log_.commitment = commitment; }
+  void Reveal(const std::string& seed) { log_.reveal = seed; }
+  // The power-up kinds the player's panel offers.
+  void SetLoadout(std::vector<int> kinds) { log_.loadout = std::move(kinds); }
+  const std::string& Commitment() const { return log_.commitment; }
+  const std::string& Revealed() const { return log_.reveal; }
 
   // Applies `event` and appends it to the log. A refused event is kept, so that its log stops
   // replaying exactly there, and leaves the state as it was; `refused` says why.

@@ -398,6 +398,8 @@ MatchStep Apply(const MatchState& state, const MatchEvent& event) {
     MatchStep operator()(const FinishEvent& e) const { return ApplyFinish(s, e); }
     MatchStep operator()(const GameOverEvent&) const { return ApplyGameOver(s); }
     MatchStep operator()(const DrawEvent&) const { return MatchStep{s}; }
+    MatchStep operator()(const RoomDrawEvent&) const { return MatchStep{s}; }
+    MatchStep operator()(const ChoiceEvent&) const { return MatchStep{s}; }
     MatchStep operator()(const PlaceEvent& e) const { return ApplyPlace(s, e); }
   };
   return std::visit(Visitor{state}, event);
@@ -406,7 +408,7 @@ MatchStep Apply(const MatchState& state, const MatchEvent& event) {
 std::string_view EventName(const MatchEvent& event) {
   static constexpr std::string_view NAMES[] = {"roll",      "reroll", "walk", "move",   "power",    "attack",
                                                "hit",       "sweep_end", "leave", "turn", "finish", "game_over",
-                                               "draw",      "place"};
+                                               "draw",      "room_draw", "choice", "place"};
   static_assert(std::size(NAMES) == std::variant_size_v<MatchEvent>);
   return NAMES[event.index()];
 }

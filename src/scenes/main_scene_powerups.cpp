@@ -1,5 +1,7 @@
 // The power-up panel of "MainScene": the five loadout buttons with their counts, the reroll
 // power-up, cancel, and the avatars that take a target tap.
+#include <utility>
+
 #include "platform/multiplayer_service.h"
 #include "engine/anim/animator.h"
 #include "engine/ui/button.h"
@@ -9,7 +11,9 @@
 #include "frontend/loadout.h"
 #include "match/dice_controller.h"
 #include "match/manager_of_game.h"
+#include "match/match_feed.h"
 #include "match/player_controller.h"
+#include "match/player_movement.h"
 #include "scenes/art_ids.h"
 #include "scenes/clip_look.h"
 #include "scenes/main_scene.h"
@@ -82,7 +86,13 @@ void WireAvatar(World& world, ManagerOfGame& manager, int seat) {
   DiceController* dice = controller->playerDice;
   if (auto* button = avatar.GetComponent<Button>()) {
     button->interactable = seat != 0;  // the local player never targets its own seat
-    button->onClick.Add([dice] { if (!TapsHeldOnline(dice->app())) dice->TargetTapped(); }, dice->Watcher());
+    button->onClick.Add(
+        [dice] {
+          if (TapsHeldOnline(dice->app())) return;
+          if (dice->playerMovement) FeedChoice(dice->app(), "target", dice->playerMovement->playerId);
+          dice->TargetTapped();
+        },
+        dice->Watcher());
   }
 }
 }  // namespace
@@ -119,22 +129,45 @@ void BuildPowerupPanel(World& world, ManagerOfGame& manager) {
     *buttons[i] = &object;
   }
   ManagerOfGame* m = &manager;
-  manager.powerSheild->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->SheildPowerup(false); }, m->Watcher());
-  manager.powerMagnet->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->MangnetPowerup(false); }, m->Watcher());
-  manager.powerCatapult->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->CatapultPowerup(false); }, m->Watcher());
-  manager.powerSwap->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->SwapPowerup(false); }, m->Watcher());
-  manager.powerFreeze->GetComponent<Button>()->onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->FreezePowerup(false); }, m->Watcher());
+  // Each tap goes into the match log before it acts, so that a watch of the log taps the same.
+  using Pick = void (ManagerOfGame::*)(bool);
+  const std::pair<const char*, Pick> picks[5] = {{"shield", &ManagerOfGame::SheildPowerup},
+                                                 {"magnet", &ManagerOfGame::MangnetPowerup},
+                                                 {"catapult", &ManagerOfGame::CatapultPowerup},
+                                                 {"swap", &ManagerOfGame::SwapPowerup},
+                                                 {"freeze", &ManagerOfGame::FreezePowerup}};
+  for (int i = 0; i < 5; ++i) {
+    auto [tap, pick] = picks[i];
+    (*buttons[i])->GetComponent<Button>()->onClick.Add(
+        [m, tap, pick] {
+          if (TapsHeldOnline(m->app())) return;
+          FeedChoice(m->app(), tap);
+          (m->*pick)(false);
+        },
+        m->Watcher());
+  }
 
   Button& reroll =
       widgets::MakeButton(world, "PowerReroll", parent, {SlotX(5), ICON_Y}, ICON, "", art::REROLL_POWER, ORDER);
   AddLooks(world, reroll.gameObject(), "PowerReroll");
   AddName(world, reroll.gameObject(), "PowerReroll", "Re-roll");
-  reroll.onClick.Add([m] { if (!TapsHeldOnline(m->app())) m->ReRollPowerup(); }, m->Watcher());
+  reroll.onClick.Add(
+      [m] {
+        if (TapsHeldOnline(m->app())) return;
+        FeedChoice(m->app(), "reroll");
+        m->ReRollPowerup();
+      },
+      m->Watcher());
   manager.powerReroll = &reroll.gameObject();
 
   Button& cancel = widgets::MakeButton(world, "PowerCancel", parent, {SlotX(6), 0}, {0.62f, 0.34f}, "Cancel",
                                        art::BUTTON, ORDER);
-  cancel.onClick.Add([m] { m->DeactivatePowerup(); }, m->Watcher());
+  cancel.onClick.Add(
+      [m] {
+        FeedChoice(m->app(), "cancel");
+        m->DeactivatePowerup();
+      },
+      m->Watcher());
 
   for (int seat = 0; seat < ManagerOfGame::MAX_PLAYERS; ++seat) WireAvatar(world, manager, seat);
 }

@@ -159,6 +159,12 @@ TEST(MatchLogCheck, ALogThatWasChangedOrCutShortIsRefusedNamingWhere) {
   const std::string otherFace = firstFace == "4" ? "5" : "4";
   const Case cases[] = {
       {"a face changed", with([&](auto& l) { replace(l[roll], "\"face\":" + firstFace, "\"face\":" + otherFace); }),
+       "event " + number(roll) + " (roll): face " + otherFace + " is not what the dice draw at event " +
+           number(roll - 1) + " gave: " + firstFace},
+      {"a face changed with its draw", with([&](auto& l) {
+         replace(l[roll], "\"face\":" + firstFace, "\"face\":" + otherFace);
+         replace(l[roll - 1], "\"value\":" + firstFace + ".0", "\"value\":" + otherFace + ".0");
+       }),
        "event " + number(move) + " (move) ends on square"},
       {"a face that is no face", with([&](auto& l) { replace(l[roll], "\"face\":" + firstFace, "\"face\":7"); }),
        "event " + number(roll) + " (roll) does not apply: face 7 is not 0..5"},

@@ -1,5 +1,6 @@
 // Watching a private room's match from the code panel: no coins needed, nothing staked, the
 // match screen says so and offers only the way out.
+#include <set>
 #include <string>
 
 #include "lobby/lobby_fixture.h"
@@ -12,6 +13,15 @@ namespace coil::testing {
 namespace {
 
 using WatchRoomTest = LobbyTest;
+
+// The buttons a player could tap now: shown and taking taps.
+std::set<std::string> Tappable(App& app) {
+  std::set<std::string> names;
+  for (Button* button : app.world().FindObjectsOfType<Button>()) {
+    if (button->interactable) names.insert(button->gameObject().name());
+  }
+  return names;
+}
 
 bool InMatch(App& app) {
   GameManager* gm = app.Instance<GameManager>();
@@ -44,6 +54,8 @@ TEST_F(WatchRoomTest, AWatcherWithNoCoinsFollowsARunningPrivateMatchAndLeavesIt)
     EXPECT_FALSE(watcher.Instance<ManagerOfGame>()->DiceAtSeat(seat)->diceButton->GetComponent<Button>()->interactable) << "seat " << seat;
   }
   EXPECT_FALSE(Shown(watcher, "PowerupPanel"));
+  // Of the match, only Leave; the settings are the phone's sound and vibration.
+  EXPECT_EQ(Tappable(watcher), (std::set<std::string>{"LeaveButton", "SettingsButton"}));
 
   Tap(watcher, "LeaveButton");
   EXPECT_EQ(TextOf(watcher, "LeaveQuestion"), "Leave the match?");

@@ -1,10 +1,13 @@
 // A phone that watches a running room's match: it catches up from the room's buffered calls and
 // draws, then follows live, sees the squares the players see, and touches nothing of theirs.
+#include <sstream>
+
 #include "app/online_agreement.h"
 #include "engine/ui/text.h"
 #include "online/launcher.h"
 #include "online/network_manager.h"
 #include "online_fixture.h"
+#include "rules/match_recorder.h"
 #include "scenes/scenes.h"
 
 namespace coil::test {
@@ -91,6 +94,13 @@ TEST_P(WatchingBoards, AWatcherEnteringMidMatchSeesThePlayersSquaresToTheEnd) {
   EXPECT_EQ(Watched().playerRanking, Manager(0).playerRanking);
   EXPECT_FALSE(match->divergence());
   for (int p = 0; p < c.players; ++p) EXPECT_EQ(Watched().dicePlayers[p]->Square(), Piece(0, p).Square()) << "player " << p;
+  // The watcher's log, made from the calls it caught up on, is the players' log line for line.
+  const MatchLog log = watcher->app->Shared<MatchRecorder>().Log();
+  std::ostringstream seen, played;
+  WriteLog(log, seen);
+  WriteLog(AppOf(0).Shared<MatchRecorder>().Log(), played);
+  EXPECT_EQ(seen.str(), played.str());
+  EXPECT_EQ(Replay(log).ranking, Manager(0).playerRanking);
 }
 
 INSTANTIATE_TEST_SUITE_P(Matches, WatchingBoards,
@@ -99,6 +109,28 @@ INSTANTIATE_TEST_SUITE_P(Matches, WatchingBoards,
                                            WatchCase{"rattlesnake3", 3, Boards::Rattlesnake},
                                            WatchCase{"rainforest2", 2, Boards::Rainforest}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Watching, AWatcherEnteringAfterAPlayerLeftSeesThatPlayerGone) {
+  OnlineMatchSetup setup;
+  setup.players = 3;
+  Begin(setup);
+  ASSERT_TRUE(Frames([&] { return Manager(0).turnsChanged >= 3; }));
+  match->SetAutoPlay(2, false);
+  TapOn(2, "LeaveButton");
+  TapOn(2, "LeaveYesButton");
+  ASSERT_TRUE(Frames([&] { return InMenu(2) && DiceOf(0, 2).hasLeft; }));
+  const int leftAt = Manager(0).turnsChanged;
+  ASSERT_TRUE(Frames([&] { return Manager(0).turnsChanged >= 7; }));
+  Watch();
+  EXPECT_EQ(Watched().activePlayers.size(), 3u);
+  // Shown gone where the players saw it go: after its own calls, not before.
+  ASSERT_TRUE(Frames([&] { return Watched().DiceAtSeat(Watched().GetPerspectiveIndex(2))->hasLeft; }, 600));
+  EXPECT_EQ(Watched().turnsChanged, leftAt);
+  EXPECT_GT(FollowToTheEnd(), 3);
+  ASSERT_TRUE(Frames([&] { return Watched().isGameOver; }, 600));
+  EXPECT_EQ(Watched().playerRanking, Manager(0).playerRanking);
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(Watched().dicePlayers[p]->Square(), Piece(0, p).Square()) << "player " << p;
+}
 
 TEST_F(Watching, AWatchersCallIsRefusedAndReachesNoPlayer) {
   OnlineMatchSetup setup;

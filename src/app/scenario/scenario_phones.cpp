@@ -70,6 +70,15 @@ App* ScenarioPhones::Current() {
   return offline_ ? &offline_->app() : nullptr;
 }
 
+std::vector<std::pair<std::string, App*>> ScenarioPhones::All() {
+  std::vector<std::pair<std::string, App*>> all;
+  if (offline_) all.emplace_back("", &offline_->app());
+  if (!online_) return all;
+  all.resize(names_.size());
+  for (const auto& [name, index] : names_) all[index] = {name, (*online_)[index].app.get()};
+  return all;
+}
+
 void ScenarioPhones::Step(std::int64_t frames) {
   if (!online_) {
     offline_->runner().Step(static_cast<int>(frames));

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/headless_match.h"
 #include "app/online_phones.h"
@@ -41,6 +43,8 @@ class ScenarioPhones {
   App* Current();
   // Its name; empty for the one offline phone.
   const std::string& CurrentName() const { return currentName_; }
+  // Every phone with its name, in the order they were made.
+  std::vector<std::pair<std::string, App*>> All();
   double FrameTime() const { return frameTime_; }
   void Step(std::int64_t frames);
   // Whole frames until `seconds` of time have passed.

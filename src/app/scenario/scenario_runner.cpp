@@ -361,13 +361,16 @@ int RunScenarioFile(const std::string& path, const RunnerOptions& options, std::
   }
   ScenarioRunner runner(options, out, err);
   // A failed run's log is kept too: it is the bug report's match.
+  // Every phone's: match-SEED.jsonl offline, match-SEED-NAME.jsonl for the phone NAME.
   auto record = [&] {
-    App* app = runner.CurrentApp();
-    if (options.recordDir.empty() || !app || !app->Shared<MatchRecorder>().recording()) return;
-    try {
-      WriteMatchLog(*app, options.recordDir, app->seed());
-    } catch (const std::exception& error) {
-      err << "error: " << error.what() << "\n";
+    if (options.recordDir.empty()) return;
+    for (const auto& [name, app] : runner.AllApps()) {
+      if (!app->Shared<MatchRecorder>().recording()) continue;
+      try {
+        WriteMatchLog(*app, options.recordDir, app->seed(), name.empty() ? "" : "-" + name);
+      } catch (const std::exception& error) {
+        err << "error: " << error.what() << "\n";
+      }
     }
   };
   try {

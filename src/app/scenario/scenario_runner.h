@@ -16,7 +16,7 @@ struct RunnerOptions {
   bool pretty = false;        // indented dumps instead of one line each
   bool trace = false;         // each line to stderr before it runs
   std::size_t logLines = 10;  // debug log lines in a dump
-  std::string recordDir;      // when set, the driven phone's match log is written there at the end
+  std::string recordDir;      // when set, every phone's match log is written there at the end
 };
 
 // Plays a parsed script on one phone, or on several named ones (`phone NAME`) in lockstep. A failing line (a bad `tap`, an `until` that never
@@ -29,6 +29,7 @@ class ScenarioRunner {
   void Run(const Script& script);
   // The phone the script drives now, once a line has made it (null before).
   App* CurrentApp() { return phones_.Current(); }
+  std::vector<std::pair<std::string, App*>> AllApps() { return phones_.All(); }
 
  private:
   App& Phone();

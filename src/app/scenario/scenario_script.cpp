@@ -97,6 +97,11 @@ Command ParseStart(const std::vector<std::string>& words, int line) {
 Command ParsePhone(const std::vector<std::string>& words, int line) {
   const char* usage = "phone NAME [seed=S] (phone Ada, then the lines for Ada's phone)";
   if (words.size() < 2 || words[1].find('=') != std::string::npos) throw ScriptError(line, std::string("usage: ") + usage);
+  // The name goes into the file names of run --record, so it is no path.
+  const bool plain = std::all_of(words[1].begin(), words[1].end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '_';
+  });
+  if (!plain) throw ScriptError(line, "phone: a name is letters, digits, '-' and '_' only, not '" + words[1] + "'");
   PhoneCommand phone{words[1], {}};
   for (const auto& [key, value] : ParseOptions(words, 2, line)) {
     if (key != "seed") throw ScriptError(line, "phone: unknown option '" + key + "' (seed)");

@@ -417,11 +417,12 @@ void RoomClient::Apply(const Drawn& m) {
   if (state != ClientState::Joined) return;
   platform::DrawRecord record{m.index, m.sender, m.method, {}, m.values};
   for (size_t i = 0; i + 1 < m.ranges.size(); i += 2) record.ranges.push_back({m.ranges[i], m.ranges[i + 1]});
-  draws.draws.push_back(std::move(record));
+  draws.draws.push_back(record);
   std::vector<Value> args = m.args;
   for (int32_t value : m.values) args.emplace_back(value);
   platform::RemoteCall call{m.sender, m.viewId, m.method, std::move(args)};
   call.drawn = true;
+  call.draw = std::move(record);
   endpoints.Deliver(std::move(call));
 }
 

@@ -102,6 +102,7 @@ class RoomClient final : public platform::Multiplayer, public FrameService {
 
   void RegisterEndpoint(platform::MessageEndpoint& endpoint) override { endpoints.Register(endpoint); }
   void UnregisterEndpoint(platform::MessageEndpoint& endpoint) override { endpoints.Unregister(endpoint); }
+  bool CallsWaitingFrom(int senderActor) const override { return endpoints.HoldsFrom(senderActor); }
   void RemoveCallbackTarget(platform::MultiplayerCallbacks& target) override;
 
  protected:
