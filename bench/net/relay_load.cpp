@@ -4,14 +4,16 @@
 // Phones are raw sockets spread over several threads with epoll, so the generator stays far from
 // saturated (its CPU share is printed). Prints figures; asserts nothing.
 //
-//   coilrush-net-bench [--seconds S] [--rounds R] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle]
+//   coilrush-net-bench [--seconds S] [--rounds R] [--threads T] [--io-threads N,...] [--only ROOMSxRATE|idle,...]
 //                      [--floor | --no-floor]
 //   coilrush-net-bench --cluster [--seconds S] [--threads T] [--io-threads N]
 // Every load runs against the server and then against a bare relay with as many threads as the
 // server has I/O threads (epoll, one recv and one send per recipient, no protocol): the cost of
 // loopback TCP itself, below which no server can go. The two rows print side by side with their
-// ratios; each figure is the median of R rounds. --floor runs the bare relay only, --no-floor
-// the server only.
+// ratios; each figure is the median of R rounds, the two taking turns. --floor runs the bare relay
+// only, --no-floor the server only. With perf, each run also counts the target's epoll_ctl calls,
+// system calls and context switches per delivery; a table of every row and the server's goals
+// ends the run.
 // --cluster compares one node alone with 1 and 3 nodes sharing a throwaway redis-server: joins
 // per second and join latency through the room directory (random joins, redirects included),
 // then deliveries at 1000 rooms x 4 phones x 10 calls/s, each room's joiners having come in on
@@ -45,6 +47,7 @@
 #include "protocol/codec.h"
 #include "redis_process.h"
 #include "server_process.h"
+#include "syscall_count.h"
 
 namespace {
 
@@ -329,8 +332,9 @@ struct Options {
   double seconds = 3;
   int rounds = 1;
   int threads = 0;
-  std::string ioThreads;
-  std::string only;
+  std::string ioThreads;                // this run's; empty: the server's default
+  std::vector<std::string> ioThreadList;  // every count to run, "" for the default
+  std::vector<std::string> only;
   bool floor = false;  // this run's target is the bare relay
   bool serverRuns = true;
   bool floorRuns = true;
@@ -425,6 +429,12 @@ struct Target {
       waitpid(child, nullptr, 0);
     }
   }
+  std::vector<pid_t> Pids() const {
+    if (servers.empty()) return {child};
+    std::vector<pid_t> pids;
+    for (const auto& s : servers) pids.push_back(s.Pid());
+    return pids;
+  }
   // The CPU and memory of every process that serves (the nodes, not Redis).
   ProcStats Stats() const {
     if (servers.empty()) return ::Stats(std::to_string(child));
@@ -454,7 +464,18 @@ struct Figures {
   double usPerDelivery = 0;
   double generatorShare = 0;  // the busiest generator thread
   double redisShare = -1;     // of one core; none without Redis
+  // Per delivery, from the kernel's counts; -1 when not counted.
+  double epollCtl = -1, syscalls = -1, switches = -1;
+  double load = 0;  // the machine's load average over the last minute, at the end
+  std::string uncounted;  // why the kernel's counts are missing
 };
+
+double LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double one = 0;
+  in >> one;
+  return one;
+}
 
 Figures Relay(const Options& o, int rooms, double rate) {
   const Target server(o, ServerArgs(o));
@@ -471,10 +492,14 @@ Figures Relay(const Options& o, int rooms, double rate) {
   for (Worker& w : workers) {
     running.emplace_back([&w, rate, floor = o.floor, start, measureFrom, end] { Run(w, rate, floor, start, measureFrom, end); });
   }
+  coil::bench::SyscallCount counting(server.Pids());
   std::this_thread::sleep_until(measureFrom);  // the generator's own pacing, not a test's wait
   const ProcStats before = server.Stats();
   const ProcStats redisBefore = server.RedisStats();
+  const bool counted = counting.Start();
   for (std::thread& t : running) t.join();
+  const auto stopped = counted ? counting.Stop() : std::nullopt;
+  const auto* counts = stopped ? &*stopped : nullptr;
   const ProcStats after = server.Stats();
   const ProcStats redisAfter = server.RedisStats();
   const double elapsed = std::chrono::duration<double>(Clock::now() - measureFrom).count();
@@ -504,11 +529,20 @@ Figures Relay(const Options& o, int rooms, double rate) {
   f.usPerDelivery = delivered ? 1e6 * cpu / static_cast<double>(delivered) : 0.0;
   f.generatorShare = generatorCpu / (o.seconds + 0.5);
   if (server.redis) f.redisShare = (redisAfter.cpuSeconds - redisBefore.cpuSeconds) / elapsed;
+  if (counts && f.deliveriesPerSecond > 0 && counts->seconds > 0) {
+    const double deliveries = f.deliveriesPerSecond * counts->seconds;
+    f.epollCtl = counts->epollCtl / deliveries;
+    f.syscalls = counts->syscalls / deliveries;
+    f.switches = counts->switches / deliveries;
+  } else {
+    f.uncounted = counting.Why();
+  }
+  f.load = LoadAverage();
   return f;
 }
 
 // Each figure the median of the rounds on its own.
-Figures Median(std::vector<Figures> runs) {
+Figures Median(const std::vector<Figures>& runs) {
   Figures m;
   auto median = [&](double Figures::*field) {
     std::vector<double> values;
@@ -517,43 +551,139 @@ Figures Median(std::vector<Figures> runs) {
     m.*field = values[values.size() / 2];
   };
   for (auto field : {&Figures::callsPerSecond, &Figures::deliveriesPerSecond, &Figures::p50, &Figures::p99, &Figures::max,
-                     &Figures::cpuShare, &Figures::usPerDelivery, &Figures::generatorShare}) {
+                     &Figures::cpuShare, &Figures::usPerDelivery, &Figures::generatorShare, &Figures::epollCtl,
+                     &Figures::syscalls, &Figures::switches, &Figures::load}) {
     median(field);
+  }
+  for (const Figures& f : runs) {
+    if (!f.uncounted.empty()) m.uncounted = f.uncounted;
   }
   return m;
 }
 
-Figures Measure(Options o, bool floor, int rooms, double rate) {
-  o.floor = floor;
-  std::vector<Figures> runs;
-  for (int r = 0; r < o.rounds; ++r) runs.push_back(Relay(o, rooms, rate));
-  return Median(std::move(runs));
-}
-
 void Print(const std::string& who, int rooms, double rate, const Figures& f) {
   std::printf("%-6s %5d x %d phones %4.0f calls/s each  calls/s %9.0f  deliveries/s %9.0f  latency p50 %7.0f us  p99 %7.0f us  "
-              "max %7.0f us  cpu %6.1f%%  cpu/delivery %6.2f us  deliveries per cpu-second %9.0f  busiest generator thread %4.0f%%\n",
+              "max %7.0f us  cpu %6.1f%%  cpu/delivery %6.2f us  deliveries per cpu-second %9.0f  busiest generator thread %4.0f%%",
               who.c_str(), rooms, PLAYERS, rate, f.callsPerSecond, f.deliveriesPerSecond, f.p50, f.p99, f.max, 100.0 * f.cpuShare, f.usPerDelivery,
               f.cpuShare > 0 ? f.deliveriesPerSecond / f.cpuShare : 0.0, 100.0 * f.generatorShare);
+  if (f.epollCtl >= 0) {
+    std::printf("  per delivery: epoll_ctl %.4f  syscalls %.2f  context switches %.3f", f.epollCtl, f.syscalls, f.switches);
+  }
+  std::printf("  load %.1f\n", f.load);
   if (f.redisShare >= 0) std::printf("  redis cpu %5.1f%%\n", 100.0 * f.redisShare);
   if (f.generatorShare > 0.9) std::printf("  (a generator thread was saturated: the target may have had more to give; try --threads)\n");
 }
 
-void Compare(const Options& o, int rooms, double rate) {
+// One load at one thread count, the server and the bare relay side by side.
+struct Row {
+  int rooms = 0;
+  double rate = 0;
+  std::string ioThreads;
+  int relayThreads = 0;
   std::optional<Figures> server, floor;
-  if (o.serverRuns) {
-    server = Measure(o, false, rooms, rate);
-    Print("server", rooms, rate, *server);
+};
+
+// The server and the relay take turns round by round, so a shared machine's changing load falls
+// on both alike.
+Row Compare(Options o, int rooms, double rate) {
+  std::vector<Figures> server, floor;
+  for (int r = 0; r < o.rounds; ++r) {
+    if (o.serverRuns) {
+      o.floor = false;
+      server.push_back(Relay(o, rooms, rate));
+    }
+    if (o.floorRuns) {
+      o.floor = true;
+      floor.push_back(Relay(o, rooms, rate));
+    }
   }
-  if (o.floorRuns) {
-    floor = Measure(o, true, rooms, rate);
-    Print("floor", rooms, rate, *floor);
+  Row row{rooms, rate, o.ioThreads, o.RelayThreads(), {}, {}};
+  if (!server.empty()) {
+    row.server = Median(server);
+    Print("server", rooms, rate, *row.server);
   }
-  if (server && floor && floor->usPerDelivery > 0 && floor->deliveriesPerSecond > 0) {
+  if (!floor.empty()) {
+    row.floor = Median(floor);
+    Print("floor", rooms, rate, *row.floor);
+  }
+  if (row.server && row.floor && row.floor->usPerDelivery > 0 && row.floor->deliveriesPerSecond > 0) {
     std::printf("       server / floor at %d threads: cpu/delivery %.2fx  deliveries/s %.2fx  p50 %.2fx  p99 %.2fx\n", o.RelayThreads(),
-                server->usPerDelivery / floor->usPerDelivery, server->deliveriesPerSecond / floor->deliveriesPerSecond,
-                floor->p50 > 0 ? server->p50 / floor->p50 : 0.0, floor->p99 > 0 ? server->p99 / floor->p99 : 0.0);
+                row.server->usPerDelivery / row.floor->usPerDelivery, row.server->deliveriesPerSecond / row.floor->deliveriesPerSecond,
+                row.floor->p50 > 0 ? row.server->p50 / row.floor->p50 : 0.0, row.floor->p99 > 0 ? row.server->p99 / row.floor->p99 : 0.0);
   }
+  std::fflush(stdout);
+  return row;
+}
+
+std::string Per(double v) {
+  if (v < 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  return text;
+}
+
+// Every row of the run in one table, then the figures the server is held to.
+void Table(const std::vector<Row>& rows, int rounds) {
+  if (rows.empty()) return;
+  std::printf("\nside by side, server | floor (the bare relay at as many threads), medians of %d round(s); "
+              "per delivery: CPU, epoll_ctl calls, all system calls, the target's context switches\n", rounds);
+  std::printf("%-16s %-9s %18s %6s %22s %6s %17s %19s %15s %13s %13s %5s\n", "load", "threads", "us/delivery", "ratio",
+              "deliveries/s", "ratio", "p50 us", "p99 us", "epoll_ctl", "syscalls", "switches", "load");
+  std::string uncounted;
+  for (const Row& r : rows) {
+    const Figures none;
+    const Figures& s = r.server ? *r.server : none;
+    const Figures& f = r.floor ? *r.floor : none;
+    if (!s.uncounted.empty()) uncounted = s.uncounted;
+    const std::string load = std::to_string(r.rooms) + "x4x" + std::to_string(static_cast<int>(r.rate));
+    const std::string threads = (r.ioThreads.empty() ? "default " : "") + std::to_string(r.relayThreads);
+    std::printf("%-16s %-9s %8.2f | %7.2f %5.2fx %10.0f | %9.0f %5.2fx %7.0f | %7.0f %8.0f | %8.0f %6s | %6s %5s | %5s %5s | %5s %5.1f\n",
+                load.c_str(), threads.c_str(), s.usPerDelivery, f.usPerDelivery, f.usPerDelivery > 0 ? s.usPerDelivery / f.usPerDelivery : 0.0,
+                s.deliveriesPerSecond, f.deliveriesPerSecond, f.deliveriesPerSecond > 0 ? s.deliveriesPerSecond / f.deliveriesPerSecond : 0.0,
+                s.p50, f.p50, s.p99, f.p99, Per(s.epollCtl).c_str(), Per(f.epollCtl).c_str(), Per(s.syscalls).c_str(),
+                Per(f.syscalls).c_str(), Per(s.switches).c_str(), Per(f.switches).c_str(), std::max(s.load, f.load));
+  }
+  if (!uncounted.empty()) std::printf("(no system call counts: %s)\n", uncounted.c_str());
+  auto find = [&](int rooms, int rate, const std::string& threads) -> const Row* {
+    for (const Row& r : rows) {
+      if (r.rooms == rooms && static_cast<int>(r.rate) == rate && r.ioThreads == threads) return &r;
+    }
+    return nullptr;
+  };
+  std::printf("goals:\n");
+  const Row* one = find(1000, 1, "1");
+  const Row* fallback = find(1000, 1, "");
+  if (one && fallback && one->server && fallback->server) {
+    std::printf("  1000x4x1, default threads over one I/O thread, us/delivery: %.2f / %.2f = %.2fx (goal <= 1.0x)\n",
+                fallback->server->usPerDelivery, one->server->usPerDelivery, fallback->server->usPerDelivery / one->server->usPerDelivery);
+  }
+  if (fallback && fallback->server && fallback->floor) {
+    std::printf("  1000x4x1, default threads over the floor's default, us/delivery: %.2fx (goal <= 0.8x)\n",
+                fallback->server->usPerDelivery / fallback->floor->usPerDelivery);
+  }
+  const Row* sat1 = find(1000, 100, "1");
+  const Row* sat4 = find(1000, 100, "4");
+  if (sat1 && sat4 && sat1->server && sat4->server) {
+    std::printf("  1000x4x100, deliveries/s from 1 to 4 I/O threads: %.0f -> %.0f = %.2fx (goal >= 3x), p99 %.0f -> %.0f us\n",
+                sat1->server->deliveriesPerSecond, sat4->server->deliveriesPerSecond,
+                sat4->server->deliveriesPerSecond / sat1->server->deliveriesPerSecond, sat1->server->p99, sat4->server->p99);
+  }
+  double worst = 0;
+  const Row* at = nullptr;
+  for (const Row& r : rows) {
+    if (!r.server || !r.floor || r.floor->usPerDelivery <= 0) continue;
+    const double ratio = r.server->usPerDelivery / r.floor->usPerDelivery;
+    if (ratio > worst) worst = ratio, at = &r;
+  }
+  if (at) {
+    std::printf("  the server over the floor, us/delivery, at worst: %.2fx at %dx4x%d, %d threads (goal <= 1.0x everywhere)\n", worst,
+                at->rooms, static_cast<int>(at->rate), at->relayThreads);
+  }
+  double ctl = 0;
+  for (const Row& r : rows) {
+    if (r.server) ctl = std::max(ctl, r.server->epollCtl);
+  }
+  if (ctl > 0 || uncounted.empty()) std::printf("  epoll_ctl per delivery of the server, at most: %.4f (goal: none per received call)\n", ctl);
   std::fflush(stdout);
 }
 
@@ -633,6 +763,13 @@ void IdleMemory(const Options& o, int connections) {
   for (int fd : fds) close(fd);
 }
 
+std::vector<std::string> List(const std::string& text) {
+  std::vector<std::string> items;
+  std::istringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) items.push_back(item);
+  return items;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -648,14 +785,18 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--help") {
-      std::puts("usage: coilrush-net-bench [--seconds S] [--rounds R] [--threads T] [--io-threads N] [--only ROOMSxRATE|idle]\n"
+      std::puts("usage: coilrush-net-bench [--seconds S] [--rounds R] [--threads T] [--io-threads N,...] [--only ROOMSxRATE|idle,...]\n"
                 "                          [--floor | --no-floor]\n"
                 "       coilrush-net-bench --cluster [--seconds S] [--threads T] [--io-threads N]\n"
                 "Rooms of four phones on loopback relaying calls open loop, at 1, 10, 50 and 100 calls/s per phone,\n"
                 "for 1, 100 and 1000 rooms; then the server's memory per idle connection at 1k and 10k.\n"
                 "Each load runs against the server and against a bare relay with as many threads as the server's\n"
                 "I/O threads (epoll, recv, one send per recipient: the cost of loopback TCP itself), side by side,\n"
-                "each figure the median of R rounds (default 1). --floor: the bare relay only; --no-floor: the server only.\n"
+                "each figure the median of R rounds (default 1), the two taking turns. --floor: the bare relay only;\n"
+                "--no-floor: the server only. --io-threads takes a list (1,4,default): every load runs at each count.\n"
+                "--only takes a list of loads (1000x1,1000x100). With perf (linux-perf) and the right to trace, each run\n"
+                "also counts the target's epoll_ctl calls, system calls and context switches per delivery. A table of\n"
+                "every row and the server's goals ends the run.\n"
                 "--cluster: one node with its own directory against 1 and 3 nodes sharing a throwaway redis-server:\n"
                 "random joins per second and join latency through the directory, then deliveries at 1000 rooms x 4\n"
                 "phones x 10 calls/s with each room's joiners coming in on the other nodes.");
@@ -665,9 +806,16 @@ int main(int argc, char** argv) {
     } else if (arg == "--threads") {
       o.threads = std::max(1, std::stoi(value()));
     } else if (arg == "--io-threads") {
-      o.ioThreads = value();
+      o.ioThreadList = List(value());
+      for (std::string& t : o.ioThreadList) {
+        if (t == "default" || t == "0") t.clear();
+        if (!t.empty() && (t.find_first_not_of("0123456789") != std::string::npos || t.size() > 3)) {
+          std::fprintf(stderr, "coilrush-net-bench: --io-threads takes counts or 'default', as in 1,4,default (not %s)\n", t.c_str());
+          return 2;
+        }
+      }
     } else if (arg == "--only") {
-      o.only = value();
+      o.only = List(value());
     } else if (arg == "--rounds") {
       o.rounds = std::max(1, std::stoi(value()));
     } else if (arg == "--floor") {
@@ -686,10 +834,17 @@ int main(int argc, char** argv) {
   getrlimit(RLIMIT_NOFILE, &limit);
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
+  if (o.ioThreadList.empty()) o.ioThreadList = {""};
+  o.ioThreads = o.ioThreadList.front();
+  std::string counts;
+  for (const std::string& t : o.ioThreadList) {
+    Options each = o;
+    each.ioThreads = t;
+    counts += (counts.empty() ? "" : ", ") + std::to_string(each.RelayThreads()) + (t.empty() ? " (the default)" : "");
+  }
   std::printf("loopback, rooms of %d phones calling the others, open loop, %d generator threads, %.1f s per run, %d round(s), "
-              "%d server I/O threads (%s) and as many bare relay threads, %u cores\n",
-              PLAYERS, o.threads, o.seconds, o.rounds, o.RelayThreads(), o.ioThreads.empty() ? "the default" : "--io-threads",
-              std::thread::hardware_concurrency());
+              "server I/O threads %s and as many bare relay threads, %u cores\n",
+              PLAYERS, o.threads, o.seconds, o.rounds, counts.c_str(), std::thread::hardware_concurrency());
   if (o.cluster) {
     if (net::testing::RedisProcess::Binary().empty()) {
       std::fprintf(stderr, "coilrush-net-bench: --cluster needs redis-server (./build.sh installs it)\n");
@@ -705,13 +860,20 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  auto chosen = [&](const std::string& load) { return o.only.empty() || std::find(o.only.begin(), o.only.end(), load) != o.only.end(); };
+  std::vector<Row> rows;
   for (int rooms : {1, 100, 1000}) {
     for (double rate : {1.0, 10.0, 50.0, 100.0}) {
-      if (!o.only.empty() && o.only != std::to_string(rooms) + "x" + std::to_string(static_cast<int>(rate))) continue;
-      Compare(o, rooms, rate);
+      if (!chosen(std::to_string(rooms) + "x" + std::to_string(static_cast<int>(rate)))) continue;
+      for (const std::string& t : o.ioThreadList) {
+        Options each = o;
+        each.ioThreads = t;
+        rows.push_back(Compare(each, rooms, rate));
+      }
     }
   }
-  if ((o.only.empty() || o.only == "idle") && o.serverRuns) {
+  Table(rows, o.rounds);
+  if (chosen("idle") && o.serverRuns) {
     for (int connections : {1000, 10000}) IdleMemory(o, connections);
   }
   return 0;

@@ -13,8 +13,6 @@ namespace coil::server {
 
 namespace {
 
-constexpr int MAX_EVENTS = 256;
-
 [[noreturn]] void Throw(const char* what) { throw std::system_error(errno, std::system_category(), what); }
 
 }  // namespace
@@ -62,8 +60,8 @@ void EventLoop::Unwatch(int fd) {
 }
 
 int EventLoop::RunReady() {
-  std::array<epoll_event, MAX_EVENTS> events;
-  const int n = epoll_wait(poll_, events.data(), MAX_EVENTS, 0);
+  std::array<epoll_event, MAX_READY> events;
+  const int n = epoll_wait(poll_, events.data(), MAX_READY, 0);
   for (int i = 0; i < n; ++i) {
     const epoll_event& e = events[static_cast<size_t>(i)];
     if (e.data.ptr) {

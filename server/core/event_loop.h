@@ -49,9 +49,11 @@ class EventLoop {
   int Fd() const { return poll_; }
   // Runs what was posted, also what those handlers post.
   void RunPosted() { io_.poll(); }
-  // Hands every ready descriptor to its watcher without waiting; returns how many there were.
-  // Watchers are destroyed only by posted handlers, never between a wait and its events.
+  // Hands ready descriptors to their watchers without waiting, at most MAX_READY; returns how
+  // many there were (MAX_READY: more may be waiting). Watchers are destroyed only by posted
+  // handlers, never between a wait and its events.
   int RunReady();
+  static constexpr int MAX_READY = 256;
 
  private:
   asio::io_context io_{1};

@@ -2,8 +2,10 @@
 
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -19,12 +21,47 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // How often a runner weighs its load, and the shares of a window spent working that move I/O
-// threads: past SPREAD one goes to an idle runner; two runners together under GATHER become one.
+// threads: past SPREAD half the work goes to an idle runner; two runners together under GATHER
+// become one. Work is the runner's CPU time: on a shared machine a preempted runner spends wall
+// time outside its waits without working, and would spread a light load for nothing. A runner
+// that hardly waits at all (past BEHIND of the window) spreads whatever CPU it got: it cannot
+// keep up, and the machine may give more to more threads.
 constexpr Clock::duration WINDOW = std::chrono::milliseconds(50);
 constexpr double SPREAD = 0.5;
 constexpr double GATHER = 0.3;
+constexpr double BEHIND = 0.9;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 }  // namespace
+
+std::vector<size_t> HalfOfWork(std::span<const uint64_t> events) {
+  if (events.size() < 2) return {};
+  std::vector<size_t> order(events.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // Stable: equal loads are given from the front, the same way every time.
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return events[a] > events[b]; });
+  uint64_t total = 0;
+  for (uint64_t e : events) total += e;
+  if (total == 0) return {order.begin(), order.begin() + static_cast<std::ptrdiff_t>(order.size() / 2)};
+  // Largest first, each taken when it brings the share nearer half.
+  std::vector<size_t> given;
+  uint64_t taken = 0;
+  const auto off = [&](uint64_t t) { return t * 2 > total ? t * 2 - total : total - t * 2; };
+  for (size_t i : order) {
+    if (given.size() + 1 == events.size()) break;
+    if (given.empty() || off(taken + events[i]) < off(taken)) {
+      given.push_back(i);
+      taken += events[i];
+    }
+  }
+  std::sort(given.begin(), given.end());
+  return given;
+}
 
 struct IoRunners::Runner {
   Runner(IoRunners& pool, int index) : pool(pool), index(index) {
@@ -63,7 +100,8 @@ struct IoRunners::Runner {
   }
 
   void Run();
-  void Weigh(Clock::duration worked, Clock::duration window);
+  // `share`: CPU time over the window; `outside`: wall time outside waits and batching sleeps.
+  void Weigh(double share, double outside);
   void Give(size_t at, Runner& to);
 
   IoRunners& pool;
@@ -77,13 +115,17 @@ struct IoRunners::Runner {
   std::vector<Held> held;        // this runner's own
   std::vector<IoThread*> inbox;  // handed over, with the pool's lock
   size_t count = 0;              // held and in the inbox, with the pool's lock
-  std::atomic<double> busy{0};   // share of the last window spent working
+  std::atomic<double> busy{0};   // share of the last window spent working (CPU time)
+  bool batching = false;         // calls gather for the pool's batch before they are taken
   std::thread thread;
 };
 
 void IoRunners::Runner::Run() {
   std::array<epoll_event, 64> events;
+  bool tookEvents = false;
+  bool full = false;  // the last pass left events it had no room for
   auto windowStart = Clock::now();
+  double windowCpu = ThreadCpuSeconds();
   Clock::duration waited{};
   for (;;) {
     for (const Held& h : held) h.thread->loop.RunPosted();
@@ -106,9 +148,16 @@ void IoRunners::Runner::Run() {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - before).count();
       timeout = static_cast<int>(std::clamp<int64_t>(left, 0, 24 * 3600 * 1000));
     }
+    if (batching && tookEvents && !full && !pool.stopping_) {
+      // What comes meanwhile waits in the sockets; a look that finds nothing sleeps as usual.
+      std::this_thread::sleep_for(pool.batch_);
+      timeout = 0;
+    }
     const int n = epoll_wait(poll, events.data(), static_cast<int>(events.size()), timeout);
     const auto after = Clock::now();
     waited += after - before;
+    tookEvents = false;
+    full = n == static_cast<int>(events.size());
     for (int i = 0; i < n; ++i) {
       void* ptr = events[static_cast<size_t>(i)].data.ptr;
       if (!ptr) {
@@ -119,38 +168,48 @@ void IoRunners::Runner::Run() {
         continue;
       }
       for (Held& h : held) {
-        if (h.thread == ptr) h.events += static_cast<uint64_t>(h.thread->loop.RunReady());
+        if (h.thread != ptr) continue;
+        const int ready = h.thread->loop.RunReady();
+        h.events += static_cast<uint64_t>(ready);
+        tookEvents = tookEvents || ready > 0;
+        full = full || ready == EventLoop::MAX_READY;
       }
     }
     for (const Held& h : held) h.thread->FireTimers();
     if (after - windowStart >= WINDOW) {
-      Weigh(after - windowStart - waited, after - windowStart);
+      const double wall = std::chrono::duration<double>(after - windowStart).count();
+      const double cpu = ThreadCpuSeconds();
+      Weigh((cpu - windowCpu) / wall, 1 - std::chrono::duration<double>(waited).count() / wall);
       windowStart = after;
+      windowCpu = cpu;
       waited = {};
     }
   }
 }
 
-void IoRunners::Runner::Weigh(Clock::duration worked, Clock::duration window) {
-  const double share = std::chrono::duration<double>(worked) / std::chrono::duration<double>(window);
+void IoRunners::Runner::Weigh(double share, double outside) {
   busy = share;
+  uint64_t ready = 0;
+  for (const Held& h : held) ready += h.events;
+  // By ready sockets, not wake-ups, which batching itself makes fewer; by CPU time, since a
+  // runner preempted under a light load still gains from gathering; never for one that hardly
+  // waits, which takes calls as they come.
+  batching = pool.batch_.count() > 0 && share < SPREAD && outside < BEHIND &&
+             static_cast<double>(ready) * std::chrono::duration<double>(pool.batch_).count() >
+                 2 * std::chrono::duration<double>(WINDOW).count();
   std::lock_guard lock(pool.mutex_);
   if (pool.stopping_) return;
-  if (share > SPREAD && held.size() > 1) {
+  if ((share > SPREAD || outside > BEHIND) && held.size() > 1) {
     for (auto& other : pool.runners_) {
       if (other.get() == this || other->count > 0) continue;
-      // The I/O thread nearest half the work of the window, so both runners get a share.
-      uint64_t total = 0;
-      for (const Held& h : held) total += h.events;
-      size_t best = 0;
-      for (size_t i = 1; i < held.size(); ++i) {
-        const auto off = [&](size_t k) { return std::llabs(static_cast<long long>(2 * held[k].events) - static_cast<long long>(total)); };
-        if (off(i) < off(best)) best = i;
-      }
-      Give(best, *other);
+      std::vector<uint64_t> events;
+      for (const Held& h : held) events.push_back(h.events);
+      const std::vector<size_t> given = HalfOfWork(events);
+      // From the back, so the indices left to give stay valid.
+      for (auto at = given.rbegin(); at != given.rend(); ++at) Give(*at, *other);
       break;
     }
-  } else if (share < GATHER / 2 && !held.empty()) {
+  } else if (share < GATHER / 2 && outside < SPREAD && !held.empty()) {
     // Into the lowest runner that works: the load gathers on few threads from the bottom up.
     for (auto& other : pool.runners_) {
       if (other.get() == this) break;
@@ -174,7 +233,7 @@ void IoRunners::Runner::Give(size_t at, Runner& to) {
   to.Wake();
 }
 
-IoRunners::IoRunners(const std::vector<std::unique_ptr<IoThread>>& threads) {
+IoRunners::IoRunners(const std::vector<std::unique_ptr<IoThread>>& threads, std::chrono::microseconds batch) : batch_(batch) {
   for (size_t i = 0; i < threads.size(); ++i) runners_.push_back(std::make_unique<Runner>(*this, static_cast<int>(i)));
   for (const auto& t : threads) runners_.front()->Hold(*t);
   runners_.front()->count = threads.size();

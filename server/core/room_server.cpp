@@ -42,7 +42,7 @@ struct RoomServer::Impl {
         directory(shared ? std::move(shared) : std::make_unique<LocalRoomDirectory>(settings, IoThreadCount(settings))) {
     const int count = IoThreadCount(settings);
     for (int i = 0; i < count; ++i) threads.push_back(std::make_unique<IoThread>(i, settings, log, *directory, threads));
-    runners.emplace(threads);
+    runners.emplace(threads, settings.ioBatch);
     if (!settings.documentsPath.empty()) {
       DocumentService::Limits limits;
       limits.maxWaitingBytes = settings.maxDocumentQueueBytes;

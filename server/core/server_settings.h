@@ -15,6 +15,9 @@ namespace coil::server {
 struct ServerSettings {
   std::string address = "127.0.0.1";
   int ioThreads = 0;  // rooms are spread over this many threads; 0: one per core
+  // How long a runner under a light but steady load lets calls gather before it takes them, so
+  // that one wake-up serves several; 0: never.
+  std::chrono::microseconds ioBatch{1000};
   uint16_t port = 7350;  // 0 picks a free port
   // Phones must present this key. Empty means local play: no key check, and the server refuses
   // to listen on anything but a loopback address. Never logged.

@@ -225,6 +225,8 @@ TEST(ServerSettingsTest, SettingsThatMakeNoSenseAreRefusedNamingTheSetting) {
       {{"--port", "-1"}, "port"},
       {{"--port", "1.5"}, "port"},
       {{"--max-connections", "-1"}, "maxConnections"},
+      {{"--io-batch-us", "20000"}, "ioBatchUs"},
+      {{"--io-batch-us", "0.5"}, "ioBatchUs"},
       {{"--max-connections", "0"}, "maxConnections"},
       {{"--idle-timeout-ms", "-5"}, "idleTimeoutMs"},
       {{"--idle-timeout-ms", "1e300"}, "idleTimeoutMs"},
