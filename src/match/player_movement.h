@@ -79,14 +79,19 @@ class PlayerMovement : public Component {
   void Land(const MovePlan& landing);
   bool StepTowards(Vec3 target, float maxDelta);  // true on arrival
   static bool StepTowards(Transform& moved, Vec3 target, float maxDelta);
-  // The waypoint the piece heads for in a frame that only moves it, and its speed; none when
-  // the next Update does more (sets off, arrives, cuts a step, plays a sound, a hazard).
+  // Where a piece on its way is, for frames that only move it: a slide to `jumpIndex`, or a
+  // planned walk at waypoint `at` with `left` steps and action `step` next.
   struct Stride {
-    Vec3 target;
-    float speed = 0;
-    bool walk = false;  // a walk (its picture held at rest size), not a slide
+    bool slide = false;
+    int at = 0;
+    int left = 0;
+    std::size_t step = 0;
   };
-  bool NextStride(Stride& stride) const;
+  // False when the next Update does more than move the piece (sets off, lands, cuts a step,
+  // plays a sound, a hazard, online).
+  bool QuietStride(Stride& stride) const;
+  // One such frame on `moved`: false when that frame is not one (it would end the move).
+  bool QuietFrame(Transform& moved, Stride& stride, double deltaTime) const;
   void Finish(int boardTurnBefore);
   // Online: "ChangeTurn" to `next` from this piece, at the end of the frame.
   void PassTurn(int next, int boardTurn);

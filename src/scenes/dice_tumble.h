@@ -27,6 +27,7 @@ class DiceTumble : public Component {
   }
   bool TicksWhileIdle() const override { return rolling && face && Rolling(); }
   bool SkipFrames(std::int64_t frames, double deltaTime) override;
+  bool SkipMovesTriggers() const override { return false; }  // the dice carry no trigger area
 
  protected:
   void Update() override;

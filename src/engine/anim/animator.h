@@ -43,6 +43,7 @@ class Animator : public Component {
   std::int64_t IdleFrames(const FrameStep& step, std::int64_t limit) const override;
   bool TicksWhileIdle() const override { return playing_ != nullptr; }
   bool SkipFrames(std::int64_t frames, double deltaTime) override;
+  bool SkipMovesTriggers() const override { return false; }
 
  protected:
   void OnEnable() override;

@@ -36,7 +36,7 @@ bool TriggerSystem::Settled() {
   return shapes_ == lastShapes_;
 }
 
-bool TriggerSystem::Step() {
+bool TriggerSystem::Find() {
   // Overlap is a matter of shapes alone: the same areas in the same places touch as before,
   // and nothing new can begin (most frames: every piece at rest).
   if (Settled()) return false;
@@ -45,14 +45,14 @@ bool TriggerSystem::Step() {
     for (const TriggerArea* area : areas_) shapes_.push_back(TriggerShape::Of(*area));
   }
   areasChanged_ = false;
-  lastShapes_ = shapes_;
+  lastShapes_.swap(shapes_);
   now_.clear();
   entered_.clear();
   for (std::size_t i = 0; i < areas_.size(); ++i) {
     for (std::size_t j = i + 1; j < areas_.size(); ++j) {
       TriggerArea* a = areas_[i];
       TriggerArea* b = areas_[j];
-      if (&a->gameObject() == &b->gameObject() || !shapes_[i].Overlaps(shapes_[j])) continue;
+      if (&a->gameObject() == &b->gameObject() || !lastShapes_[i].Overlaps(lastShapes_[j])) continue;
       Pair key = a < b ? Pair{a, b} : Pair{b, a};
       now_.push_back(key);
       if (!std::binary_search(touching_.begin(), touching_.end(), key)) entered_.emplace_back(a, b);
@@ -60,6 +60,10 @@ bool TriggerSystem::Step() {
   }
   std::sort(now_.begin(), now_.end());
   touching_.swap(now_);
+  return !entered_.empty();
+}
+
+bool TriggerSystem::TellEntered() {
   bool told = false;
   for (auto [a, b] : entered_) {
     if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
@@ -68,6 +72,7 @@ bool TriggerSystem::Step() {
     if (!a->isActiveAndEnabled() || !b->isActiveAndEnabled()) continue;
     Tell(*b, *a);
   }
+  entered_.clear();
   return told;
 }
 

@@ -13,7 +13,11 @@ class TriggerSystem {
   void Add(TriggerArea& area);
   void Remove(TriggerArea& area);
   // Tells of new overlaps; whether it told of any.
-  bool Step();
+  bool Step() { return Find() && TellEntered(); }
+  // Step in two halves, for a caller with work to do before handlers run: whether new
+  // overlaps were found, then telling of them (whether it told of any).
+  bool Find();
+  bool TellEntered();
   // A step now would change nothing: the same areas stand where the last step saw them.
   bool Settled();
   std::size_t areaCount() const { return areas_.size(); }

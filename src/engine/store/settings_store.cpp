@@ -73,7 +73,10 @@ void SettingsStore::ReadAll() {
   if (status != SQLITE_DONE) throw std::runtime_error(std::string("reading it failed: ") + sqlite3_errmsg(db_));
 }
 
-SettingsStore::~SettingsStore() { sqlite3_close(db_); }
+SettingsStore::~SettingsStore() {
+  sqlite3_finalize(put_);
+  sqlite3_close(db_);
+}
 
 void SettingsStore::Exec(const char* sql) {
   char* error = nullptr;
@@ -94,12 +97,23 @@ void SettingsStore::Committed(const std::string& what) const {
 
 void SettingsStore::Write(const std::string& key, const Value& value) {
   cache_[key] = value;
-  Statement put(db_, "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
-                     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
-  if (!put.stmt) {
+  if (!put_) {
+    sqlite3_prepare_v2(db_,
+                       "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
+                       "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                       -1, &put_, nullptr);
+  }
+  if (!put_) {
     Report(std::string("write of '") + key + "' failed: " + sqlite3_errmsg(db_));
     return;
   }
+  struct Put {  // the statement is ready for the next write however this one ends
+    sqlite3_stmt* stmt;
+    ~Put() {
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+    }
+  } put{put_};
   sqlite3_bind_text(put.stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
   if (auto* i = std::get_if<int>(&value)) {
     sqlite3_bind_int(put.stmt, 2, KIND_INT);
@@ -116,7 +130,7 @@ void SettingsStore::Write(const std::string& key, const Value& value) {
     Report(std::string("write of '") + key + "' failed: " + sqlite3_errmsg(db_));
     return;
   }
-  Committed("write of '" + key + "'");
+  if (commitHook_) Committed("write of '" + key + "'");
 }
 
 void SettingsStore::SetInt(const std::string& key, int value) { Write(key, value); }

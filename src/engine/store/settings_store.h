@@ -7,6 +7,7 @@
 #include <variant>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace coil {
 
@@ -56,6 +57,7 @@ class SettingsStore {
   ErrorSink onError_;
   std::function<bool()> commitHook_;
   sqlite3* db_ = nullptr;
+  sqlite3_stmt* put_ = nullptr;  // prepared at the first write: a match writes often
   std::map<std::string, Value> cache_;  // the whole store, read once at open
 };
 

@@ -70,6 +70,9 @@ class Component {
   // that another waiting component's IdleFrames reads. Says whether it moved an object (a
   // trigger area may then touch something new).
   virtual bool SkipFrames(std::int64_t /*frames*/, double /*deltaTime*/) { return false; }
+  // False when SkipFrames never moves a trigger area: the jump then catches its clock up in
+  // one call for many frames, before trigger areas are stepped and at the end.
+  virtual bool SkipMovesTriggers() const { return true; }
 
  protected:
   virtual void Awake() {}

@@ -324,26 +324,38 @@ std::int64_t World::IdleFrames(const FrameStep& step, std::int64_t limit) {
 
 std::int64_t World::SkipFrames(std::int64_t frames, double frameSeconds, double runsFrom) {
   ticking_.clear();
+  catchingUp_.clear();
   for (Component* c : updating_) {
-    if (c->isActiveAndEnabled() && c->TicksWhileIdle()) ticking_.push_back(c);
+    if (c->isActiveAndEnabled() && c->TicksWhileIdle()) (c->SkipMovesTriggers() ? ticking_ : catchingUp_).push_back(c);
   }
   std::int64_t skipped = 0;
+  std::int64_t behind = 0;  // frames the catching-up components have still to take
+  // Their clocks are their own and read by no other waiting component: only a trigger step's
+  // handlers (and what runs after the jump) see them, so they are brought up to date then.
+  auto catchUp = [&] {
+    for (Component* c : catchingUp_) c->SkipFrames(behind, time_.deltaTime);
+    behind = 0;
+  };
   // Frame by frame, as stepping would sum the clock; a counting wait that comes due ends it.
   while (skipped < frames && time_.unscaledTime + frameSeconds < runsFrom && !routines_.CountingDone()) {
     time_.Advance(frameSeconds);
     ++skipped;
+    ++behind;
     bool moved = false;
     for (Component* c : ticking_) moved = c->SkipFrames(1, time_.deltaTime) || moved;
     routines_.TickCounting(time_.deltaTime);
     // What moved may touch something new: this frame's trigger phase, and when it told of an
     // overlap, the rest of the frame as it runs, and the jump ends.
-    if (moved && triggers_->Step()) {
+    if (!moved || !triggers_->Find()) continue;
+    catchUp();
+    if (triggers_->TellEntered()) {
       Sweep();
       RunEndOfFramePhase();
       ApplyPendingSceneLoad();
-      break;
+      return skipped;
     }
   }
+  catchUp();
   return skipped;
 }
 

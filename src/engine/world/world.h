@@ -134,7 +134,10 @@ class World {
   // every component: those awoken but not started, and those started that have an Update.
   std::vector<Component*> toStart_;
   std::vector<Component*> updating_;
-  std::vector<Component*> ticking_;  // SkipFrames' own: those with a clock of their own
+  // SkipFrames' own: those with a clock of their own, stepped frame by frame (they may move a
+  // trigger area) or caught up in one call.
+  std::vector<Component*> ticking_;
+  std::vector<Component*> catchingUp_;
   std::uint64_t created_ = 0;
   bool building_ = false;  // scene build: lifecycle hooks wait until the scene is complete
   bool sweepNeeded_ = false;
