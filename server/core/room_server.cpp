@@ -242,7 +242,9 @@ void RoomServer::Stop() {
     impl->StopNow();
     return;
   }
-  asio::post(impl->control, [impl = impl] { impl->StopNow(); });
+  // By plain pointer: the loop runs only while something holds the Impl, and a handler left in a
+  // loop that has ended (Run returned) must not keep it, and the directory's threads, alive past main.
+  asio::post(impl->control, [impl = impl.get()] { impl->StopNow(); });
   impl->JoinThreads();
 }
 

@@ -257,6 +257,18 @@ TEST_F(ClusterTest, AKilledNodesRoomsLeaveTheDirectoryAndTheOthersGoOn) {
   EXPECT_TRUE(heir.client.InRoom());
 }
 
+TEST_F(ClusterTest, ANodeStoppedCleanlyLeavesTheDirectoryBeforeItsProcessEnds) {
+  AddNode();
+  AddNode();
+  LinkToRedis();
+  HostOn(nodes[0], "room-s", 4);
+  ASSERT_EQ(Redis({"HLEN", "coilrush:nodes"})[0], "2");
+  // SIGTERM: the node takes itself out on its way down; nobody waits for its heartbeat to lapse.
+  EXPECT_EQ(nodes[0].Terminate(), 0);
+  EXPECT_EQ(Redis({"HLEN", "coilrush:nodes"})[0], "1");
+  EXPECT_EQ(Redis({"HEXISTS", "coilrush:names", "room-s"})[0], "0");
+}
+
 TEST_F(ClusterTest, ANodeRestartedAtItsAddressComesBackClean) {
   AddNode();
   LinkToRedis();
