@@ -74,6 +74,8 @@ void TcpPhoneStream::OnReady(uint32_t events) {
     Flush();
     if (shut_) return;
   }
+  // The peer's end may come in the same edge as its last bytes: read on to it then.
+  if (events & (EPOLLRDHUP | EPOLLERR | EPOLLHUP)) peerEnded_ = true;
   if (reading_ && (events & (EPOLLIN | EPOLLRDHUP | EPOLLERR | EPOLLHUP))) ReadAll();
 }
 
@@ -103,7 +105,8 @@ void TcpPhoneStream::ReadAll() {
     }
     if (!Take({scratch.data(), static_cast<size_t>(n)})) return;
     // A short read emptied the socket: new bytes raise a new edge, so no read to hear EAGAIN.
-    if (static_cast<size_t>(n) < scratch.size()) return;
+    // An end already reported raises none, so it is read at once.
+    if (static_cast<size_t>(n) < scratch.size() && !peerEnded_) return;
     taken += static_cast<size_t>(n);
     if (taken >= MAX_READ_PER_TURN) {
       // Fair to the others: come back after them. No edge will come for what is left.

@@ -57,6 +57,7 @@ class TcpPhoneStream final : public PhoneStream, public net::Flushable, public E
   bool flushScheduled_ = false;
   bool waitingWritable_ = false;  // the socket was full: the next edge writes on
   bool ended_ = false;            // OnStreamEnd reported
+  bool peerEnded_ = false;        // an edge said the peer closed or the socket failed
   bool shut_ = false;
 };
 

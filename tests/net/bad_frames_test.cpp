@@ -31,19 +31,25 @@ TEST_F(BadFramesTest, EachBadStreamClosesOnlyItsOwnConnection) {
     std::string bytes;
     bool endStream;
     std::optional<CloseCode> code;
+    bool welcomedFirst;  // the bytes come to a session already reading, not with the connect
   };
   const Case cases[] = {
-      {"garbage", Hello() + Header(5) + "\xc1\xc1\xc1\xc1\xc1", false, CloseCode::BadFrame},
-      {"msgpack cut short inside a frame", Hello() + Header(static_cast<uint32_t>(call.size() - 6)) + call.substr(4, call.size() - 6), false, CloseCode::BadFrame},
-      {"a frame cut off by the end of the stream", Hello() + call.substr(0, call.size() - 3), true, CloseCode::BadFrame},
-      {"an oversized frame", Hello() + Header(0x7fffffff) + "xx", false, CloseCode::FrameTooLarge},
-      {"a wrong protocol version", FrameOf(net::Hello{PROTOCOL_VERSION + 1, TEST_APP_KEY}), false, CloseCode::UnsupportedVersion},
-      {"no hello first", join, false, CloseCode::HelloExpected},
-      {"an unknown message type", Hello() + Header(3) + std::string("\x92\x63\x00", 3), false, CloseCode::BadFrame},
-      {"an empty frame", Hello() + Header(0), false, CloseCode::BadFrame},
+      {"garbage", Hello() + Header(5) + "\xc1\xc1\xc1\xc1\xc1", false, CloseCode::BadFrame, false},
+      {"msgpack cut short inside a frame", Hello() + Header(static_cast<uint32_t>(call.size() - 6)) + call.substr(4, call.size() - 6), false, CloseCode::BadFrame, false},
+      {"a frame cut off by the end of the stream", Hello() + call.substr(0, call.size() - 3), true, CloseCode::BadFrame, false},
+      {"an oversized frame", Hello() + Header(0x7fffffff) + "xx", false, CloseCode::FrameTooLarge, false},
+      {"a wrong protocol version", FrameOf(net::Hello{PROTOCOL_VERSION + 1, TEST_APP_KEY}), false, CloseCode::UnsupportedVersion, false},
+      {"no hello first", join, false, CloseCode::HelloExpected, false},
+      {"an unknown message type", Hello() + Header(3) + std::string("\x92\x63\x00", 3), false, CloseCode::BadFrame, false},
+      {"an empty frame", Hello() + Header(0), false, CloseCode::BadFrame, false},
+      {"a frame cut off by the end of the stream, once welcomed", call.substr(0, call.size() - 3), true, CloseCode::BadFrame, true},
   };
   for (const Case& c : cases) {
     RawConnection raw(server.port);
+    if (c.welcomedFirst) {
+      raw.Send(Hello());
+      ASSERT_TRUE(raw.WaitFor<Welcome>(std::chrono::seconds(10))) << c.what;
+    }
     raw.Send(c.bytes);
     if (c.endStream) raw.EndSending();
     const auto bye = raw.WaitForClose();
