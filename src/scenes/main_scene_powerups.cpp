@@ -137,7 +137,8 @@ void BuildPowerupPanel(World& world, ManagerOfGame& manager) {
                                                  {"swap", &ManagerOfGame::SwapPowerup},
                                                  {"freeze", &ManagerOfGame::FreezePowerup}};
   for (int i = 0; i < 5; ++i) {
-    auto [tap, pick] = picks[i];
+    const char* tap = picks[i].first;
+    const Pick pick = picks[i].second;
     (*buttons[i])->GetComponent<Button>()->onClick.Add(
         [m, tap, pick] {
           if (TapsHeldOnline(m->app())) return;
