@@ -30,9 +30,14 @@ bool Walking(const PlayerMovement& piece) {
 bool NetworkManager::MayRunHere(const platform::RemoteCall& call) const {
   if (WatchingOnline(app()) && !WatcherMayRun(call)) return false;
   if (!managerOfGame) return true;
-  // A turn is started once the board's hazards are still on the mover's phone.
+  // A turn is started once the board's hazards are still on the mover's phone, and a finish
+  // told once the finisher's piece had stopped there.
   const BoardMode* board = app().Instance<BoardMode>();
   if (call.method == "StartDiceCountdown" && board && board->HazardRunning()) return false;
+  if (call.method == "GameFinished" && std::any_of(managerOfGame->dicePlayers.begin(), managerOfGame->dicePlayers.end(),
+                                                   [](const PlayerMovement* piece) { return piece && Walking(*piece); })) {
+    return false;
+  }
   // The master sent the attack when the move that made it due had ended on its screen; the
   // strike finds its pieces where they stand, so here too that move ends first.
   const bool attack = call.method.starts_with("SendCobraSnakes") || call.method.starts_with("SendRattleSnakes");

@@ -2,7 +2,8 @@
 // again: each once ended with the phones disagreeing (a turn handed on before a phone back from
 // a drop had seen the move end skipped that move's end on it; a die still tumbling on a phone
 // behind set the steps again under the walk begun; the turn handed on put a piece a cobra had
-// since sent home back on the mover's square). Every phone now agrees to the end.
+// since sent home back on the mover's square; a finish told before the piece had stopped
+// there left its walk, and the attack waiting on it, unended). Every phone now agrees to the end.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, DropSeeds,
                          ::testing::Values(DropCase{2, Boards::Classic, 46}, DropCase{3, Boards::Classic, 33},
                                            DropCase{4, Boards::Classic, 18}, DropCase{3, Boards::Rainforest, 64},
                                            DropCase{2, Boards::Rattlesnake, 78}, DropCase{3, Boards::Cobra, 85},
-                                           DropCase{3, Boards::Cobra, 49}),
+                                           DropCase{3, Boards::Cobra, 49}, DropCase{3, Boards::Cobra, 33}),
                          [](const auto& info) {
                            return std::to_string(info.param.phones) + BoardName(info.param.board) +
                                   std::to_string(info.param.seed);
