@@ -48,8 +48,9 @@ bool NetworkManager::MayRunHere(const platform::RemoteCall& call) const {
 
 bool NetworkManager::WatcherMayRun(const platform::RemoteCall& call) const {
   if (!managerOfGame) return true;
-  // Every call after a roll was sent once the die had shown its face.
-  if (managerOfGame->isRolling) return false;
+  // Every call after a roll was sent once the die had shown its face, but for the power-ups
+  // the roll itself put in force: their sender sent them as its die began to tumble.
+  if (managerOfGame->isRolling) return call.method == "SheildPowerup" || call.method == "CatapultPowerup";
   // The end of a move, and the next turn's start, came once the piece had stopped.
   const bool afterMove = call.method == "ChangeTurn" || call.method == "GameFinished";
   const bool turnStart = call.method == "StartDiceCountdown";

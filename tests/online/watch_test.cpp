@@ -1,5 +1,6 @@
 // A phone that watches a running room's match: it catches up from the room's buffered calls and
 // draws, then follows live, sees the squares the players see, and touches nothing of theirs.
+#include <algorithm>
 #include <sstream>
 
 #include "app/online_agreement.h"
@@ -65,6 +66,12 @@ class Watching : public OnlineFixture {
     return compared;
   }
 
+  // The watcher's rules found its scene where they put it, move after move.
+  void ExpectNoFaults() {
+    const MatchRecorder& rules = watcher->app->Shared<MatchRecorder>();
+    EXPECT_EQ(rules.faults(), 0) << rules.firstFault();
+  }
+
   OnlinePhone* watcher = nullptr;
   Refusals refused;
   platform::CallbackRegistration refusals;
@@ -74,7 +81,15 @@ struct WatchCase {
   const char* what;
   int players;
   Boards board;
+  std::vector<int> powerups;
 };
+
+// The shield and the catapult go in force as the mover's die starts to tumble, before its face
+// is read.
+bool AtTheRoll(const LoggedEvent& logged) {
+  const auto* power = std::get_if<PowerEvent>(&logged.event);
+  return power && (power->change == PowerChange::ShieldOn || power->change == PowerChange::CatapultOn);
+}
 
 class WatchingBoards : public Watching, public ::testing::WithParamInterface<WatchCase> {};
 
@@ -83,7 +98,7 @@ TEST_P(WatchingBoards, AWatcherEnteringMidMatchSeesThePlayersSquaresToTheEnd) {
   OnlineMatchSetup setup;
   setup.players = c.players;
   setup.board = c.board;
-  setup.powerups = {2, 4, 5};
+  setup.powerups = c.powerups;
   setup.stock = 20;
   Begin(setup);
   ASSERT_TRUE(Frames([&] { return Manager(0).turnsChanged >= 6; }));
@@ -100,14 +115,18 @@ TEST_P(WatchingBoards, AWatcherEnteringMidMatchSeesThePlayersSquaresToTheEnd) {
   WriteLog(log, seen);
   WriteLog(AppOf(0).Shared<MatchRecorder>().Log(), played);
   EXPECT_EQ(seen.str(), played.str());
+  ExpectNoFaults();
   EXPECT_EQ(Replay(log).ranking, Manager(0).playerRanking);
+  const bool atTheRoll = std::ranges::any_of(c.powerups, [](int id) { return id == 1 || id == 3; });
+  EXPECT_EQ(std::ranges::any_of(log.events, AtTheRoll), atTheRoll);
 }
 
 INSTANTIATE_TEST_SUITE_P(Matches, WatchingBoards,
-                         ::testing::Values(WatchCase{"classic3", 3, Boards::Classic},
-                                           WatchCase{"cobra4", 4, Boards::Cobra},
-                                           WatchCase{"rattlesnake3", 3, Boards::Rattlesnake},
-                                           WatchCase{"rainforest2", 2, Boards::Rainforest}),
+                         ::testing::Values(WatchCase{"classic3", 3, Boards::Classic, {2, 4, 5}},
+                                           WatchCase{"cobra4", 4, Boards::Cobra, {2, 4, 5}},
+                                           WatchCase{"rattlesnake3", 3, Boards::Rattlesnake, {2, 4, 5}},
+                                           WatchCase{"rainforest2", 2, Boards::Rainforest, {2, 4, 5}},
+                                           WatchCase{"shieldAndCatapult3", 3, Boards::Classic, {1, 3}}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Watching, AWatcherEnteringAfterAPlayerLeftSeesThatPlayerGone) {
@@ -130,6 +149,7 @@ TEST_F(Watching, AWatcherEnteringAfterAPlayerLeftSeesThatPlayerGone) {
   ASSERT_TRUE(Frames([&] { return Watched().isGameOver; }, 600));
   EXPECT_EQ(Watched().playerRanking, Manager(0).playerRanking);
   for (int p = 0; p < 2; ++p) EXPECT_EQ(Watched().dicePlayers[p]->Square(), Piece(0, p).Square()) << "player " << p;
+  ExpectNoFaults();
 }
 
 TEST_F(Watching, AWatchersCallIsRefusedAndReachesNoPlayer) {
