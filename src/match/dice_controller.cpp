@@ -81,9 +81,14 @@ void DiceController::RollDice(const std::string& /*dice*/) {
   SetDiceButtonInteractable(false);
   if (!IsHumanPiece() && manager->powerupObject) manager->powerupObject->SetActive(false);
   tumbling_ = true;
+  resultDue_ = true;
 }
 
 void DiceController::SettleRoll() {
+  if (resultDue_ && !IsHumanPiece()) {
+    DiceResult(0);
+    return;
+  }
   if (tumbling_) ReadRoll(dicetemp);
 }
 
@@ -97,6 +102,7 @@ void DiceController::ReadRoll(int face) {
 void DiceController::DiceResult(int isPlayer) {
   ManagerOfGame* manager = app().Instance<ManagerOfGame>();
   if (!manager || !playerMovement) return;
+  resultDue_ = false;
   const bool window = OpenRerollWindow(isPlayer);
   playerMovement->movingSpeed = 1;
   // Offline the face is drawn when the dice stops; online the call that threw it chose it.

@@ -39,7 +39,8 @@ class DiceController : public Component {
 
   // Online, a call that follows a throw (the walk, a bought re-roll) came while the dice still
   // tumbles here, as on a phone catching up on many calls in one frame: the rules take the face
-  // now, before that call, and the dice shows it when it stops.
+  // now, before that call. Another's dice stops now too, as it had on the sender's phone: its
+  // result stopping later would set the steps again under a walk already begun.
   void SettleRoll();
   // What the rules made of the face read at the last throw of this dice.
   const RollSteps& RolledSteps() const { return roll_; }
@@ -90,6 +91,7 @@ class DiceController : public Component {
   Image* ButtonImage() const;
   int face_ = 0;    // the face read, shown when the dice stops
   bool tumbling_ = false;  // thrown, its face not read yet
+  bool resultDue_ = false;  // thrown, not stopped yet
   RollSteps roll_;  // the rules' steps of that face
 };
 

@@ -35,9 +35,7 @@ void NetworkManager::Awake() {
     endpoint_ = std::make_unique<platform::MessageEndpoint>(*service, VIEW_ID);
     endpoint_->OnEveryDraw([this](const platform::RemoteCall& call) { LogDraw(call); });
     callbacks_ = service->AddCallbackTarget(*this);
-    if (service->InRoom() && service->Watching()) {
-      endpoint_->SetGate([this](const platform::RemoteCall& call) { return WatcherMayRun(call); });
-    }
+    endpoint_->SetGate([this](const platform::RemoteCall& call) { return MayRunHere(call); });
     Listen();
   }
 }
@@ -252,7 +250,11 @@ void NetworkManager::ChangeTurn(int _whosTurn, int lastTurn, Vec3 lastPos, int _
     CheckMoveEnd(app(), lastTurn, _currentBoardIndex + 1);
   }
   PlayerMovement* last = PieceOf(lastTurn);
-  if (last) {
+  // A phone behind in real time may have seen a hazard send the piece on since that move ended
+  // (the rules say where): the mover's square is then no longer the piece's.
+  const bool movedOnSince = !cutShort && lastTurn >= 0 && lastTurn < MatchSetup::MAX_PLAYERS &&
+                            rules.pieces[lastTurn].at != _currentBoardIndex;
+  if (last && !movedOnSince) {
     last->transform().SetPosition(lastPos);
     last->currentBoardIndex = _currentBoardIndex;
     // A phone that had not seen the move end yet (real time) stops it where the mover's did.

@@ -80,6 +80,8 @@ class NetworkManager : public MatchSender, public platform::MultiplayerCallbacks
   // network_manager_watch.cpp: a watcher's call waits until what the calls before it set going
   // has played out here as it had for the call's sender.
   bool WatcherMayRun(const platform::RemoteCall& call) const;
+  // Whether a call may run now on this phone, a watcher's or a player's.
+  bool MayRunHere(const platform::RemoteCall& call) const;
   // A watcher counted the players from the room it entered: players who left before it came
   // are in the roster only. They get their pieces and seats here, and are shown as gone.
   void ShowRosterToWatcher(const std::vector<int32_t>& ids);

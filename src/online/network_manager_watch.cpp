@@ -1,6 +1,9 @@
-// A watcher takes in the match it missed all at once, from the room's buffered calls. Run back
-// to back they would skip what each one sets going here (a roll, a walk, a hazard), which the
-// sender of the next one had seen end: so each waits, here, for what its sender waited for.
+// A watcher takes in the match it missed all at once, from the room's buffered calls, and a
+// player back from a drop the calls it missed. Run back to back they would skip what each one
+// sets going here (a roll, a walk, a hazard), which the sender of the next one had seen end:
+// so each waits, here, for what its sender waited for.
+#include <algorithm>
+
 #include "engine/app/app.h"
 #include "engine/ui/button.h"
 #include "match/game_manager.h"
@@ -23,6 +26,25 @@ bool Walking(const PlayerMovement& piece) {
 }
 
 }  // namespace
+
+bool NetworkManager::MayRunHere(const platform::RemoteCall& call) const {
+  if (WatchingOnline(app()) && !WatcherMayRun(call)) return false;
+  if (!managerOfGame) return true;
+  // A turn is started once the board's hazards are still on the mover's phone, and a finish
+  // told once the finisher's piece had stopped there.
+  const BoardMode* board = app().Instance<BoardMode>();
+  if (call.method == "StartDiceCountdown" && board && board->HazardRunning()) return false;
+  if (call.method == "GameFinished" && std::any_of(managerOfGame->dicePlayers.begin(), managerOfGame->dicePlayers.end(),
+                                                   [](const PlayerMovement* piece) { return piece && Walking(*piece); })) {
+    return false;
+  }
+  // The master sent the attack when the move that made it due had ended on its screen; the
+  // strike finds its pieces where they stand, so here too that move ends first.
+  const bool attack = call.method.starts_with("SendCobraSnakes") || call.method.starts_with("SendRattleSnakes");
+  if (!attack || app().Shared<MatchRecorder>().State().attackDue) return true;
+  return std::none_of(managerOfGame->dicePlayers.begin(), managerOfGame->dicePlayers.end(),
+                      [](const PlayerMovement* piece) { return piece && Walking(*piece); });
+}
 
 bool NetworkManager::WatcherMayRun(const platform::RemoteCall& call) const {
   if (!managerOfGame) return true;
