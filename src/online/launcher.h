@@ -138,6 +138,8 @@ class Launcher : public Component, public platform::MultiplayerCallbacks {
   // A joiner whose coins do not cover the room's stake goes back to the code, told why.
   void RefuseJoin(int requiredCoins);
   void FillSeat(int actorNumber, int seat);
+  // The room's count and every seat from its player list, the empty ones hidden.
+  void ShowSeats(const platform::RoomInfo* room);
   int FreeSeat() const;
   void EndSearch();
   void SetButtons(const std::vector<Button*>& buttons, bool interactable);

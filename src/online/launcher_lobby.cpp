@@ -41,16 +41,7 @@ void Launcher::OnJoinedRoom() {
   startGameCR.Stop();
   startGameCR = StartCoroutine(StartGame());
   const platform::RoomInfo* room = service_->CurrentRoom();
-  if (playersJoined && room) playersJoined->text = PlayersJoinedText(room->playerCount, room->maxPlayers);
-  for (PlayerUI& seat : playersUI) {
-    seat.actorNum = 0;
-    if (seat.go) seat.go->SetActive(false);
-  }
-  SocialPictures().Clear();
-  std::vector<platform::Player> players = service_->PlayerList();
-  for (std::size_t i = 0; i < players.size() && i < playersUI.size(); ++i) {
-    FillSeat(players[i].actorNumber, static_cast<int>(i));
-  }
+  ShowSeats(room);
   if (room) {
     int map = IntProperty(room->customProperties, MAP_PROP_KEY, 0);
     LudoController& ludo = app().Shared<LudoController>();
@@ -66,7 +57,7 @@ void Launcher::OnJoinedRoom() {
   if (readyButton) readyButton->gameObject().SetActive(isJoiner);
   bool isPrivate = !privateRoom.RoomName.empty();
   matchingMakingTimeoutCR.Stop();
-  if (!isPrivate && players.size() == 1) matchingMakingTimeoutCR = StartCoroutine(MatchMakingTimeout());
+  if (!isPrivate && service_->PlayerList().size() == 1) matchingMakingTimeoutCR = StartCoroutine(MatchMakingTimeout());
   UpdateStartButton();
 }
 
@@ -242,6 +233,19 @@ void Launcher::ToggleMatchmacking(bool isEnabled) {
   UpdateStartButton();
   if (stopMatchmakingButton) stopMatchmakingButton->gameObject().SetActive(isEnabled);
   if (timerPanel) timerPanel->SetActive(isEnabled);
+}
+
+void Launcher::ShowSeats(const platform::RoomInfo* room) {
+  if (playersJoined && room) playersJoined->text = PlayersJoinedText(room->playerCount, room->maxPlayers);
+  for (PlayerUI& seat : playersUI) {
+    seat.actorNum = 0;
+    if (seat.go) seat.go->SetActive(false);
+  }
+  SocialPictures().Clear();
+  std::vector<platform::Player> players = service_->PlayerList();
+  for (std::size_t i = 0; i < players.size() && i < playersUI.size(); ++i) {
+    FillSeat(players[i].actorNumber, static_cast<int>(i));
+  }
 }
 
 }  // namespace coil

@@ -57,16 +57,7 @@ void Launcher::EnterAsWatcher() {
   HandOverToWatch();
   // Until the match runs (the master's load) the watcher sees the room's lobby, with its seats.
   ToggleMatchmacking(true);
-  if (playersJoined) playersJoined->text = PlayersJoinedText(room->playerCount, room->maxPlayers);
-  for (PlayerUI& seat : playersUI) {
-    seat.actorNum = 0;
-    if (seat.go) seat.go->SetActive(false);
-  }
-  SocialPictures().Clear();
-  std::vector<platform::Player> players = service_->PlayerList();
-  for (std::size_t i = 0; i < players.size() && i < playersUI.size(); ++i) {
-    FillSeat(players[i].actorNumber, static_cast<int>(i));
-  }
+  ShowSeats(room);
 }
 
 void Launcher::HandOverToWatch() {
