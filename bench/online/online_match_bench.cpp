@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  coil::net::testing::ServerProcess server({"--max-calls-per-second", "1000000", "--io-threads", "1", "--room-seed", "1"});
+  // Lockstep waits on every round trip, so letting calls gather (ioBatchUs) only adds waiting here.
+  coil::net::testing::ServerProcess server({"--max-calls-per-second", "1000000", "--io-threads", "1", "--io-batch-us", "0", "--room-seed", "1"});
   coil::net::ClientSettings target;
   target.port = server.port;
   target.appKey = coil::net::testing::TEST_APP_KEY;
